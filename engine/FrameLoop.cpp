@@ -1,0 +1,77 @@
+#include "engine/FrameLoop.h"
+
+#include <algorithm>
+
+#include "engine/SceneImpl.h"
+
+namespace rb {
+
+FrameLoop::FrameLoop() : scene_(std::make_unique<Scene>()) {
+  scene_->MakeCurrent();
+  Time::Reset();
+}
+
+FrameLoop::~FrameLoop() = default;
+
+void FrameLoop::AddHook(Phase phase, std::function<void()> hook) {
+  hooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
+
+template <class Fn>
+void FrameLoop::ForEachRunning(Fn&& fn) {
+  auto& list = scene_->impl().components;
+  // Components added during the walk wait for the next frame.
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy() && !c->isTransform_) fn(*c);
+  }
+}
+
+void FrameLoop::Frame(float realSeconds) {
+  scene_->MakeCurrent();
+  Scene::Impl& impl = scene_->impl();
+  realSeconds = std::max(0.0f, realSeconds);
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = realSeconds;
+  Time::unscaledTime += realSeconds;
+  const float scaled = std::min(realSeconds, maximumDeltaTime) * std::max(0.0f, Time::timeScale);
+  Time::deltaTime = scaled;
+  Time::time += scaled;
+
+  for (auto& h : hooks_[static_cast<int>(Phase::Input)]) h();
+  impl.RunPendingStarts();
+
+  accumulator_ += scaled;
+  int steps = 0;
+  while (Time::fixedDeltaTime > 0.0f && accumulator_ + 1e-9 >= Time::fixedDeltaTime) {
+    if (steps == maxStepsPerFrame) {
+      accumulator_ = 0.0;  // too far behind: drop the rest rather than spiral
+      break;
+    }
+    const float step = Time::fixedDeltaTime;
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = step;
+    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    if (physicsStep_) physicsStep_(step);
+    Time::inFixedTimeStep = false;
+    accumulator_ -= step;
+    ++steps;
+    impl.RunPendingStarts();
+  }
+  Time::deltaTime = scaled;
+
+  for (auto& h : hooks_[static_cast<int>(Phase::Services)]) h();
+  impl.RunPendingStarts();
+  ForEachRunning([](Component& c) { c.Update(); });
+  impl.scheduler.RunUpdatePhase();
+  impl.invoker.RunDue();
+  ForEachRunning([](Component& c) { c.LateUpdate(); });
+  impl.tweens.Update(scaled, realSeconds);
+  for (auto& h : hooks_[static_cast<int>(Phase::Camera)]) h();
+  for (auto& h : hooks_[static_cast<int>(Phase::Render)]) h();
+  impl.scheduler.RunEndOfFramePhase();
+  impl.FlushDestroys();
+}
+
+}  // namespace rb

@@ -1,0 +1,47 @@
+// Runs frames of the scene in the fixed order the game relies on:
+//   input, physics steps (physics-step hooks, one world step, contacts), service polls,
+//   frame hooks, resumed sequences and due delayed calls, late hooks, tweens, camera, render,
+//   end-of-frame waits, pending destroys.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace rb {
+
+class FrameLoop {
+ public:
+  enum class Phase { Input, Services, Camera, Render };
+
+  FrameLoop();
+  ~FrameLoop();
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
+
+  Scene& scene() { return *scene_; }
+
+  // One frame that took `realSeconds` of real time.
+  void Frame(float realSeconds);
+
+  void AddHook(Phase phase, std::function<void()> hook);
+  // Steps the physics world by one fixed step; contacts are dispatched inside.
+  void SetPhysicsStep(std::function<void(float)> step) { physicsStep_ = std::move(step); }
+
+  // Longest game time one frame may cover, so a stall does not become a burst of steps.
+  float maximumDeltaTime = 1.0f / 3.0f;
+  int maxStepsPerFrame = 16;
+
+ private:
+  template <class Fn>
+  void ForEachRunning(Fn&& fn);
+
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::function<void()>> hooks_[4];
+  std::function<void(float)> physicsStep_;
+  double accumulator_ = 0.0;
+};
+
+}  // namespace rb

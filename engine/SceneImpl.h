@@ -1,0 +1,106 @@
+// The scene's private state: the registry of components, the sequence scheduler, delayed calls,
+// tweens and the queue of pending destroys. Engine-only.
+#pragma once
+
+#include <coroutine>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Sequence.h"
+#include "platform/Tween.h"
+
+namespace rb {
+
+class Scheduler {
+ public:
+  struct Entry {
+    std::coroutine_handle<Sequence::promise_type> handle;
+    Component* owner = nullptr;
+    std::shared_ptr<SequenceHandle::State> state;
+    double resumeAt = 0.0;           // for timed waits, on the clock of the wait
+    std::uint64_t suspendFrame = 0;  // resumes at the earliest in the frame after this one
+    bool dead = false;
+    bool running = false;
+    bool stopRequested = false;
+  };
+
+  ~Scheduler();
+  SequenceHandle Start(Component* owner, Sequence sequence);
+  void Stop(Component* owner, const SequenceHandle& handle);
+  void StopAll(Component* owner);
+  // Resumes every sequence whose wait is over, except end-of-frame waits.
+  void RunUpdatePhase();
+  void RunEndOfFramePhase();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  void Resume(Entry& e);
+  void Finish(Entry& e);
+  void Arm(Entry& e);
+  bool Ready(const Entry& e) const;
+  void Compact();
+
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unordered_map<Component*, std::vector<Entry*>> byOwner_;
+  bool needsCompact_ = false;
+};
+
+class Invoker {
+ public:
+  void Add(Component* owner, std::string name, float delay, std::function<void()> call);
+  void Cancel(Component* owner);
+  void Cancel(Component* owner, std::string_view name);
+  bool IsInvoking(const Component* owner, std::string_view name) const;
+  void RunDue();
+
+ private:
+  struct Call {
+    Component* owner;
+    std::string name;
+    double fireAt;
+    std::uint64_t madeInFrame;
+    std::function<void()> call;
+    bool dead = false;
+  };
+  std::vector<Call> calls_;
+  std::vector<Call> adding_;  // calls made while RunDue is firing
+  bool firing_ = false;
+};
+
+class TweenManager {
+ public:
+  void Add(std::shared_ptr<Tween::State> s);
+  void Update(float scaledDelta, float unscaledDelta);
+  int KillAll(const Object& target, bool complete);
+  std::size_t size() const { return active_.size(); }
+
+ private:
+  std::vector<std::shared_ptr<Tween::State>> active_;
+};
+
+struct Scene::Impl {
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned;
+  std::vector<Component*> components;  // registration order; nullptr where destroyed
+  std::size_t liveComponents = 0;
+  std::vector<Component*> pendingStart;
+  std::vector<GameObject*> destroyQueue;
+  struct DelayedDestroy {
+    Ref<GameObject> object;
+    double at;
+  };
+  std::vector<DelayedDestroy> delayedDestroys;
+  std::vector<Component*> componentDestroyQueue;
+  int buildDepth = 0;
+  std::vector<Ref<GameObject>> buildRoots;  // while a template builds, awakening waits for the whole hierarchy
+  Scheduler scheduler;
+  Invoker invoker;
+  TweenManager tweens;
+
+  void RunPendingStarts();
+  void FlushDestroys();
+  void CompactComponents();
+};
+
+}  // namespace rb

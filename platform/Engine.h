@@ -1,0 +1,440 @@
+// The game's object model: scene objects with transforms and components, references that go
+// stale when their target is destroyed, templates, time, randomness and the log.
+//
+// Ownership: the Scene owns every GameObject; a GameObject owns its components (its Transform
+// first). Anything held across calls is a Ref<T>, which reads empty once its target is gone.
+// Raw pointers returned here are valid for the duration of the current call only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace rb {
+
+class GameObject;
+class Component;
+class Transform;
+class Scene;
+class Sequence;
+class SequenceHandle;
+struct Collision;
+class Collider;
+struct PointerEvent;
+
+// ---------------------------------------------------------------------------------------------
+// Identity and stale-able references
+
+class Object {
+ public:
+  struct Life {
+    bool alive = true;
+  };
+  Object() : life_(std::make_shared<Life>()) {}
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+
+  // True until the object is actually destroyed (end of frame, or DestroyImmediate).
+  bool alive() const { return life_->alive; }
+  const std::shared_ptr<Life>& life() const { return life_; }
+  std::uint64_t instanceId() const { return id_; }
+
+ protected:
+  void MarkDead() { life_->alive = false; }
+
+ private:
+  friend class Scene;
+  std::shared_ptr<Life> life_;
+  std::uint64_t id_ = NextId();
+  static std::uint64_t NextId();
+};
+
+// A reference to a scene object or component that reads as empty once its target has been
+// destroyed. Copyable, comparable, cheap.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) : ptr_(target), life_(target ? target->life() : nullptr) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : ptr_(other.get()), life_(other.get() ? other.get()->life() : nullptr) {}
+
+  T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  void Reset() { ptr_ = nullptr; life_.reset(); }
+
+ private:
+  T* ptr_ = nullptr;
+  std::shared_ptr<Object::Life> life_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // Hooks, in the order the engine calls them. Override only what is needed.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  // The app went to the background (true) or came back (false).
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationQuit() {}
+
+  // Timed sequences: owned by this component, ended when it is destroyed or its object is
+  // deactivated. The sequence runs at once up to its first wait.
+  SequenceHandle StartCoroutine(Sequence sequence);
+  void StopCoroutine(const SequenceHandle& handle);
+  void StopAllCoroutines();
+
+  // Delayed calls by name, in game time.
+  void Invoke(std::string methodName, float delaySeconds, std::function<void()> call);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view methodName);
+  bool IsInvoking(std::string_view methodName) const;
+
+  template <class T>
+  T* GetComponent() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class FrameLoop;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool destroyQueued_ = false;
+  bool isTransform_ = false;
+  std::size_t registryIndex_ = static_cast<std::size_t>(-1);
+};
+
+// Position, rotation and scale relative to a parent, with ordered children.
+class Transform final : public Component {
+ public:
+  Transform* parent() const { return parent_; }
+  // Keeps the world placement when worldPositionStays is true.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  Transform* Find(std::string_view childName) const;  // direct children, or "a/b" paths
+  Transform* FindDeep(std::string_view childName) const;  // any descendant
+  Transform* root();
+
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 lossyScale() const;
+  void SetPosition(Vector3 p);
+  void SetRotation(Quaternion q);
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
+  Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+
+  Vector3 forward() const { return rotation() * Vector3::Forward(); }
+  Vector3 right() const { return rotation() * Vector3::Right(); }
+  Vector3 up() const { return rotation() * Vector3::Up(); }
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+  Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
+  void Translate(Vector3 delta, bool worldSpace = false);
+  void Rotate(Vector3 eulerDegrees, bool worldSpace = false);
+  void LookAt(Vector3 worldPoint, Vector3 up = Vector3::Up());
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_{};
+  Quaternion localRotation_{};
+  Vector3 localScale_{1, 1, 1};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Templates: a builder that makes a hierarchy. Instantiating runs the builder, so every
+// reference inside the copy points into the copy.
+
+GameObject* Instantiate(const GameObject* original, Transform* parent);
+
+class Template {
+ public:
+  using Builder = std::function<void(GameObject& root)>;
+  Template() = default;
+  Template(std::string name, Builder builder);
+
+  bool valid() const { return static_cast<bool>(data_); }
+  const std::string& name() const;
+  GameObject* Instantiate(Transform* parent = nullptr) const;
+  GameObject* Instantiate(Vector3 position, Quaternion rotation, Transform* parent = nullptr) const;
+
+ private:
+  friend GameObject* Instantiate(const GameObject* original, Transform* parent);
+  GameObject* Build(Transform* parent, const Vector3* position, const Quaternion* rotation, bool active,
+                    std::string rootName) const;
+  struct Data {
+    std::string name;
+    Builder builder;
+  };
+  std::shared_ptr<const Data> data_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Scene objects
+
+class GameObject final : public Object {
+ public:
+  ~GameObject() override;
+
+  Transform& transform() const { return *transform_; }
+  Scene& scene() const { return *scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+
+  std::string tag;
+  int layer = 0;
+  // Hidden objects are the engine's own helpers: skipped by name lookups and renderers.
+  bool hidden = false;
+  bool dontDestroyOnLoad = false;
+
+  // The template this object was built from; instantiating the object rebuilds from it.
+  const Template& sourceTemplate() const { return sourceTemplate_; }
+  void SetSourceTemplate(Template t) { sourceTemplate_ = std::move(t); }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    AttachComponent(std::move(owned));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyQueued_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyQueued_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Depth first, this object included; inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    VisitHierarchy(includeInactive, [&](GameObject& g) {
+      if (!found) found = g.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    VisitHierarchy(includeInactive, [&](GameObject& g) {
+      for (T* t : g.GetComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Active objects only, by exact name, searching the whole scene.
+  static GameObject* Find(std::string_view name);
+
+ private:
+  friend class Scene;
+  friend class Component;
+  friend class Transform;
+  GameObject() = default;
+  void AttachComponent(std::unique_ptr<Component> component);
+  // fn returns false to stop the walk.
+  void VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const;
+  bool VisitHierarchyImpl(bool includeInactive, const std::function<bool(GameObject&)>& fn) const;
+  void UpdateActiveInHierarchy(bool parentActive);
+
+  Scene* scene_ = nullptr;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  Template sourceTemplate_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyQueued_ = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (Transform* t = transform_; t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scene: owns every object, runs the hooks. Exactly one is current at a time.
+
+class Scene {
+ public:
+  struct Impl;
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  static Scene& Current();
+  static bool HasCurrent();
+  void MakeCurrent();
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+
+  // Destroyed at the end of the frame in which it was asked (or after a delay in game time).
+  void Destroy(GameObject* object, float delaySeconds = 0.0f);
+  void Destroy(Component* component);
+  // Destroyed now: for the rare case where the end of the frame is too late.
+  void DestroyImmediate(GameObject* object);
+
+  const std::vector<GameObject*>& rootObjects() const { return roots_; }
+  std::size_t objectCount() const;
+
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (GameObject* root : roots_)
+      for (T* t : root->GetComponentsInChildren<T>(includeInactive))
+        if (includeInactive || t->enabled()) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  GameObject* Find(std::string_view name) const;
+
+  // Destroys every object not marked dontDestroyOnLoad (a fresh scene).
+  void UnloadObjects();
+
+  Impl& impl() { return *impl_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend class Template;
+  void Register(Component* c);
+  void Awaken(Component* c);
+  void AwakenHierarchy(GameObject* g);
+  void AddRoot(GameObject* g);
+  void RemoveRoot(GameObject* g);
+  void DestroyNow(GameObject* g);
+  void DestroyComponentNow(Component* c);
+
+  std::unique_ptr<Impl> impl_;
+  std::vector<GameObject*> roots_;
+};
+
+// Shorthands on the current scene.
+inline void Destroy(GameObject* object, float delaySeconds = 0.0f) { Scene::Current().Destroy(object, delaySeconds); }
+inline void Destroy(Component* component) { Scene::Current().Destroy(component); }
+// A copy of an object that was built from a template (the template's builder runs again).
+GameObject* Instantiate(const GameObject* original, Transform* parent);
+inline GameObject* Instantiate(const GameObject* original) { return Instantiate(original, nullptr); }
+
+// ---------------------------------------------------------------------------------------------
+// Time: written by the engine once per frame and per physics step.
+
+struct Time {
+  static inline float timeScale = 1.0f;
+  static inline float fixedDeltaTime = 0.02f;
+  // Scaled seconds of this frame (the physics step inside the physics-step hook).
+  static inline float deltaTime = 0.0f;
+  static inline float unscaledDeltaTime = 0.0f;
+  static inline double time = 0.0;          // scaled seconds since start
+  static inline double unscaledTime = 0.0;  // real seconds since start, on the engine's clock
+  static inline std::uint64_t frameCount = 0;
+  static inline bool inFixedTimeStep = false;
+  static void Reset();
+};
+
+// One random source for the whole game.
+struct Random {
+  static void InitState(std::uint64_t seed);
+  // Both bounds included.
+  static int Range(int minInclusive, int maxInclusive);
+  // Uniform in [min, max], both ends possible.
+  static float Range(float minInclusive, float maxInclusive);
+  static float Value();  // [0, 1]
+  static std::uint64_t Next();
+};
+
+// Two-level log: info and error lines to standard error and the log file.
+struct Log {
+  using Sink = std::function<void(bool isError, std::string_view line)>;
+  static void Info(std::string_view message);
+  static void Error(std::string_view message);
+  static void SetSink(Sink sink);  // empty restores the default (standard error)
+};
+
+}  // namespace rb
