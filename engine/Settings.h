@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/BuildSettings.h"
@@ -20,6 +22,7 @@ struct AdsSimulationSettings {
   // one second; "manual": stays up until the player closes it or it ends.
   std::string watchOutcome = "watch";
   float displayFailRate = 0.0f;      // chance that a ready advert fails to display
+  float closeButtonSeconds = 0.0f;   // how long a shown advert runs before its close button appears
 };
 
 // How the simulated store-review flow answers.
@@ -44,6 +47,15 @@ struct Settings {
   // wrong form gets one error line naming it and keeps the safe default. Relative addresses
   // resolve against the folder of the file that holds them.
   static Settings Load(const std::filesystem::path& base, const std::filesystem::path& overrides = {});
+
+  // An address as a settings file or the command line gives it: empty stays empty; a value
+  // with an http, https or file scheme is kept; a value with no scheme is a file path, made
+  // absolute against `folder`, as a file:// URL. Nothing for any other scheme.
+  static std::optional<std::string> ResolveAddress(std::string_view value, const std::filesystem::path& folder);
+
+  // The forms the ads mediation SDK accepts (an empty value means "no ads" and is accepted).
+  static bool IsValidSdkKey(std::string_view key);     // 86 of [A-Za-z0-9_-]
+  static bool IsValidAdUnitId(std::string_view unit);  // 16 lowercase hexadecimal digits
 };
 
 }  // namespace rb

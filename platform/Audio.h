@@ -41,6 +41,8 @@ class AudioSource final : public Component {
 
   // Advanced by the runtime once per frame by the real frame time.
   void AdvanceClock(float realSeconds);
+  // AdvanceClock on every enabled source; the runtime calls this once per frame.
+  static void AdvanceAll(float realSeconds);
 
   void OnEnable() override;
   void OnDisable() override;

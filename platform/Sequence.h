@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace rb {
@@ -35,21 +36,41 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
   float seconds;
 };
+// The waits below are what a co_await expression creates, and GCC 12 may copy those
+// temporaries bitwise and destroy both copies when the coroutine is destroyed while suspended
+// there. So every wait object is trivially copyable and owns nothing until the promise adopts
+// what it carries; a condition's callable must be trivially copyable too (capture `this`,
+// references to the sequence's locals, or plain values; not a Ref or shared_ptr by value).
+template <class F>
+std::function<bool()>* NewCondition(F&& f) {
+  static_assert(std::is_trivially_copyable_v<std::decay_t<F>>,
+                "Capture by reference (or `this`) in a wait condition: a capture that owns something is "
+                "unsafe in a co_await expression under GCC 12.");
+  return new std::function<bool()>(std::forward<F>(f));
+}
 struct WaitUntil {
-  std::function<bool()> condition;
+  template <class F>
+  WaitUntil(F&& f) : condition(NewCondition(std::forward<F>(f))) {}
+  std::function<bool()>* condition;
 };
 struct WaitWhile {
-  std::function<bool()> condition;
+  template <class F>
+  WaitWhile(F&& f) : condition(NewCondition(std::forward<F>(f))) {}
+  std::function<bool()>* condition;
 };
 struct WaitForEndOfFrame {};
 struct NextFrame {};
 struct WaitForAsync {
-  std::shared_ptr<const AsyncOperation> operation;
+  std::shared_ptr<const AsyncOperation>* operation;
 };
+// Waits for `operation`, which must be a named pointer (a temporary one would be an owning
+// temporary in the co_await expression).
 template <class Op>
-WaitForAsync WaitFor(std::shared_ptr<Op> operation) {
-  return WaitForAsync{std::shared_ptr<const AsyncOperation>(std::move(operation))};
+WaitForAsync WaitFor(const std::shared_ptr<Op>& operation) {
+  return WaitForAsync{new std::shared_ptr<const AsyncOperation>(operation)};
 }
+template <class Op>
+WaitForAsync WaitFor(std::shared_ptr<Op>&& operation) = delete;
 
 // What a suspended sequence is waiting for; read by the engine's scheduler.
 struct SequenceWait {
@@ -72,27 +93,34 @@ class Sequence {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
+    // The wait goes into the promise at once and the awaiter stays trivially copyable: GCC 12
+    // can destroy a non-trivial awaiter of a suspended coroutine twice when the coroutine is
+    // destroyed at that suspension point.
     struct Awaiter {
-      promise_type* promise;
-      SequenceWait wait;
       bool await_ready() const noexcept { return false; }
-      void await_suspend(std::coroutine_handle<>) noexcept { promise->wait = std::move(wait); }
+      void await_suspend(std::coroutine_handle<>) const noexcept {}
       void await_resume() const noexcept {}
     };
     Awaiter Make(SequenceWait::Kind kind, float seconds = 0.0f, std::function<bool()> cond = {},
                  std::shared_ptr<const AsyncOperation> op = {}) {
-      return Awaiter{this, SequenceWait{kind, seconds, std::move(cond), std::move(op)}};
+      wait = SequenceWait{kind, seconds, std::move(cond), std::move(op)};
+      return Awaiter{};
     }
     Awaiter await_transform(WaitForSeconds w) { return Make(SequenceWait::Kind::GameTime, w.seconds); }
     Awaiter await_transform(WaitForSecondsRealtime w) { return Make(SequenceWait::Kind::RealTime, w.seconds); }
-    Awaiter await_transform(WaitUntil w) { return Make(SequenceWait::Kind::Condition, 0, std::move(w.condition)); }
+    Awaiter await_transform(WaitUntil w) {
+      std::unique_ptr<std::function<bool()>> c(w.condition);
+      return Make(SequenceWait::Kind::Condition, 0, std::move(*c));
+    }
     Awaiter await_transform(WaitWhile w) {
-      return Make(SequenceWait::Kind::Condition, 0, [c = std::move(w.condition)] { return !c(); });
+      std::unique_ptr<std::function<bool()>> c(w.condition);
+      return Make(SequenceWait::Kind::Condition, 0, [c = std::move(*c)] { return !c(); });
     }
     Awaiter await_transform(WaitForEndOfFrame) { return Make(SequenceWait::Kind::EndOfFrame); }
     Awaiter await_transform(NextFrame) { return Make(SequenceWait::Kind::NextFrame); }
     Awaiter await_transform(WaitForAsync w) {
-      return Make(SequenceWait::Kind::Async, 0, {}, std::move(w.operation));
+      std::unique_ptr<std::shared_ptr<const AsyncOperation>> op(w.operation);
+      return Make(SequenceWait::Kind::Async, 0, {}, std::move(*op));
     }
   };
 

@@ -56,8 +56,8 @@ class JournalRecorder : public Recorder {
 };
 
 TEST(SceneHooks, RunInEngineOrderAcrossAFrame) {
+  Journal j;  // outlives the scene, whose teardown still reports hooks
   SceneFixture f;
-  Journal j;
   GameObject* g = f.Create("a");
   g->AddComponent<JournalRecorder>(&j, "a");
   EXPECT_EQ(j.lines, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
@@ -73,8 +73,8 @@ TEST(SceneHooks, RunInEngineOrderAcrossAFrame) {
 }
 
 TEST(SceneHooks, InactiveObjectWaitsForActivationAndDisableStopsUpdates) {
+  Journal j;  // outlives the scene, whose teardown still reports hooks
   SceneFixture f;
-  Journal j;
   GameObject* parent = f.Create("parent");
   parent->SetActive(false);
   GameObject* child = f.Create("child", &parent->transform());
@@ -92,8 +92,8 @@ TEST(SceneHooks, InactiveObjectWaitsForActivationAndDisableStopsUpdates) {
 }
 
 TEST(SceneDestroy, HappensAtEndOfFrameAndRefsReadEmpty) {
+  Journal j;  // outlives the scene, whose teardown still reports hooks
   SceneFixture f;
-  Journal j;
   GameObject* g = f.Create("doomed");
   GameObject* child = f.Create("child", &g->transform());
   auto* rec = child->AddComponent<JournalRecorder>(&j, "c");
@@ -192,8 +192,8 @@ TEST(SceneTemplate, TwoCopiesAreIndependentAndReferencesPointInside) {
 }
 
 TEST(SceneTemplate, CopyOfInactiveOriginalStaysAsleep) {
+  Journal j;  // outlives the scene, whose teardown still reports hooks
   SceneFixture f;
-  Journal j;
   Template coin("Coin", [&](GameObject& root) { root.AddComponent<JournalRecorder>(&j, "coin"); });
   GameObject* original = coin.Instantiate();
   original->SetActive(false);

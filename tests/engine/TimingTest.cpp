@@ -128,6 +128,28 @@ TEST(SequenceOwnership, EndsWithOwnerAndOnDeactivation) {
   EXPECT_EQ(ticks, 6);  // the frame of the destroy still ran it
 }
 
+Sequence WaitOnShared(std::shared_ptr<int> h) {
+  co_await WaitUntil{[&h] { return *h > 0; }};
+  co_await WaitWhile{[&h] { return *h > 0; }};
+}
+
+// A sequence destroyed while it waits releases what its wait holds exactly once (the
+// condition's captures here keep a shared count we can read).
+TEST(SequenceOwnership, DestroyedWhileWaitingReleasesItsWaitOnce) {
+  auto held = std::make_shared<int>(0);
+  {
+    SceneFixture f;
+    auto* p = f.Create("owner")->AddComponent<Probe>();
+    p->StartCoroutine(WaitOnShared(held));
+    f.Step(2);
+    EXPECT_GT(held.use_count(), 1);
+    Destroy(&p->gameObject());
+    f.Step();
+    EXPECT_EQ(held.use_count(), 1);
+  }
+  EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST(SequenceOwnership, StopFromInsideItselfIsSafe) {
   SceneFixture f;
   auto* p = f.Create("p")->AddComponent<Probe>();

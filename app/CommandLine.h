@@ -1,0 +1,30 @@
+// The command line of ragbrawl.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "content/StartScene.h"
+#include "engine/Runtime.h"
+
+namespace rb {
+
+struct CommandLine {
+  bool headless = false;
+  bool realtime = false;
+  std::string dataDir;
+  std::string settingsFile;
+  std::string configUrl;
+  std::uint64_t seed = 1;
+  bool seedGiven = false;
+  double seconds = 0;
+  std::uint64_t frames = 0;
+  StartOptions startOptions;
+
+  // Returns -1 to go on, or the exit code to leave with (0 for --help/--version, 2 for bad
+  // arguments, after a one-line message).
+  int Parse(int argc, char** argv);
+  RuntimeOptions ToRuntimeOptions() const;
+};
+
+}  // namespace rb

@@ -1,0 +1,36 @@
+#include "content/StartScene.h"
+
+#include "content/SoundLibrary.h"
+#include "game/audio/AudioController.h"
+#include "game/core/TimeScaleHandler.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/CustomNotificationsAndroid.h"
+#include "game/services/GameTimeManager.h"
+#include "game/services/PlistDataBinary.h"
+#include "game/services/PlistDrixControler.h"
+#include "platform/Engine.h"
+
+namespace rb {
+
+void StartScene::Build(Scene& scene, const StartOptions&) {
+  // The sounds are synthesized once per run and shared by every player of them.
+  static const SoundLibrary::Catalogues sounds = SoundLibrary::Build();
+
+  // The controllers are created in the order their creation takes effect.
+  GameObject* audio = scene.CreateObject("AudioController");
+  auto* controller = audio->AddComponent<AudioController>();
+  controller->sFX = sounds.effects;
+  controller->bG = sounds.music;
+
+  scene.CreateObject("AdsHandler")->AddComponent<AdsHandler>();
+
+  GameObject* config = scene.CreateObject("PlistDrixControler");
+  config->AddComponent<PlistDataBinary>();
+  config->AddComponent<PlistDrixControler>();
+
+  scene.CreateObject("GameTimeManager")->AddComponent<GameTimeManager>();
+  scene.CreateObject("CustomNotificationsAndroid")->AddComponent<CustomNotificationsAndroid>();
+  scene.CreateObject("TimeScaleHandler")->AddComponent<TimeScaleHandler>();
+}
+
+}  // namespace rb

@@ -1,0 +1,51 @@
+// Plays the background music and every sound effect, and keeps the two volume levels (percent)
+// that the menus' sound button switches between 100 and 0 together. The first controller
+// created lives for the whole run; later ones remove themselves.
+//
+// Effects played without a target object get a child object of their own, removed about 3 s
+// after the sound ends, so any number of effects can overlap.
+#pragma once
+
+#include <memory>
+
+#include "game/audio/SoundsData.h"
+#include "game/audio/SoundsInfo.h"
+#include "game/audio/SoundsNames.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Sequence.h"
+
+namespace rb {
+
+class AudioController : public Component {
+ public:
+  // The live controller, or null before the first one is created.
+  static AudioController* Instance() { return instance_.get(); }
+
+  int soundLevel = 100;
+  int musicLevel = 100;
+  Ref<AudioSource> bgSource;  // authored, or added at start
+  SoundsInfo currentBgClip;   // the music entry now on bgSource (no clip: none yet)
+  std::shared_ptr<const SoundsData> sFX;
+  std::shared_ptr<const SoundsData> bG;
+
+  void Awake() override;
+  void Start() override;
+
+  // btnObj: the object to play on, or none for a short-lived object of its own.
+  void PlaySfxSound(SoundsNames::Sound name, Ref<GameObject> btnObj = nullptr);
+  void PlayBgMusic(SoundsNames::Sound name);
+  void SetBgMusicLevel(int level);
+  // Switches music and effects together; true when the music is now on.
+  bool ToogleSound();
+  void ToogleMusicLevel();
+  void ToogleSoundLevel();
+  void StopPlaySfx(Ref<GameObject> stopingObj);
+
+ private:
+  Sequence DestryGo(Ref<GameObject> go);
+
+  static inline Ref<AudioController> instance_;
+};
+
+}  // namespace rb

@@ -1,0 +1,239 @@
+#include "game/services/AdsHandler.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/core/SharedPref.h"
+#include "platform/BuildSettings.h"
+#include "platform/Device.h"
+#include "platform/Store.h"
+
+namespace rb {
+
+namespace {
+
+std::string CodeName(const AdsError& error) { return AdsErrorCodeName(error.code); }
+
+}  // namespace
+
+AdsHandler::AdsHandler()
+    : sdkKey(BuildSettings::Current().adsSdkKey),
+      InterstitialAdUnitId(BuildSettings::Current().interstitialAdUnitId),
+      RewardedAdUnitId(BuildSettings::Current().rewardedAdUnitId),
+      BannerAdUnitId(BuildSettings::Current().bannerAdUnitId) {}
+
+void AdsHandler::Awake() {
+  PersistentSingleton<AdsHandler>::Awake();
+  if (!IsInstance()) return;
+  const Device* device = Device::TryGet();
+  internetAwailable = device && device->IsReachable();
+}
+
+void AdsHandler::Start() {
+  // A duplicate is only waiting for the end of the frame to go; it must not start the SDK.
+  if (!IsInstance()) return;
+  Ads* ads = Ads::TryGet();
+  if (!ads) {
+    Log::Error("AdsHandler: no ads SDK is installed; no adverts will be shown.");
+    return;
+  }
+  connections_.push_back(ads->sdkInitialized.Connect([this](const SdkConfiguration&) { OnSdkInitialized(); }));
+  ads->SetSdkKey(sdkKey);
+  // An SDK started earlier in the run does not announce itself a second time.
+  if (ads->IsInitialized())
+    OnSdkInitialized();
+  else
+    ads->InitializeSdk();
+}
+
+void AdsHandler::OnSdkInitialized() {
+  if (adsSetUp_) return;
+  adsSetUp_ = true;
+  Log::Info("Ads SDK initialized");
+  InitializeInterstitialAds();
+  InitializeRewardedAds();
+}
+
+float AdsHandler::RetryDelaySeconds(int failures) { return static_cast<float>(1 << std::clamp(failures, 1, 6)); }
+
+void AdsHandler::RetryLoad(const char* name, int failures, void (AdsHandler::*load)()) {
+  // One retry pending at a time: a load asked for in between must not add a second one.
+  CancelInvoke(name);
+  Invoke(name, RetryDelaySeconds(failures), [this, load] { (this->*load)(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interstitials
+
+void AdsHandler::InitializeInterstitialAds() {
+  Ads* ads = Ads::TryGet();
+  if (!ads) return;
+  AdsUnitEvents& ev = ads->interstitial;
+  connections_.push_back(ev.loaded.Connect([this](const AdInfo&) {
+    Log::Info("Interstitial loaded");
+    interstitialRetryAttempt = 0;
+  }));
+  connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
+    ++interstitialRetryAttempt;
+    Log::Info("Interstitial failed to load with error code: " + CodeName(error));
+    RetryLoad("LoadInterstitial", interstitialRetryAttempt, &AdsHandler::LoadInterstitial);
+  }));
+  connections_.push_back(ev.displayFailed.Connect([this](const AdInfo&, const AdsError& error) {
+    Log::Info("Interstitial failed to display with error code: " + CodeName(error));
+    LoadInterstitial();
+  }));
+  connections_.push_back(ev.hidden.Connect([this](const AdInfo&) {
+    Log::Info("Interstitial dismissed");
+    LoadInterstitial();
+  }));
+  connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Interstitial revenue paid"); }));
+  LoadInterstitial();
+}
+
+void AdsHandler::LoadInterstitial() {
+  if (Ads* ads = Ads::TryGet()) ads->LoadInterstitial(InterstitialAdUnitId);
+}
+
+void AdsHandler::ShowInterstitial() {
+  Ads* ads = Ads::TryGet();
+  if (ads && ads->IsInterstitialReady(InterstitialAdUnitId)) ads->ShowInterstitial(InterstitialAdUnitId);
+}
+
+void AdsHandler::ShowAdsAtPause() {
+  if (Store::Get().GetInt(SharedPref::CanShowPauseAds) == 1) ShowInterstitial();
+}
+
+void AdsHandler::ShowAdsAtLose() {
+  if (Store::Get().GetInt(SharedPref::CanShowGameLossAds) == 1) ShowInterstitial();
+}
+
+void AdsHandler::ShowAdsAtGameWin() {
+  const int canShow = Store::Get().GetInt(SharedPref::CanShowGameWinAds);
+  Log::Error(" can show win = " + std::to_string(canShow));
+  if (canShow == 1) ShowInterstitial();
+}
+
+void AdsHandler::ShowPopupsAds() {
+  Store& store = Store::Get();
+  if (store.GetInt(SharedPref::CanShowPopupAds) != 1) return;
+  const int count = store.GetInt(SharedPref::PopupAdsSkipCount, 0) + 1;
+  store.SetInt(SharedPref::PopupAdsSkipCount, count);
+  if (count % 5 == 0) ShowInterstitial();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rewarded adverts
+
+void AdsHandler::InitializeRewardedAds() {
+  Ads* ads = Ads::TryGet();
+  if (!ads) return;
+  AdsUnitEvents& ev = ads->rewarded;
+  connections_.push_back(ev.loaded.Connect([this](const AdInfo&) {
+    Log::Info("Rewarded ad loaded");
+    rewardedRetryAttempt = 0;
+  }));
+  connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
+    ++rewardedRetryAttempt;
+    Log::Info("Rewarded ad failed to load with error code: " + CodeName(error));
+    RetryLoad("LoadRewardedAd", rewardedRetryAttempt, &AdsHandler::LoadRewardedAd);
+  }));
+  connections_.push_back(ev.displayFailed.Connect([this](const AdInfo&, const AdsError& error) {
+    shownRewardAction_ = nullptr;
+    Log::Info("Rewarded ad failed to display with error code: " + CodeName(error));
+    LoadRewardedAd();
+  }));
+  connections_.push_back(ev.displayed.Connect([](const AdInfo&) { Log::Info("Rewarded ad displayed"); }));
+  connections_.push_back(ev.clicked.Connect([](const AdInfo&) { Log::Info("Rewarded ad clicked"); }));
+  connections_.push_back(ev.hidden.Connect([this](const AdInfo&) {
+    shownRewardAction_ = nullptr;
+    Log::Info("Rewarded ad dismissed");
+    LoadRewardedAd();
+  }));
+  connections_.push_back(ev.rewardReceived.Connect([this](const AdInfo&, const AdReward&) {
+    // Taken out before it runs: the action may well ask for the next rewarded advert.
+    if (auto action = std::exchange(shownRewardAction_, nullptr)) action();
+    Log::Error("Rewarded ad received reward");
+  }));
+  connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Rewarded ad revenue paid"); }));
+  LoadRewardedAd();
+}
+
+void AdsHandler::LoadRewardedAd() {
+  if (Ads* ads = Ads::TryGet()) ads->LoadRewardedAd(RewardedAdUnitId);
+}
+
+bool AdsHandler::ShowRewardedAd() {
+  Ads* ads = Ads::TryGet();
+  if (!ads) return true;
+  if (ads->IsRewardedAdReady(RewardedAdUnitId)) {
+    shownRewardAction_ = rewardedCallBack;
+    ads->ShowRewardedAd(RewardedAdUnitId);
+    return false;
+  }
+  LoadRewardedAd();
+  return true;
+}
+
+void AdsHandler::ShowRewardedAds(std::function<void()> action) {
+  rewardedCallBack = std::move(action);
+  const bool noneShown = ShowRewardedAd();
+  GameObject* canvas = GameObject::Find("Canvas");
+  canvasTransform = canvas ? &canvas->transform() : nullptr;
+  if (noneShown && AdsNotFound) AdsNotFound->SetActive(true);
+}
+
+void AdsHandler::RewardPlayer() {
+  if (rewardedCallBack) rewardedCallBack();
+}
+
+bool AdsHandler::IsRewardedAdReady() {
+  AdsHandler* handler = Instance();
+  Ads* ads = Ads::TryGet();
+  return handler && ads && ads->IsRewardedAdReady(handler->RewardedAdUnitId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Banner
+
+void AdsHandler::InitializeBannerAds() {
+  Ads* ads = Ads::TryGet();
+  if (!ads) return;
+  if (!bannerHandlersAttached_) {
+    bannerHandlersAttached_ = true;
+    AdsUnitEvents& ev = ads->banner;
+    connections_.push_back(ev.loaded.Connect([this](const AdInfo&) {
+      ToggleBannerVisibility();
+      Log::Info("Banner ad loaded");
+    }));
+    connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
+      // Not retried by itself; the next ShowBannerAd sets the banner up anew.
+      bannerSetUp_ = false;
+      Log::Info("Banner ad failed to load with error code: " + CodeName(error));
+    }));
+    connections_.push_back(ev.clicked.Connect([](const AdInfo&) { Log::Info("Banner ad clicked"); }));
+    connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Banner ad revenue paid"); }));
+  }
+  bannerSetUp_ = true;
+  ads->CreateBanner(BannerAdUnitId, BannerPosition::BottomCenter);
+  ads->SetBannerBackgroundColor(BannerAdUnitId, Color::Clear());
+}
+
+void AdsHandler::ShowBannerAd() {
+  if (!bannerSetUp_)
+    InitializeBannerAds();
+  else
+    ToggleBannerVisibility();
+}
+
+void AdsHandler::ToggleBannerVisibility() {
+  Log::Error(isBannerShowing ? "True" : "False");
+  if (Ads* ads = Ads::TryGet()) {
+    if (isBannerShowing)
+      ads->HideBanner(BannerAdUnitId);
+    else
+      ads->ShowBanner(BannerAdUnitId);
+  }
+  isBannerShowing = !isBannerShowing;
+}
+
+}  // namespace rb

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "content/AssetPaths.h"
+#include "engine/CurlHttp.h"
+#include "engine/Settings.h"
+#include "game/core/SharedPref.h"
+#include "game/services/PlistDrixControler.h"
+#include "platform/BuildSettings.h"
+#include "platform/Device.h"
+#include "platform/Store.h"
+#include "support/LocalHttpServer.h"
+#include "support/MemoryStore.h"
+#include "support/SceneFixture.h"
+#include "support/TestDevice.h"
+
+namespace rb {
+namespace {
+
+using namespace std::chrono_literals;
+
+using test::MemoryStore;
+
+struct Stored {
+  int popup, pause, loss, win, rate, nativeRate;
+};
+
+class PlistDrixControlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBuild = BuildSettings::Current();
+    Http::Install(&http);
+    Store::Install(&store);
+    Device::Install(&device);
+    fixture.beforeFrame.push_back([this] { http.Poll(); });
+    BuildSettings& b = BuildSettings::Current();
+    b.directoryUrl = server.Url("/directory.plist");
+    b.ipLookupUrl = server.Url("/json/?fields=status,message,countryCode");
+    b.feedbackFormUrl = "file:///feedback.html";
+    Write("json/index.html", R"({"status":"success","countryCode":"DE"})");
+  }
+  void TearDown() override {
+    BuildSettings::Current() = savedBuild;
+    PlistDrixControler::documentTimeoutSeconds = 5.0f;
+    Http::Install(nullptr);
+    Store::Install(nullptr);
+    Device::Install(nullptr);
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    auto p = root.path() / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  void Plist(const std::string& name, const std::string& json) { test::WritePlist(root.path() / name, json); }
+
+  // Creates the controller and runs frames until no request has been in flight for a few
+  // frames in a row: the pass has ended, whichever way.
+  PlistDrixControler* RunPass() {
+    auto* controller = fixture.Create("PlistDrixControler")->AddComponent<PlistDrixControler>();
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    int idleFrames = 0;
+    while (idleFrames < 3 && std::chrono::steady_clock::now() < deadline) {
+      fixture.Step();
+      idleFrames = http.pending() == 0 ? idleFrames + 1 : 0;
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(http.pending(), 0u) << "the pass did not end";
+    return controller;
+  }
+
+  Stored ReadStored() const {
+    return {store.GetInt(SharedPref::CanShowPopupAds, -1),    store.GetInt(SharedPref::CanShowPauseAds, -1),
+            store.GetInt(SharedPref::CanShowGameLossAds, -1), store.GetInt(SharedPref::CanShowGameWinAds, -1),
+            store.GetInt(SharedPref::RateCounter, -1),        store.GetInt(SharedPref::iosNativeRate, -1)};
+  }
+  void ExpectStored(Stored e) const {
+    Stored s = ReadStored();
+    EXPECT_EQ(s.popup, e.popup);
+    EXPECT_EQ(s.pause, e.pause);
+    EXPECT_EQ(s.loss, e.loss);
+    EXPECT_EQ(s.win, e.win);
+    EXPECT_EQ(s.rate, e.rate);
+    EXPECT_EQ(s.nativeRate, e.nativeRate);
+  }
+
+  BuildSettings savedBuild;
+  test::TempDir root;
+  test::LocalHttpServer server{root.path()};
+  CurlHttp http;
+  MemoryStore store;
+  test::TestDevice device;
+  test::LogCapture log;
+  test::SceneFixture fixture;
+};
+
+constexpr Stored kFallback{1, 1, 1, 1, 5, 10};
+
+TEST_F(PlistDrixControlerTest, AppliesTheSettingsDocumentNamedByARelativeDirectoryEntry) {
+  Plist("directory.plist", R"({"101": "other/101.plist", "226": "apps/226.plist"})");
+  Plist("apps/226.plist",
+        R"({"Show_Popup_Ads": 0, "Show_Pause_Ads": 1, "Show_GameOver_Ads": 0, "Show_GameWin_Ads": 1,
+            "IsStoryEnabled": "NO", "Policypop": "NO", "rateCounter": 3, "iosNativeRate": 7,
+            "EmailPageLink": "http://127.0.0.1/form", "BlockedCountries": "IN+PK+BD"})");
+  auto* c = RunPass();
+
+  ExpectStored({0, 1, 0, 1, 3, 7});
+  EXPECT_EQ(c->isstoryEnabled, "NO");
+  EXPECT_EQ(c->policyPopup, "NO");
+  EXPECT_EQ(c->emailPageLink, "http://127.0.0.1/form");
+  EXPECT_EQ(c->blockedCountries, (std::vector<std::string>{"IN", "PK", "BD"}));
+  EXPECT_EQ(c->DRIX, "226");
+  EXPECT_TRUE(log.HasError("Final PLIST IS: \t<?xml"));
+  EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, ""), "DE");
+  EXPECT_EQ(c->ipDat.countryCode, "DE");
+  EXPECT_EQ(c->ipDat.status, "success");
+  EXPECT_TRUE(device.sleepNever);
+}
+
+TEST_F(PlistDrixControlerTest, KeysMissingFromTheDocumentTakeTheirAbsentValues) {
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  // The empty text is not the last value: a last one would take the value before it.
+  Plist("226.plist", R"({"BlockedCountries": "", "Show_Pause_Ads": 0})");
+  auto* c = RunPass();
+  ExpectStored({1, 0, 1, 1, 9, 2});
+  EXPECT_EQ(c->isstoryEnabled, "YES");
+  EXPECT_EQ(c->policyPopup, "YES");
+  EXPECT_EQ(c->emailPageLink, "file:///feedback.html");
+  EXPECT_EQ(c->ipLoockUpAddress, BuildSettings::Current().ipLookupUrl);
+  EXPECT_EQ(c->blockedCountries, std::vector<std::string>{""});
+}
+
+TEST_F(PlistDrixControlerTest, AnEmptyLastValueTakesTheValueBeforeIt) {
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  Plist("226.plist", R"({"Policypop": "NO", "IsStoryEnabled": ""})");
+  auto* c = RunPass();
+  EXPECT_EQ(c->isstoryEnabled, "NO");
+  ExpectStored({1, 1, 1, 1, 9, 2});
+}
+
+// A download that fails, whichever of the two documents and however, stores the fallbacks
+// and still looks the country up.
+TEST_F(PlistDrixControlerTest, FailedDownloadsStoreTheFallbackValues) {
+  struct Case {
+    const char* name;
+    std::string directoryUrl;  // empty: the server's directory.plist
+    const char* entry;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"directory 404", server.Url("/status/404"), "", "failed to Getting drix url"},
+      {"directory refused", "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/d.plist", "",
+       "failed to Getting drix url"},
+      {"directory file missing", "file:///nonexistent/ragbrawl/directory.plist", "", "failed to Getting drix url"},
+      {"settings 404", "", "missing.plist", "--->> download Fail. <<---"},
+      {"settings server error", "", "/status/500", "--->> download Fail. <<---"},
+      {"network directory names a local file", "", "file:///etc/hostname", "--->> download Fail. <<---"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.values.clear();
+    log.infos.clear();
+    if (!c.directoryUrl.empty())
+      BuildSettings::Current().directoryUrl = c.directoryUrl;
+    else
+      BuildSettings::Current().directoryUrl = server.Url("/directory.plist");
+    Plist("directory.plist", std::string(R"({"226": ")") + c.entry + "\"}");
+    auto* controller = RunPass();
+    EXPECT_TRUE(log.HasInfo(c.logged));
+    ExpectStored(kFallback);
+    EXPECT_EQ(controller->emailPageLink, "file:///feedback.html");
+    EXPECT_EQ(controller->blockedCountries, (std::vector<std::string>{"IN", "PK"}));
+    EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, ""), "DE");
+    fixture.scene().Destroy(&controller->gameObject());
+    fixture.Step();
+  }
+}
+
+TEST_F(PlistDrixControlerTest, ASlowDirectoryTimesOutIntoTheFallbacks) {
+  PlistDrixControler::documentTimeoutSeconds = 0.4f;
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  Plist("226.plist", R"({"rateCounter": 3})");
+  BuildSettings::Current().directoryUrl = server.Url("/delay/4000/directory.plist");
+  // Were the timeout not applied, the directory would arrive and rateCounter 3 be stored.
+  RunPass();
+  EXPECT_TRUE(log.HasInfo("failed to Getting drix url"));
+  ExpectStored(kFallback);
+}
+
+// These end the pass with an error line: nothing is stored, no country lookup, and what an
+// earlier start stored stays in force.
+TEST_F(PlistDrixControlerTest, UnusableDocumentsEndThePassWithoutStoringAnything) {
+  struct Case {
+    const char* name;
+    std::string directory;
+    std::string settings;
+    const char* errorMentions;  // empty: no error line expected (a missing entry is silent)
+  };
+  std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  std::string dir226 = header + "\t<key>226</key>\n\t<string>226.plist</string>\n</dict>\n</plist>\n";
+  const Case cases[] = {
+      {"no entry 226", header + "\t<key>225</key>\n\t<string>226.plist</string>\n</dict>\n</plist>\n", "", ""},
+      {"duplicate key in the settings", dir226,
+       header + "\t<key>rateCounter</key>\n\t<integer>3</integer>\n\t<key>rateCounter</key>\n\t<integer>4</integer>\n"
+                "\t<key>Policypop</key>\n\t<string>NO</string>\n</dict>\n</plist>\n",
+       "rateCounter"},
+      {"fewer values than keys", dir226,
+       header +
+           "\t<key>Show_Pause_Ads</key>\n\t<integer>0</integer>\n\t<key>Enabled</key>\n\t<true/>\n</dict>\n</plist>\n",
+       "keys"},
+      {"non-decimal integer", dir226,
+       header + "\t<key>Show_Pause_Ads</key>\n\t<integer>0</integer>\n\t<key>rateCounter</key>\n"
+                "\t<string>seven</string>\n\t<key>Policypop</key>\n\t<string>NO</string>\n</dict>\n</plist>\n",
+       "rateCounter"},
+      {"hexadecimal integer", dir226,
+       header + "\t<key>iosNativeRate</key>\n\t<integer>0x10</integer>\n\t<key>a</key>\n\t<string>b</string>\n</"
+                "dict>\n</plist>\n",
+       "iosNativeRate"},
+      {"duplicate key in the directory",
+       header + "\t<key>226</key>\n\t<string>226.plist</string>\n\t<key>226</key>\n\t<string>x.plist</string>\n"
+                "</dict>\n</plist>\n",
+       "", "226"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.values.clear();
+    store.SetInt(SharedPref::RateCounter, 6);  // from an earlier start
+    log.errors.clear();
+    Write("directory.plist", c.directory);
+    Write("226.plist", c.settings);
+    auto* controller = RunPass();
+    EXPECT_EQ(store.values.size(), 1u);
+    EXPECT_EQ(store.GetInt(SharedPref::RateCounter, 0), 6);
+    EXPECT_FALSE(store.Has(SharedPref::MyCountryCodeis));
+    if (*c.errorMentions) {
+      bool named = false;
+      for (auto& line : log.errors)
+        named =
+            named || (line.find(c.errorMentions) != std::string::npos && line.find("not applied") != std::string::npos);
+      EXPECT_TRUE(named) << "no error line naming " << c.errorMentions;
+    }
+    fixture.scene().Destroy(&controller->gameObject());
+    fixture.Step();
+  }
+}
+
+TEST_F(PlistDrixControlerTest, CountryLookup) {
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  Plist("226.plist", R"({"rateCounter": 3})");
+  struct Case {
+    const char* name;
+    const char* stored;        // MyCountryCodeis before the pass
+    const char* reply;         // body of the service; nullptr: the service answers 404
+    const char* expectCode;    // ipDat.countryCode after
+    const char* expectStored;  // MyCountryCodeis after
+  };
+  const Case cases[] = {
+      {"lookup succeeds", "", R"({"status":"success","message":"","countryCode":"BR"})", "BR", "BR"},
+      {"stored code skips the request", "FR", R"({"status":"success","countryCode":"BR"})", "FR", "FR"},
+      {"service error", "", nullptr, "PK", ""},
+      {"empty reply", "", "", "PK", ""},
+      {"reply is not JSON", "", "<html>proxy</html>", "PK", ""},
+      {"failure inside a successful reply", "", R"({"status":"fail","message":"private range"})", "PK", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.values.clear();
+    log.errors.clear();
+    if (*c.stored) store.SetString(SharedPref::MyCountryCodeis, c.stored);
+    std::filesystem::remove_all(root.path() / "json");
+    if (c.reply) Write("json/index.html", c.reply);
+    auto* controller = RunPass();
+    EXPECT_EQ(controller->ipDat.countryCode, c.expectCode);
+    EXPECT_EQ(controller->ipDat.status, "success");
+    EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, ""), c.expectStored);
+    EXPECT_EQ(store.Has(SharedPref::MyCountryCodeis), *c.expectStored != 0);
+    EXPECT_EQ(log.HasError("It was encountered with an error: "), std::string(c.expectCode) == "PK" && !*c.stored);
+    EXPECT_EQ(store.GetInt(SharedPref::RateCounter, 0), 3);
+    fixture.scene().Destroy(&controller->gameObject());
+    fixture.Step();
+  }
+}
+
+TEST_F(PlistDrixControlerTest, ALaterInstanceRemovesItselfAndStartsNothing) {
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  Plist("226.plist", R"({"rateCounter": 3})");
+  auto* first = RunPass();
+  store.values.clear();
+  GameObject* second = fixture.Create("Another controller");
+  Ref<GameObject> secondRef(second);
+  second->AddComponent<PlistDrixControler>();
+  EXPECT_EQ(http.pending(), 0u);
+  fixture.Step(2);
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(PlistDrixControler::instance.get(), first);
+  EXPECT_TRUE(first->gameObject().dontDestroyOnLoad);
+  EXPECT_TRUE(store.values.empty());
+}
+
+// The settings shipped in assets/ run the whole pass from local files: the documents apply,
+// and with no lookup service configured the country lookup takes its failure path.
+TEST_F(PlistDrixControlerTest, ShippedSettingsRunThePassOffline) {
+  Settings shipped = Settings::Load(AssetPaths::Find() / "settings.json");
+  BuildSettings::Current() = shipped.build;
+  auto* c = RunPass();
+  // The values of assets/config/settings.plist: neither the fallbacks nor the absent values.
+  ExpectStored({1, 1, 1, 1, 4, 10});
+  EXPECT_TRUE(log.HasError("Final PLIST IS: \t"));
+  EXPECT_FALSE(log.HasInfo("failed to Getting drix url"));
+  EXPECT_FALSE(log.HasInfo("download Fail"));
+  EXPECT_TRUE(log.HasError("It was encountered with an error: "));
+  EXPECT_EQ(c->ipDat.countryCode, "PK");
+  EXPECT_FALSE(store.Has(SharedPref::MyCountryCodeis));
+}
+
+}  // namespace
+}  // namespace rb
