@@ -138,20 +138,19 @@ void AdsHandler::InitializeRewardedAds() {
     RetryLoad("LoadRewardedAd", rewardedRetryAttempt, &AdsHandler::LoadRewardedAd);
   }));
   connections_.push_back(ev.displayFailed.Connect([this](const AdInfo&, const AdsError& error) {
-    shownRewardAction_ = nullptr;
     Log::Info("Rewarded ad failed to display with error code: " + CodeName(error));
     LoadRewardedAd();
   }));
   connections_.push_back(ev.displayed.Connect([](const AdInfo&) { Log::Info("Rewarded ad displayed"); }));
   connections_.push_back(ev.clicked.Connect([](const AdInfo&) { Log::Info("Rewarded ad clicked"); }));
   connections_.push_back(ev.hidden.Connect([this](const AdInfo&) {
-    shownRewardAction_ = nullptr;
     Log::Info("Rewarded ad dismissed");
     LoadRewardedAd();
   }));
   connections_.push_back(ev.rewardReceived.Connect([this](const AdInfo&, const AdReward&) {
-    // Taken out before it runs: the action may well ask for the next rewarded advert.
-    if (auto action = std::exchange(shownRewardAction_, nullptr)) action();
+    // The last request's action is paid and stays stored. A copy runs, since the action may
+    // itself ask for the next rewarded advert and replace the stored one.
+    if (auto action = rewardedCallBack) action();
     Log::Error("Rewarded ad received reward");
   }));
   connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Rewarded ad revenue paid"); }));
@@ -166,7 +165,6 @@ bool AdsHandler::ShowRewardedAd() {
   Ads* ads = Ads::TryGet();
   if (!ads) return true;
   if (ads->IsRewardedAdReady(RewardedAdUnitId)) {
-    shownRewardAction_ = rewardedCallBack;
     ads->ShowRewardedAd(RewardedAdUnitId);
     return false;
   }

@@ -85,10 +85,6 @@ class AdsHandler : public PersistentSingleton<AdsHandler> {
   void RetryLoad(const char* name, int failures, void (AdsHandler::*load)());
 
   std::vector<AdsConnection> connections_;
-  // The reward action of the rewarded advert on screen now: set only when an advert was really
-  // shown, spent by its first reward and dropped when the advert goes. rewardedCallBack stays
-  // for RewardPlayer, but a reward never runs an action whose request found no advert.
-  std::function<void()> shownRewardAction_;
   bool adsSetUp_ = false;
   bool bannerHandlersAttached_ = false;
   bool bannerSetUp_ = false;

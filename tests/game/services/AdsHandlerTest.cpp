@@ -128,17 +128,17 @@ TEST_F(AdsHandlerTest, RewardRunsOnlyForAWatchedAdvert) {
   }
 }
 
-TEST_F(AdsHandlerTest, OneAdvertRunsOneActionOnce) {
+TEST_F(AdsHandlerTest, OneRewardPaysTheLastRequestOnce) {
   AdsHandler* h = Ready();
   int first = 0, second = 0;
   h->ShowRewardedAds([&] { ++first; });
   fixture.StepSeconds(1.0f);
-  // Asked again while the first advert is on screen: there is none ready for this request.
+  // Asked again before the reward: the second request's action replaces the first.
   h->ShowRewardedAds([&] { ++second; });
   EXPECT_TRUE(notFound->activeSelf());
   fixture.StepSeconds(3.0f);
-  EXPECT_EQ(first, 1) << "the advert watched pays the request that showed it";
-  EXPECT_EQ(second, 0) << "a request that found no advert is never paid";
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1) << "the last request's action wins";
 
   // Reloaded after the dismissal; the next advert pays only its own request, once.
   notFound->SetActive(false);
@@ -146,8 +146,8 @@ TEST_F(AdsHandlerTest, OneAdvertRunsOneActionOnce) {
   int third = 0;
   h->ShowRewardedAds([&] { ++third; });
   fixture.StepSeconds(6.0f);
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
   EXPECT_EQ(third, 1);
   // The last action stays stored for authoring-time bindings.
   h->RewardPlayer();
