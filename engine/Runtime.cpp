@@ -14,6 +14,7 @@
 #include "engine/SimulatedReviewFlow.h"
 #include "engine/SqliteStore.h"
 #include "engine/SystemDevice.h"
+#include "engine/UiSystem.h"
 #include "platform/Ads.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
@@ -58,6 +59,7 @@ struct Runtime::Services {
   SimulatedReviewFlow review;
   LinkOpener links;
   JsonlAnalytics analytics;
+  UiSystem ui;
   FrameLoop loop;
 };
 
@@ -98,6 +100,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   UrlOpener::Install(&s.links);
   Analytics::Install(&s.analytics);
 
+  s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();
     s.ads.Update();
@@ -128,6 +131,7 @@ Runtime::~Runtime() {
 
 Scene& Runtime::scene() { return services_->loop.scene(); }
 FrameLoop& Runtime::loop() { return services_->loop; }
+InputState& Runtime::input() { return services_->ui.input(); }
 
 void Runtime::Frame() { Frame(kHeadlessFrameSeconds); }
 

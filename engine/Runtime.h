@@ -22,6 +22,7 @@ namespace rb {
 
 class FrameLoop;
 class LogFile;
+class InputState;
 
 struct RuntimeOptions {
   bool headless = true;
@@ -68,6 +69,8 @@ class Runtime {
 
   struct Services;
   Services& services() { return *services_; }
+  // The UI's input: the window feeds it, or a script (the autoplay bot, tests).
+  InputState& input();
 
  private:
   RuntimeOptions options_;

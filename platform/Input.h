@@ -1,0 +1,79 @@
+// The game's view of the input devices: the pointer (mouse), touches with phases, keys by
+// scancode, a gamepad, the screen size and the text typed this frame.
+//
+// Coordinates are screen pixels with the origin at the bottom-left corner and y up, the same
+// space the UI canvases use. Everything here is a snapshot taken once at the start of each
+// frame, so every component reads the same state during that frame. The engine's input state
+// (a desktop back end, or a script in headless runs and tests) fills it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Math.h"
+
+namespace rb {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = -1;
+  Vector2 position;
+  Vector2 deltaPosition;  // movement since the previous frame; zero in the frame it began
+  Vector2 startPosition;  // where the finger went down
+  float deltaTime = 0.0f;
+  TouchPhase phase = TouchPhase::Canceled;
+};
+
+// Physical key positions, numbered as the USB HID usage table numbers them (so a desktop back
+// end can pass its scancodes through).
+enum class Key : std::uint16_t {
+  None = 0,
+  A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
+  Return = 40, Escape = 41, Backspace = 42, Tab = 43, Space = 44, Minus = 45, Equals = 46,
+  F1 = 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Home = 74, PageUp = 75, Delete = 76, End = 77, PageDown = 78,
+  Right = 79, Left = 80, Down = 81, Up = 82,
+  KeypadEnter = 88,
+  LeftControl = 224, LeftShift = 225, LeftAlt = 226, RightControl = 228, RightShift = 229, RightAlt = 230,
+};
+inline constexpr int kKeyCount = 512;
+
+enum class GamepadButton : std::uint8_t {
+  South, East, West, North, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+};
+
+class Input {
+ public:
+  // The mouse, or whatever the platform treats as its pointer. Buttons: 0 left, 1 right, 2 middle.
+  static Vector2 mousePosition();
+  static Vector2 mouseDelta();
+  static bool GetMouseButton(int button);      // held
+  static bool GetMouseButtonDown(int button);  // went down this frame
+  static bool GetMouseButtonUp(int button);    // went up this frame
+
+  // Touches in the order they began; an ended or canceled touch is listed for the frame it ended.
+  static int touchCount();
+  // Out of range gives a Touch with fingerId -1 and phase Canceled.
+  static Touch GetTouch(int index);
+
+  static bool GetKey(Key key);
+  static bool GetKeyDown(Key key);
+  static bool GetKeyUp(Key key);
+
+  // UTF-8 text typed this frame (no control characters).
+  static const std::string& inputString();
+
+  static bool gamepadConnected();
+  static Vector2 gamepadLeftStick();  // each axis in [-1, 1], y up
+  static bool GetGamepadButton(GamepadButton button);
+  static bool GetGamepadButtonDown(GamepadButton button);
+};
+
+struct Screen {
+  static int width();   // pixels; 1280 until the platform says otherwise
+  static int height();  // pixels; 720 until the platform says otherwise
+};
+
+}  // namespace rb
