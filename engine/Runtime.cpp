@@ -10,6 +10,7 @@
 #include "engine/LinkOpener.h"
 #include "engine/LocalNotificationService.h"
 #include "engine/LogFile.h"
+#include "engine/PhysicsWorld.h"
 #include "engine/SimulatedAdsSdk.h"
 #include "engine/SimulatedReviewFlow.h"
 #include "engine/SqliteStore.h"
@@ -61,6 +62,7 @@ struct Runtime::Services {
   JsonlAnalytics analytics;
   UiSystem ui;
   FrameLoop loop;
+  PhysicsWorld physics;  // goes before the loop, which it steps
 };
 
 namespace {
@@ -100,6 +102,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   UrlOpener::Install(&s.links);
   Analytics::Install(&s.analytics);
 
+  s.physics.Attach(s.loop);
   s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/FrameLoop.h"
+#include "engine/PhysicsWorld.h"
 #include "platform/Engine.h"
 
 namespace rb::test {
@@ -85,7 +87,17 @@ class SceneFixture {
     return condition();
   }
 
+  // Opt-in physics for the tests that need it: a world stepped by this fixture's loop.
+  PhysicsWorld& UsePhysics() {
+    if (!physics) {
+      physics = std::make_unique<PhysicsWorld>();
+      physics->Attach(loop);
+    }
+    return *physics;
+  }
+
   FrameLoop loop;
+  std::unique_ptr<PhysicsWorld> physics;  // after the loop, so it goes first
   std::vector<std::function<void()>> beforeFrame;  // e.g. service polls the runtime would do
 };
 

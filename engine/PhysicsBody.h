@@ -1,0 +1,103 @@
+// Engine-side records behind the physics components: one PhysicsBody per simulated Bullet object
+// and one PhysicsJoint per constraint. Engine-only (includes Bullet).
+//
+// Ownership: PhysicsWorld owns every record. A Rigidbody owns nothing here; it points at its
+// record (Rigidbody::body_) while it is registered. Static and trigger records belong to the one
+// collider they carry; a rigid record carries every solid collider that moves with its body.
+#pragma once
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Physics.h"
+
+namespace rb {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a collider looked like when its body was last built; a difference rebuilds the body.
+struct ColliderShapeKey {
+  Collider::Shape shape = Collider::Shape::Box;
+  Vector3 dims;  // box size, or (radius, height, direction) before scaling
+  Vector3 center;
+  Vector3 scale;
+  Vector3 offsetPos;  // placement relative to the body's object, when it is another object
+  Quaternion offsetRot;
+  float friction = 0, bounciness = 0;
+  bool operator==(const ColliderShapeKey&) const = default;
+};
+
+struct PhysicsBody {
+  enum class Kind { Rigid, Static, Trigger };
+  Kind kind = Kind::Static;
+  GameObject* object = nullptr;           // the object whose Transform the body follows
+  Rigidbody* rigidbody = nullptr;         // Rigid: its component; Trigger: the body it moves with, if any
+  std::unique_ptr<btCollisionObject> co;  // a btRigidBody unless Kind::Trigger
+  std::unique_ptr<btCompoundShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  std::vector<Collider*> colliders;  // parallel to the compound's children; null once unregistered
+  std::vector<ColliderShapeKey> keys;
+  btTransform comFrame = btTransform::getIdentity();  // body frame in the object's (unscaled) frame
+  bool dirty = true;                                  // shape, mass or flags must be rebuilt
+  bool readd = false;  // broadphase pairs must be refound (layer, filter or kind changed)
+  bool inWorld = false;
+  bool moved = false;       // teleported or moved kinematically before this step
+  bool teleported = false;  // jumped without travelling: what it carries jumps along
+  int constraintCount = 0;  // joints built on this body
+  bool travelling = false;  // kinematic: starts the step where it was, ends it at travelTarget
+  btTransform travelTarget = btTransform::getIdentity();
+  Vector3 lastPos;  // the Transform pose the body last agreed with
+  Quaternion lastRot;
+  Vector3 lastLocalPos;
+  Quaternion lastLocalRot;
+  bool hasLastPose = false;
+  int layer = 0;
+  // Rigid bodies: the settings the Bullet body was last given.
+  float builtMass = -1.0f;
+  bool builtKinematic = false;
+  bool builtGravity = true;
+  CollisionDetectionMode builtCcd = CollisionDetectionMode::Discrete;
+  float minExtent = 0.5f;  // smallest half size of the solid shapes, for continuous sweeps
+  Vector3 preStepVelocity;
+
+  void Agree(const Transform& t) {
+    lastPos = t.position();
+    lastRot = t.rotation();
+    lastLocalPos = t.localPosition();
+    lastLocalRot = t.localRotation();
+    hasLastPose = true;
+  }
+  btRigidBody* rigid() const { return kind == Kind::Trigger ? nullptr : static_cast<btRigidBody*>(co.get()); }
+  bool isDynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic; }
+  bool hasRigidbody() const { return rigidbody != nullptr; }
+};
+
+// Bumped by every change of the layer collision matrix (Physics::IgnoreLayerCollision).
+std::uint64_t LayerMatrixGeneration();
+
+struct PhysicsJoint {
+  Joint* joint = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
+  PhysicsBody* bodyB = nullptr;  // the joint's own body
+  Ref<Rigidbody> connectedAtBuild;
+  bool captured = false;      // frames were taken from the pose at first build
+  bool hadConnected = false;  // built against a body: losing it frees the part
+  bool warned = false;
+  btTransform frameObjA = btTransform::getIdentity();  // in A's object frame, or the world
+  btTransform frameObjB = btTransform::getIdentity();  // in B's object frame
+};
+
+}  // namespace rb

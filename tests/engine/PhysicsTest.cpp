@@ -1,0 +1,428 @@
+// Rigid bodies, contacts, triggers, ray casts, forces and joints on the Bullet world.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "support/RagdollRig.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+using test::SceneFixture;
+
+// Records the contacts its object is told about.
+struct ContactLog : Component {
+  std::vector<Collision> collisions;
+  std::vector<std::string> triggers;
+  void OnCollisionEnter(const Collision& c) override { collisions.push_back(c); }
+  void OnTriggerEnter(Collider& other) override { triggers.push_back(other.gameObject().name); }
+};
+
+// Moves its object in game code, every physics step.
+struct Mover : Component {
+  Vector3 speed;
+  void FixedUpdate() override { transform().Translate(speed * Time::deltaTime, true); }
+};
+
+struct World : SceneFixture {
+  World() { UsePhysics(); }
+
+  GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, float mass, Transform* parent = nullptr) {
+    GameObject* g = Create(name, parent);
+    g->transform().SetPosition(pos);
+    g->AddComponent<BoxCollider>()->size = size;
+    if (mass > 0) g->AddComponent<Rigidbody>()->mass = mass;
+    return g;
+  }
+  GameObject* Ground() { return Box("ground", {0, -0.5f, 0}, {40, 1, 40}, 0); }
+  GameObject* Ball(const std::string& name, Vector3 pos, float radius, float mass) {
+    GameObject* g = Create(name);
+    g->transform().SetPosition(pos);
+    g->AddComponent<SphereCollider>()->radius = radius;
+    g->AddComponent<Rigidbody>()->mass = mass;
+    return g;
+  }
+};
+
+TEST(PhysicsBodies, BoxFallsAndRestsOnStaticGround) {
+  World w;
+  w.Ground();
+  GameObject* box = w.Box("box", {0.3f, 4, -0.2f}, {1, 1, 1}, 2);
+  auto* body = box->GetComponent<Rigidbody>();
+  w.StepSeconds(0.5f);
+  EXPECT_LT(body->velocity().y, -1.0f);  // falling, and the Transform follows
+  EXPECT_LT(box->transform().position().y, 4.0f);
+  w.StepSeconds(3.0f);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(box->transform().position().x, 0.3f, 0.01f);
+  EXPECT_LT(body->velocity().Magnitude(), 0.05f);
+  EXPECT_LT(Quaternion::Angle(box->transform().rotation(), Quaternion::Identity()), 1.0f);
+}
+
+TEST(PhysicsBodies, KinematicMovedByTransformPushesDynamicBody) {
+  World w;
+  w.Ground();
+  GameObject* pusher = w.Box("pusher", {-2, 0.5f, 0}, {1, 1, 1}, 1);
+  pusher->GetComponent<Rigidbody>()->isKinematic = true;
+  GameObject* crate = w.Box("crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  const float speed = 2.0f;
+  pusher->AddComponent<Mover>()->speed = {speed, 0, 0};
+  w.StepSeconds(2.0f);
+  const float pusherX = pusher->transform().position().x;
+  EXPECT_NEAR(pusherX, 2.0f, 0.05f);
+  EXPECT_GT(crate->transform().position().x, pusherX + 0.9f);                  // ahead of the pusher, not inside it
+  EXPECT_NEAR(pusher->GetComponent<Rigidbody>()->velocity().x, speed, 0.01f);  // from the move
+}
+
+TEST(PhysicsContacts, CollisionEnterReachesBothPartiesOncePerTouchStart) {
+  World w;
+  GameObject* ground = w.Ground();
+  GameObject* box = w.Box("box", {0, 2, 0}, {1, 1, 1}, 1);
+  auto* groundLog = ground->AddComponent<ContactLog>();
+  auto* boxLog = box->AddComponent<ContactLog>();
+  w.StepSeconds(2.0f);  // lands and rests
+  ASSERT_EQ(boxLog->collisions.size(), 1u);
+  ASSERT_EQ(groundLog->collisions.size(), 1u);
+  const Collision& onBox = boxLog->collisions[0];
+  EXPECT_EQ(onBox.gameObject.get(), ground);
+  EXPECT_EQ(onBox.collider.get(), ground->GetComponent<Collider>());
+  EXPECT_FALSE(onBox.rigidbody);  // the ground is static
+  EXPECT_GT(onBox.contactCount, 0);
+  EXPECT_GT(onBox.contacts[0].normal.y, 0.9f);  // from the ground toward the box
+  EXPECT_LT(onBox.relativeVelocity.y, -3.0f);   // it was falling onto the ground
+  const Collision& onGround = groundLog->collisions[0];
+  EXPECT_EQ(onGround.gameObject.get(), box);
+  EXPECT_EQ(onGround.rigidbody.get(), box->GetComponent<Rigidbody>());
+  EXPECT_LT(onGround.contacts[0].normal.y, -0.9f);
+
+  box->transform().SetPosition({0, 2, 0});  // lifted: a new touch starts when it lands again
+  w.StepSeconds(2.0f);
+  EXPECT_EQ(boxLog->collisions.size(), 2u);
+  EXPECT_EQ(groundLog->collisions.size(), 2u);
+}
+
+TEST(PhysicsContacts, TriggerReportsEnterToBothAndDoesNotStopTheBody) {
+  World w;
+  GameObject* zone = w.Box("zone", {0, 0, 0}, {2, 0.5f, 2}, 0);
+  zone->GetComponent<Collider>()->isTrigger = true;
+  auto* zoneLog = zone->AddComponent<ContactLog>();
+  GameObject* ball = w.Ball("ball", {0, 2, 0}, 0.25f, 1);
+  auto* ballLog = ball->AddComponent<ContactLog>();
+  w.StepSeconds(1.5f);
+  EXPECT_EQ(zoneLog->triggers, std::vector<std::string>{"ball"});
+  EXPECT_EQ(ballLog->triggers, std::vector<std::string>{"zone"});
+  EXPECT_TRUE(zoneLog->collisions.empty());
+  EXPECT_LT(ball->transform().position().y, -2.0f);  // fell through
+}
+
+TEST(PhysicsContacts, IgnoredPairsAndLayersPassThrough) {
+  enum class Ignore { Nothing, Pair, Layers };
+  for (Ignore ignore : {Ignore::Nothing, Ignore::Pair, Ignore::Layers}) {
+    World w;
+    GameObject* ground = w.Ground();
+    GameObject* box = w.Box("box", {0, 1, 0}, {1, 1, 1}, 1);
+    box->layer = 9;
+    auto* log = box->AddComponent<ContactLog>();
+    if (ignore == Ignore::Pair)
+      Physics::IgnoreCollision(ground->GetComponent<Collider>(), box->GetComponent<Collider>());
+    if (ignore == Ignore::Layers) Physics::IgnoreLayerCollision(0, 9);
+    w.StepSeconds(1.0f);
+    Physics::IgnoreLayerCollision(0, 9, false);
+    const bool landed = box->transform().position().y > 0.4f;
+    EXPECT_EQ(landed, ignore == Ignore::Nothing) << static_cast<int>(ignore);
+    EXPECT_EQ(log->collisions.size(), ignore == Ignore::Nothing ? 1u : 0u) << static_cast<int>(ignore);
+  }
+}
+
+TEST(PhysicsQueries, RaycastHonoursDistanceLayersAndTheIgnoreLayer) {
+  World w;
+  GameObject* near = w.Box("near", {0, 0, 5}, {1, 1, 1}, 1);
+  GameObject* far = w.Box("far", {0, 0, 10}, {1, 1, 1}, 0);
+  near->GetComponent<Rigidbody>()->useGravity = false;
+  near->layer = 8;
+  struct Case {
+    const char* what;
+    Vector3 direction;
+    float maxDistance;
+    int mask;
+    int nearLayer;
+    const GameObject* expected;
+    float distance;
+  };
+  const Case cases[] = {
+      {"nearest first", {0, 0, 1}, kInfinity, Physics::DefaultRaycastLayers, 8, near, 4.5f},
+      {"wrong way", {0, 0, -1}, kInfinity, Physics::DefaultRaycastLayers, 8, nullptr, 0},
+      {"too short", {0, 0, 1}, 4.0f, Physics::DefaultRaycastLayers, 8, nullptr, 0},
+      {"masked out", {0, 0, 1}, kInfinity, ~(1 << 8), 8, far, 9.5f},
+      {"ignore-raycast layer",
+       {0, 0, 1},
+       kInfinity,
+       Physics::DefaultRaycastLayers,
+       Physics::IgnoreRaycastLayer,
+       far,
+       9.5f},
+      {"ignore-raycast asked for", {0, 0, 1}, kInfinity, Physics::AllLayers, Physics::IgnoreRaycastLayer, near, 4.5f},
+  };
+  for (const Case& c : cases) {
+    near->layer = c.nearLayer;
+    RaycastHit hit;
+    const bool got = Physics::Raycast({0, 0, 0}, c.direction, hit, c.maxDistance, c.mask);
+    ASSERT_EQ(got, c.expected != nullptr) << c.what;
+    if (!got) continue;
+    EXPECT_EQ(&hit.transform->gameObject(), c.expected) << c.what;
+    EXPECT_EQ(hit.collider, c.expected->GetComponent<Collider>()) << c.what;
+    EXPECT_EQ(hit.rigidbody, c.expected->GetComponent<Rigidbody>()) << c.what;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+    EXPECT_NEAR(hit.point.z, c.distance, 1e-3f) << c.what;
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f) << c.what;
+  }
+}
+
+TEST(PhysicsForces, ForceModesChangeVelocityAsMassSays) {
+  struct Case {
+    ForceMode mode;
+    float mass;
+    float push;
+    float velocityNow;        // right after the call
+    float velocityAfterStep;  // after one step of 0.02 s
+  };
+  const Case cases[] = {
+      {ForceMode::Impulse, 2.0f, 4.0f, 2.0f, 2.0f},        {ForceMode::Impulse, 0.5f, 4.0f, 8.0f, 8.0f},
+      {ForceMode::VelocityChange, 2.0f, 4.0f, 4.0f, 4.0f}, {ForceMode::Force, 2.0f, 100.0f, 0.0f, 1.0f},
+      {ForceMode::Acceleration, 2.0f, 10.0f, 0.0f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    World w;
+    GameObject* ball = w.Ball("ball", {0, 5, 0}, 0.5f, c.mass);
+    auto* body = ball->GetComponent<Rigidbody>();
+    body->useGravity = false;
+    body->AddForce({c.push, 0, 0}, c.mode);
+    EXPECT_NEAR(body->velocity().x, c.velocityNow, 1e-4f) << static_cast<int>(c.mode) << " mass " << c.mass;
+    w.physics->Step(0.02f);
+    EXPECT_NEAR(body->velocity().x, c.velocityAfterStep, 1e-4f) << static_cast<int>(c.mode) << " mass " << c.mass;
+  }
+}
+
+TEST(PhysicsForces, ContinuousBodiesDoNotTunnelThroughThinWalls) {
+  for (CollisionDetectionMode mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::Continuous}) {
+    World w;
+    w.Box("wall", {0, 0, 5}, {4, 4, 0.1f}, 0);
+    GameObject* fist = w.Ball("fist", {0, 0, 0}, 0.05f, 0.5f);
+    auto* body = fist->GetComponent<Rigidbody>();
+    body->useGravity = false;
+    body->collisionDetectionMode = mode;
+    body->SetVelocity({0, 0, 150});  // three metres per step
+    w.StepSeconds(0.2f);
+    const bool stopped = fist->transform().position().z < 5.0f;
+    EXPECT_EQ(stopped, mode == CollisionDetectionMode::Continuous) << "z " << fist->transform().position().z;
+  }
+}
+
+TEST(PhysicsJoints, HingeMotorLimitsAndSpringTurnAboutItsAxis) {
+  World w;
+  GameObject* bar = w.Create("bar");
+  bar->transform().SetPosition({0, 3, 0});
+  auto* shape = bar->AddComponent<BoxCollider>();
+  shape->size = {1, 0.1f, 0.1f};
+  shape->center = {0.5f, 0, 0};
+  auto* body = bar->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  auto* hinge = bar->AddComponent<HingeJoint>();  // anchored to the world at the bar's end
+  hinge->axis = {0, 0, 1};
+  hinge->useMotor = true;
+  hinge->motor = {90, 100};
+  for (int i = 0; i < 25; ++i) w.physics->Step(0.02f);
+  EXPECT_NEAR(hinge->angle(), 45.0f, 2.5f);  // right-handed about +Z, like Quaternion::AngleAxis
+  EXPECT_LT(Quaternion::Angle(bar->transform().rotation(), Quaternion::AngleAxis(hinge->angle(), Vector3::Forward())),
+            0.5f);
+
+  hinge->useMotor = false;
+  hinge->useLimits = true;
+  hinge->limits = {-10, 30};
+  body->useGravity = true;
+  for (int i = 0; i < 100; ++i) w.physics->Step(0.02f);
+  EXPECT_NEAR(hinge->angle(), -10.0f, 0.5f);  // hangs on its lower limit
+
+  hinge->useLimits = false;
+  hinge->useSpring = true;
+  hinge->spring = {500, 20, 60};
+  for (int i = 0; i < 100; ++i) w.physics->Step(0.02f);
+  EXPECT_NEAR(hinge->angle(), 60.0f, 1.5f);
+  EXPECT_NEAR(Vector3::Distance(bar->transform().position(), {0, 3, 0}), 0.0f, 0.01f);
+}
+
+// A capsule arm on a kinematic shoulder, turning about Z.
+struct ArmRig {
+  GameObject* shoulder;
+  GameObject* arm;
+  ConfigurableJoint* joint;
+  Quaternion jointSpace;
+
+  explicit ArmRig(World& w) {
+    shoulder = w.Create("shoulder");
+    shoulder->transform().SetPosition({0, 3, 0});
+    shoulder->AddComponent<Rigidbody>()->isKinematic = true;
+    arm = w.Create("arm", &shoulder->transform());
+    auto* cap = arm->AddComponent<CapsuleCollider>();
+    cap->direction = 0;
+    cap->radius = 0.08f;
+    cap->height = 0.6f;
+    cap->center = {0.3f, 0, 0};
+    arm->AddComponent<Rigidbody>()->mass = 1.5f;
+    joint = arm->AddComponent<ConfigurableJoint>();
+    joint->connectedBody = shoulder->GetComponent<Rigidbody>();
+    joint->axis = {0, 0, 1};
+    joint->secondaryAxis = {0, 1, 0};
+    joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+    joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+    joint->angularXDrive.positionSpring = 3000;
+    joint->angularXDrive.positionDamper = 40;
+    Vector3 x = joint->axis, y = joint->secondaryAxis;
+    jointSpace = Quaternion::LookRotation(Vector3::Cross(x, y), y);
+  }
+  // The target that turns the arm's local rotation from identity to `local`.
+  void Aim(Quaternion local) {
+    joint->targetRotation = Quaternion::Inverse(jointSpace) * Quaternion::Inverse(local) * jointSpace;
+  }
+};
+
+TEST(PhysicsJoints, ConfigurableDriveTurnsThePartToItsTargetAgainstGravity) {
+  World w;
+  ArmRig rig(w);
+  w.StepSeconds(0.5f);
+  // Identity holds the built pose: the spring keeps the arm level under gravity.
+  EXPECT_LT(Quaternion::Angle(rig.arm->transform().localRotation(), Quaternion::Identity()), 2.0f);
+  for (float degrees : {50.0f, -35.0f, 100.0f}) {
+    const Quaternion want = Quaternion::AngleAxis(degrees, Vector3::Forward());
+    rig.Aim(want);
+    w.StepSeconds(1.5f);
+    EXPECT_LT(Quaternion::Angle(rig.arm->transform().localRotation(), want), 2.0f) << degrees;
+    EXPECT_NEAR(Vector3::Distance(rig.arm->transform().position(), {0, 3, 0}), 0.0f, 0.01f) << "stays on the shoulder";
+  }
+}
+
+TEST(PhysicsJoints, DestroyingTheJointFreesThePart) {
+  World w;
+  ArmRig rig(w);
+  w.StepSeconds(0.5f);
+  EXPECT_EQ(w.physics->jointCount(), 1u);
+  EXPECT_NEAR(rig.arm->transform().position().y, 3.0f, 0.01f);
+  Destroy(rig.joint);
+  w.StepSeconds(1.0f);
+  EXPECT_EQ(w.physics->jointCount(), 0u);
+  EXPECT_LT(rig.arm->transform().position().y, 0.0f);  // fell
+}
+
+TEST(PhysicsJoints, DestroyingAnObjectRemovesItsBodyAndItsJoints) {
+  World w;
+  w.Ground();
+  GameObject* anchor = w.Box("anchor", {0, 3, 0}, {0.5f, 0.5f, 0.5f}, 1);
+  anchor->GetComponent<Rigidbody>()->useGravity = false;
+  GameObject* hanging = w.Box("hanging", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, 1);
+  hanging->AddComponent<FixedJoint>()->connectedBody = anchor->GetComponent<Rigidbody>();
+  Ref<Rigidbody> anchorBody = anchor->GetComponent<Rigidbody>();
+  w.StepSeconds(0.3f);
+  const std::size_t bodies = w.physics->bodyCount();
+  EXPECT_EQ(w.physics->jointCount(), 1u);
+  EXPECT_TRUE(Physics::Raycast({5, 3, 0}, {-1, 0, 0}));
+
+  Destroy(anchor);
+  w.StepSeconds(2.0f);
+  EXPECT_FALSE(anchorBody);
+  EXPECT_EQ(w.physics->bodyCount(), bodies - 1);
+  EXPECT_EQ(w.physics->jointCount(), 0u);
+  EXPECT_FALSE(Physics::Raycast({5, 3, 0}, {-1, 0, 0}));
+  EXPECT_NEAR(hanging->transform().position().y, 0.25f, 0.03f);  // free, it fell to the ground
+}
+
+// Plays the rig's animated pose every physics step while enabled.
+struct Animate : Component {
+  test::RagdollRig* rig = nullptr;
+  void FixedUpdate() override { rig->Pose(static_cast<float>(Time::time)); }
+};
+
+TEST(PhysicsJoints, DrivenRagdollHoldsTogetherFollowsItsPoseAndFallsApartAtKnockOut) {
+  World w;
+  w.Ground();
+  test::RagdollRig rig(w.scene(), "fighter", {0, 0.05f, 0}, 0);
+  rig.root->AddComponent<Mover>()->speed = {0, 0, 2.0f};  // a brisk walk: a lagging or leading pelvis shows
+  auto* animate = rig.root->AddComponent<Animate>();
+  animate->rig = &rig;
+  float worstGap = 0;
+  for (int i = 0; i < 240; ++i) {
+    w.Step();
+    worstGap = std::max(worstGap, rig.WorstJointGap());
+  }
+  EXPECT_LT(worstGap, 0.02f) << "joints stretched while walking";
+
+  // A held pose is reached by every driven part, gravity notwithstanding.
+  animate->SetEnabled(false);
+  rig.root->GetComponent<Mover>()->SetEnabled(false);
+  const Quaternion elbow = Quaternion::Euler(0, -70, 0), knee = Quaternion::Euler(40, 0, 0);
+  const Quaternion shoulder = Quaternion::Euler(0, 0, -70);
+  rig.Aim(test::RagdollRig::kUpperArmL, shoulder);
+  rig.Aim(test::RagdollRig::kForearmL, elbow);
+  rig.Aim(test::RagdollRig::kShinR, knee);
+  w.StepSeconds(1.0f);
+  auto local = [&](int i) { return rig.parts[static_cast<std::size_t>(i)].object->transform().localRotation(); };
+  EXPECT_LT(Quaternion::Angle(local(test::RagdollRig::kUpperArmL), shoulder), 5.0f);
+  EXPECT_LT(Quaternion::Angle(local(test::RagdollRig::kForearmL), elbow), 5.0f);
+  EXPECT_LT(Quaternion::Angle(local(test::RagdollRig::kShinR), knee), 5.0f);
+  EXPECT_GT(rig.parts[test::RagdollRig::kHead].object->transform().position().y, 1.4f);  // still standing
+
+  rig.KnockOut(w.scene());
+  w.StepSeconds(2.0f);
+  EXPECT_EQ(w.physics->jointCount(), 0u);
+  EXPECT_LT(rig.parts[test::RagdollRig::kHead].object->transform().position().y, 0.5f);  // fell apart
+}
+
+// Two seeded runs of a pile of boxes and a jointed chain end in the same poses, bit for bit.
+std::uint64_t RunPile(std::uint64_t seed) {
+  World w;
+  Random::InitState(seed);
+  w.Ground();
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 12; ++i) {
+    Vector3 p{Random::Range(-1.0f, 1.0f), 1.0f + i * 1.1f, Random::Range(-1.0f, 1.0f)};
+    GameObject* g = w.Box("box" + std::to_string(i), p, {0.8f, 0.8f, 0.8f}, Random::Range(0.5f, 3.0f));
+    g->transform().SetRotation(Quaternion::Euler(0, Random::Range(0.0f, 90.0f), 0));
+    all.push_back(g);
+  }
+  Rigidbody* previous = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* link = w.Box("link" + std::to_string(i), {3.0f + 0.5f * i, 4, 0}, {0.4f, 0.2f, 0.2f}, 1);
+    auto* joint = link->AddComponent<CharacterJoint>();
+    joint->anchor = {-0.25f, 0, 0};
+    joint->connectedBody = previous;
+    previous = link->GetComponent<Rigidbody>();
+    all.push_back(link);
+  }
+  w.StepSeconds(4.0f);
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  };
+  for (GameObject* g : all) {
+    Vector3 p = g->transform().position();
+    Quaternion q = g->transform().rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(v);
+  }
+  return hash;
+}
+
+TEST(PhysicsDeterminism, SeededRunRepeatsExactly) {
+  const std::uint64_t first = RunPile(77);
+  EXPECT_EQ(RunPile(77), first);
+  EXPECT_NE(RunPile(78), first);  // the hash does see the poses
+}
+
+}  // namespace
+}  // namespace rb
