@@ -35,6 +35,25 @@ int CommandLine::Parse(int argc, char** argv) {
       ->type_name("S")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
+  app.add_flag("--autoplay", startOptions.autoplay, "A bot plays through the menus and the joystick");
+  app.add_option("--fights", startOptions.fights, "With --autoplay: stop after N fights (default 20)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  std::string mode;
+  app.add_option("--mode", mode, "Fight mode of every level: ragdoll, angle, ninja or all")
+      ->type_name("M")
+      ->check(CLI::IsMember({"ragdoll", "angle", "ninja", "all"}));
+  app.add_flag("--has-window", hasWindowCheck, "Exit with 0 when a game window can be opened here, 1 when not");
+  app.add_flag("--fullscreen", fullscreen, "Start in desktop fullscreen (F11 or Alt+Enter toggles it)");
+  app.add_option("--screenshot", screenshots, "Save the window as a PNG at the matching --screenshot-at time")
+      ->type_name("FILE")
+      ->take_all()
+      ->allow_extra_args(false);
+  app.add_option("--screenshot-at", screenshotAt, "Seconds into the run for each --screenshot (default 0)")
+      ->type_name("S")
+      ->take_all()
+      ->allow_extra_args(false)
+      ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -47,7 +66,13 @@ int CommandLine::Parse(int argc, char** argv) {
     std::fprintf(stderr, "ragbrawl: %s (see --help)\n", e.what());
     return 2;
   }
+  if (!screenshotAt.empty() && screenshotAt.size() != screenshots.size()) {
+    std::fprintf(stderr, "ragbrawl: give one --screenshot-at per --screenshot (see --help)\n");
+    return 2;
+  }
+  screenshotAt.resize(screenshots.size(), 0.0);
   seedGiven = app.count("--seed") > 0;
+  if (!mode.empty()) startOptions.mode = GameTypeFromName(mode);
   if (dataDir.empty()) dataDir = DefaultDataDir();
   return -1;
 }

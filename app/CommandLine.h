@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "content/StartScene.h"
 #include "engine/Runtime.h"
@@ -20,6 +21,11 @@ struct CommandLine {
   double seconds = 0;
   std::uint64_t frames = 0;
   StartOptions startOptions;
+  // The window (ignored with --headless).
+  bool hasWindowCheck = false;  // --has-window: exit 0 when a window can be opened here, else 1
+  bool fullscreen = false;
+  std::vector<std::string> screenshots;  // --screenshot FILE, each taken at its --screenshot-at
+  std::vector<double> screenshotAt;      // seconds of the game's real clock
 
   // Returns -1 to go on, or the exit code to leave with (0 for --help/--version, 2 for bad
   // arguments, after a one-line message).

@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
 #include "engine/Runtime.h"
+#include "engine/desktop/DesktopFrontEnd.h"
+#include "platform/Ui.h"
 
 namespace {
 
@@ -26,12 +29,64 @@ int main(int argc, char** argv) {
   rb::CommandLine cmd;
   if (int code = cmd.Parse(argc, argv); code >= 0) return code;
 
+  if (cmd.hasWindowCheck) return rb::DesktopWindow::DisplayAvailable() ? 0 : 1;
+
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 
+  // A window where a display can show one; otherwise the same game runs headless.
+  std::unique_ptr<rb::DesktopWindow> window;
+  if (!cmd.headless) {
+    rb::WindowOptions wo;
+    wo.fullscreen = cmd.fullscreen;
+    window = rb::DesktopWindow::Open(wo);
+  }
   rb::RuntimeOptions options = cmd.ToRuntimeOptions();
+  options.headless = !window;
   rb::Runtime runtime(options);
   rb::StartScene::Build(runtime.scene(), cmd.startOptions);
+  if (cmd.startOptions.autoplay) {
+    rb::GameObject* holder = runtime.scene().CreateObject("AutoplayBot");
+    holder->dontDestroyOnLoad = true;
+    auto* bot = holder->AddComponent<rb::AutoplayBot>(runtime.input(), cmd.startOptions.fights, options.seed);
+    bot->finished = [&runtime](int exitCode) { runtime.RequestQuit(exitCode); };
+  }
+
+  std::unique_ptr<rb::DesktopFrontEnd> front;
+  bool backgrounded = false;
+  if (window) {
+    rb::DesktopOptions desktop;
+    for (std::size_t i = 0; i < cmd.screenshots.size(); ++i)
+      desktop.screenshots.push_back({cmd.screenshots[i], cmd.screenshotAt[i]});
+    front = std::make_unique<rb::DesktopFrontEnd>(runtime, std::move(window), desktop);
+    if (!front->ok()) {
+      rb::Log::Error("The window could not draw; running without it");
+      front.reset();
+      options.realtime = true;
+    } else {
+      // Losing the focus is the game going to the background; it comes back with the focus.
+      front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
+        if (focused == !backgrounded) return;
+        backgrounded = !focused;
+        runtime.SendApplicationPause(backgrounded);
+      };
+      // Esc and the gamepad's Start work the pause popup's own buttons.
+      front->onPauseToggle = [] {
+        auto press = [](rb::GameObject* g) {
+          rb::Button* b = g ? g->GetComponent<rb::Button>() : nullptr;
+          if (b && b->IsInteractable()) b->Press();
+        };
+        if (rb::GameObject* popup = rb::GameObject::Find("PausePopup")) {
+          rb::Transform* close = popup->transform().FindDeep("closeBtn");
+          press(close ? &close->gameObject() : nullptr);
+        } else {
+          press(rb::GameObject::Find("pause"));
+        }
+      };
+    }
+  } else if (!cmd.screenshots.empty()) {
+    rb::Log::Error("--screenshot needs a window; none is taken in a headless run");
+  }
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();
@@ -41,12 +96,17 @@ int main(int argc, char** argv) {
     if (cmd.seconds > 0 && std::chrono::duration<double>(Clock::now() - wallStart).count() >= cmd.seconds) break;
     if (quitRequested || runtime.quitRequested()) {
       // Being asked to quit is the moment the game goes to the background.
-      runtime.SendApplicationPause(true);
+      if (!backgrounded) runtime.SendApplicationPause(true);
       break;
     }
+    if (front && !front->PumpEvents()) {
+      runtime.RequestQuit();  // the window was closed: quit through the usual path next turn
+      continue;
+    }
     runtime.Frame();
+    if (front) front->Render();  // paced by vsync and the frame cap
     if (runtime.finished()) break;
-    if (options.realtime) {
+    if (!front && options.realtime) {
       nextFrame += std::chrono::microseconds(static_cast<long>(rb::Runtime::kHeadlessFrameSeconds * 1e6));
       std::this_thread::sleep_until(nextFrame);
     }

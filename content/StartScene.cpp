@@ -1,5 +1,7 @@
 #include "content/StartScene.h"
 
+#include "content/AssetPaths.h"
+#include "content/GameSetup.h"
 #include "content/SoundLibrary.h"
 #include "game/audio/AudioController.h"
 #include "game/core/TimeScaleHandler.h"
@@ -12,7 +14,7 @@
 
 namespace rb {
 
-void StartScene::Build(Scene& scene, const StartOptions&) {
+void StartScene::Build(Scene& scene, const StartOptions& options) {
   // The sounds are synthesized once per run and shared by every player of them.
   static const SoundLibrary::Catalogues sounds = SoundLibrary::Build();
 
@@ -31,6 +33,9 @@ void StartScene::Build(Scene& scene, const StartOptions&) {
   scene.CreateObject("GameTimeManager")->AddComponent<GameTimeManager>();
   scene.CreateObject("CustomNotificationsAndroid")->AddComponent<CustomNotificationsAndroid>();
   scene.CreateObject("TimeScaleHandler")->AddComponent<TimeScaleHandler>();
+
+  // The game itself: cameras, arenas, fighters, the UI and the game manager.
+  GameSetup::Build(scene, options, AssetPaths::Find());
 }
 
 }  // namespace rb

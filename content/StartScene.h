@@ -2,11 +2,21 @@
 // the clock, reminders, time scale) and, from there, the game.
 #pragma once
 
+#include <optional>
+
+#include "game/core/GameType.h"
+
 namespace rb {
 
 class Scene;
 
-struct StartOptions {};
+struct StartOptions {
+  // Overrides the authored mode rule of the game (`--mode`).
+  std::optional<GameType> mode;
+  // A bot plays through the UI (`--autoplay`) and ends the run after `fights` fights.
+  bool autoplay = false;
+  int fights = 20;
+};
 
 struct StartScene {
   static void Build(Scene& scene, const StartOptions& options);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/CameraRig.h"
 #include "engine/CurlHttp.h"
 #include "engine/Database.h"
 #include "engine/FrameLoop.h"
@@ -112,6 +113,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
     s.notifications.Poll();
     AudioSource::AdvanceAll(Time::unscaledDeltaTime);
   });
+  CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too
   Log::Info("Ragbrawl started: data in " + options_.dataDir.string() + (options_.headless ? ", headless" : ""));
 }
 

@@ -1,7 +1,438 @@
 #include "game/ui/UiHandler.h"
 
+#include <cctype>
+#include <string>
+
+#include "game/audio/AudioController.h"
+#include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "game/core/TimeScaleHandler.h"
+#include "game/ragdoll/CharacterExtension.h"
+#include "game/services/AdsHandler.h"
+#include "game/ui/AppstoreHandler.h"
+#include "game/ui/CoinMultiplier.h"
+#include "game/ui/CoinsUpdater.h"
+#include "platform/Analytics.h"
+#include "platform/Review.h"
+#include "platform/Store.h"
+#include "platform/TypeName.h"
+
 namespace rb {
 
-void UiHandler::SetAudioBtn(bool isOn) { audioButtonOn = isOn; }
+namespace {
+
+void Show(const Ref<GameObject>& object, bool value) {
+  if (object) object->SetActive(value);
+}
+template <class T>
+void Show(const Ref<T>& component, bool value) {
+  if (component) component->gameObject().SetActive(value);
+}
+template <class T>
+void SetInteractable(const Ref<T>& selectable, bool value) {
+  if (selectable) selectable->SetInteractable(value);
+}
+template <class Fn>
+void OnClick(const Ref<Button>& button, Fn&& fn) {
+  if (button) button->onClick.AddListener(std::forward<Fn>(fn));
+}
+
+void Report(std::string_view event, const AnalyticsParams& params) {
+  if (Analytics* analytics = Analytics::TryGet()) {
+    analytics->LogEvent(event, params);
+    analytics->Flush();
+  }
+}
+
+std::string Upper(std::string text) {
+  // Bytes of multi-byte UTF-8 characters are left alone: only ASCII letters change case.
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, std::size_t index) {
+  if (!button || index >= sprites.size()) return;
+  if (auto* image = dynamic_cast<Image*>(button->graphic())) image->sprite = sprites[index];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lookup and start-up
+
+UiHandler* UiHandler::Instance() {
+  if (UiHandler* live = instance_.get()) return live;
+  Scene& scene = Scene::Current();
+  std::vector<UiHandler*> found = scene.FindObjectsOfType<UiHandler>();
+  if (!found.empty()) {
+    instance_ = found.front();
+    if (found.size() > 1) Log::Error("There is more than one " + TypeName<UiHandler>() + " in the scene.");
+  } else {
+    GameObject* holder = scene.CreateObject(TypeName<UiHandler>());
+    holder->hidden = true;
+    holder->dontDestroyOnLoad = true;
+    instance_ = holder->AddComponent<UiHandler>();
+  }
+  return instance_.get();
+}
+
+void UiHandler::Start() {
+  // The audio controller may have set the sound state before this UI existed.
+  ApplyAudioImages(audioButtonOn);
+  StartCoroutine(StartUi());
+}
+
+Sequence UiHandler::StartUi() {
+  // Only a game manager that is really there can switch the start-up off; asking for its
+  // instance here would make one.
+  if (const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>(); manager && manager->testing)
+    co_return;
+  if (general.coinBar) general.coinBar->SetEnabled(false);
+  WireListeners();
+
+  SequenceHandle transition = StartCoroutine(StartLevelTransition());
+  std::shared_ptr<SequenceHandle::State> done = transition.operation();
+  co_await WaitFor(done);
+
+  Show(general.playerAndAIBlocker, true);
+  if (Store::Get().GetString(SharedPref::PolicyPopupApear, "false") == "true") co_return;
+  Show(general.policyPopup, true);
+  co_await WaitForSeconds{0.5f};
+  co_await WaitWhile{[this] { return general.policyPopup && general.policyPopup->activeSelf(); }};
+}
+
+Sequence UiHandler::StartLevelTransition() {
+  Show(transScreen.targetPanel, true);
+  co_await WaitForSeconds{transScreen.transitionTime};
+  co_await WaitForSeconds{transScreen.waitTime};
+  Show(transScreen.targetPanel, false);
+  Show(mainUiPanel.targetPanel, true);
+}
+
+void UiHandler::WireListeners() {
+  MainUi& m = mainUiPanel;
+  OnClick(m.playBtn, [this] { PlayBtnPressed(GameType::ragdoll); });
+  OnClick(m.playBtnAngleFight, [this] { PlayBtnPressed(GameType::angle); });
+  OnClick(m.playBtnNinjaFight, [this] { PlayBtnPressed(GameType::ninja); });
+  OnClick(m.setting, [this] { SettingPressed(); });
+  OnClick(m.rateUsBtn, [this] { HandleRateUsPopup(true); });
+  OnClick(m.soundBtn, [this] { ToogleSound(); });
+  OnClick(pause.soundBtn, [this] { ToogleSound(); });
+  OnClick(m.policyBtn, [this] { OpenPolicyLink(); });
+  OnClick(pause.privacyPolicy, [this] { OpenPolicyLink(); });
+  OnClick(m.skinBtn, [this] { HandleSkinAndStorePopup(true, true); });
+  OnClick(m.hairBtn, [this] { HandleSkinAndStorePopup(true, false); });
+  if (m.enterYourName) {
+    m.enterYourName->onValueChanged.AddListener([this](const std::string& text) { OnNameChanged(text); });
+    if (m.enterYourName->placeholder)
+      m.enterYourName->placeholder->text = Upper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
+  }
+  OnClick(m.pause, [this] { HandlePausePopup(true); });
+  OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
+  OnClick(m.watchAds, [this] { HandleWatchAdsPopup(true); });
+  OnClick(general.startKavroFight, [this] {
+    GameManager::startKavroFight = true;
+    Show(general.startKavroFight, false);
+  });
+  OnClick(rateUsPanel.closeBtn, [this] { HandleRateUsPopup(false); });
+  OnClick(rateUsPanel.rateUs, [] { AppstoreHandler::Instance()->OpenAppInStore(); });
+  OnClick(pause.rateUs, [] { AppstoreHandler::Instance()->OpenAppInStore(); });
+  OnClick(skinAndStore.closeBtn, [this] { HandleSkinAndStorePopup(false, true); });
+  OnClick(winPopup.continueBtn, [this] { GiveCoins(false); });
+  OnClick(winPopup.claimBtn, [this] { GiveCoins(true); });
+  OnClick(losePopup.continueBtn, [this] { HandleLosePopup(false); });
+  OnClick(pause.closeBtn, [this] { HandlePausePopup(false); });
+  OnClick(general.privacyOK, [this] {
+    Show(general.policyPopup, false);
+    Store::Get().SetString(SharedPref::PolicyPopupApear, "true");
+    BtnSound();
+  });
+  OnClick(general.adNotAvailableClsBtn, [this] { Show(general.adNotAvailablePanel, false); });
+  OnClick(noAdsPopup.okBtn, [this] { Show(noAdsPopup.targetPopup, false); });
+  OnClick(watchAdsPanel.closeBtn, [this] { HandleWatchAdsPopup(false); });
+  OnClick(watchAdsPanel.watchAds, [this] {
+    BtnSound();
+    AdsHandler* ads = AdsHandler::Instance();
+    if (!ads) return;
+    Ref<UiHandler> self(this);
+    ads->ShowRewardedAds([self] {
+      CoinsUpdater::ChangeCoins(100);
+      if (self) self->HandleWatchAdsPopup(false);
+    });
+  });
+}
+
+void UiHandler::OnNameChanged(const std::string& text) {
+  Store::Get().SetString(SharedPref::PlayerName, text);
+  // Setting the upper-case text tells this listener again, which stores that form and stops.
+  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(Upper(text));
+  if (general.playerInfo) general.playerInfo->SetCharacterName();
+}
+
+void UiHandler::Update() {
+  if (mainUiPanel.lvlnumber)
+    mainUiPanel.lvlnumber->text = "LEVEL " + std::to_string(Store::Get().GetInt(SharedPref::Level, 0) + 1);
+  // An advert may finish loading while a popup that offers one is open.
+  if (watchAdsPanel.targetPopup && watchAdsPanel.targetPopup->activeInHierarchy())
+    SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
+  if (!payoutStarted_ && winPopup.targetPanel && winPopup.targetPanel->activeInHierarchy())
+    SetInteractable(winPopup.claimBtn, AdsHandler::IsRewardedAdReady());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main menus
+
+void UiHandler::PlayBtnPressed(GameType gameType) {
+  switch (gameType) {
+    case GameType::ninja:
+      SetMainMenuForNinjaFight(false);
+      break;
+    case GameType::angle:
+      SetMainMenuForAngleFight(false);
+      break;
+    case GameType::ragdoll:
+      SetMainMenuForRagDoll(false);
+      break;
+    default:
+      break;
+  }
+  GameManager::startGame = true;
+  BtnSound();
+}
+
+void UiHandler::SetMainMenuForRagDoll(bool enable) {
+  MainUi& m = mainUiPanel;
+  Show(m.settingAnim, enable);
+  Show(m.rateUsBtn, enable);
+  Show(m.skinBtn, enable);
+  Show(m.watchAds, enable);
+  Show(m.playBtn, enable);
+  Show(m.playBtnAngleFight, false);
+  Show(m.enterYourName, enable);
+  Show(m.upgradeP, enable);
+  Show(m.pause, !enable);
+  Show(m.replay, !enable);
+  Show(general.joystick, !enable);
+  Show(general.joystickTut, !enable);
+}
+
+void UiHandler::SetMainMenuForAngleFight(bool enable) {
+  MainUi& m = mainUiPanel;
+  Show(m.settingAnim, enable);
+  Show(m.rateUsBtn, enable);
+  Show(m.skinBtn, enable);
+  Show(m.watchAds, enable);
+  Show(m.playBtn, false);
+  Show(m.playBtnAngleFight, enable);
+  Show(m.enterYourName, false);
+  Show(m.upgradeP, false);
+  Show(m.pause, !enable);
+  Show(m.replay, false);
+  Show(general.joystick, false);
+  Show(general.joystickTut, false);
+}
+
+void UiHandler::SetMainMenuForNinjaFight(bool enable) {
+  MainUi& m = mainUiPanel;
+  Show(m.settingAnim, enable);
+  Show(m.rateUsBtn, enable);
+  Show(m.skinBtn, enable);
+  Show(m.watchAds, enable);
+  Show(m.playBtn, false);
+  Show(m.playBtnAngleFight, false);
+  Show(m.playBtnNinjaFight, enable);
+  Show(m.enterYourName, false);
+  Show(m.upgradeP, false);
+  Show(m.pause, !enable);
+  Show(m.replay, false);
+  Show(general.joystick, !enable);
+  Show(general.joystickTut, !enable);
+}
+
+void UiHandler::SettingPressed() {
+  MainUi& m = mainUiPanel;
+  if (m.settingAnim) m.settingAnim->Play(m.isOpen ? "SettingOpen" : "SettingClose");
+  m.isOpen = !m.isOpen;
+  BtnSound();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound, links and popups
+
+void UiHandler::BtnSound() {
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::ButtonClick);
+}
+
+void UiHandler::ToogleSound() {
+  if (AudioController* audio = AudioController::Instance()) SetAudioBtn(audio->ToogleSound());
+  BtnSound();
+}
+
+void UiHandler::SetAudioBtn(bool msic) {
+  audioButtonOn = msic;
+  // Never makes a UI: the audio controller calls this in scenes that have none.
+  UiHandler* ui = instance_.get();
+  if (!ui && Scene::HasCurrent()) ui = Scene::Current().FindObjectOfType<UiHandler>();
+  if (!ui) return;
+  ui->ApplyAudioImages(msic);
+  ui->BtnSound();
+}
+
+void UiHandler::ApplyAudioImages(bool msic) {
+  const std::size_t index = msic ? 1 : 0;
+  SetSprite(mainUiPanel.soundBtn, audioOnOff, index);
+  SetSprite(pause.soundBtn, audioOnOff1, index);
+}
+
+void UiHandler::OpenPolicyLink() {
+  BtnSound();
+  if (UrlOpener* opener = UrlOpener::TryGet()) opener->OpenURL(GameManager::privacyPolicyURL);
+}
+
+void UiHandler::HandleRateUsPopup(bool value) {
+  Show(rateUsPanel.targetPopup, value);
+  Store& store = Store::Get();
+  const std::string key = SharedPref::Family(SharedPref::RateTraching, value ? "RateOpened" : "RateCloseClick");
+  const int count = store.GetInt(key, 0) + 1;
+  store.SetInt(key, count);
+  const char* parameter = value ? "Rate_Us_Open_Count" : "Rate_Us_Close_Count";
+  Report("RateCheck", {{parameter, count}});
+  Log::Info(std::string(parameter) + " " + std::to_string(count));
+  BtnSound();
+}
+
+void UiHandler::HandleSkinAndStorePopup(bool value, bool isSkin) {
+  Show(skinAndStore.targetPopup, value);
+  if (isSkin) {
+    if (skinAndStore.skin) skinAndStore.skin->onClick.Invoke();
+    Show(general.characterSelectionCam, value);
+  } else if (skinAndStore.hair) {
+    skinAndStore.hair->onClick.Invoke();
+  }
+  BtnSound();
+}
+
+void UiHandler::HandlePausePopup(bool value) {
+  Show(pause.targetPopup, value);
+  TimeScaleHandler::canNotSet = value;
+  if (value)
+    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtPause();
+  Time::timeScale = value ? 0.0f : 1.0f;
+  BtnSound();
+}
+
+void UiHandler::HandleWatchAdsPopup(bool value) {
+  Show(watchAdsPanel.targetPopup, value);
+  SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Win and lose screens
+
+int UiHandler::BaseReward() { return coins + Store::Get().GetInt(SharedPref::EarningMultiplier, 0); }
+
+void UiHandler::ResetBools() {
+  GameManager::startGame = false;
+  CharacterExtension::canFight = false;
+  CharacterExtension::isReacting = false;
+  // The pose fight's flags join these when that mode is built.
+}
+
+void UiHandler::ShowWinScreen() {
+  GameManager::Instance()->DoDrix();
+  ResetBools();
+  TimeScaleHandler::targetTimeScale = 1.0f;
+  TimeScaleHandler::speed = 99.0f;
+
+  Store& store = Store::Get();
+  const int won = store.GetInt(SharedPref::Level, 0);
+  Report("level_win", {{"level_number", won}});
+  const int level = won + 1;
+  store.SetInt(SharedPref::Level, level);
+  if (level % 4 == 0) {
+    store.SetInt(SharedPref::OpponentLevel, store.GetInt(SharedPref::OpponentLevel, 0) + 1);
+    store.SetInt(SharedPref::ENVLevel, store.GetInt(SharedPref::ENVLevel, 0) + 1);
+    store.SetFloat(SharedPref::OpponentPower, store.GetFloat(SharedPref::OpponentPower, 0.0f) + 5.0f);
+    store.SetFloat(SharedPref::OpponentHealth, store.GetFloat(SharedPref::OpponentHealth, 0.0f) + 20.0f);
+    CharacterExtension::opponenetPower = store.GetFloat(SharedPref::OpponentPower, 0.0f);
+  }
+  if (GameManager::Instance()->gameType == GameType::all && level % 2 == 0) {
+    const int turn = store.GetInt(SharedPref::AngleFightTurn, 0) == 0 ? 1 : 0;
+    store.SetInt(SharedPref::AngleFightTurn, turn);
+    Log::Info("AngleFightTurn " + std::to_string(turn));
+  }
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Win);
+  HandleWinPopup(true);
+}
+
+void UiHandler::ShowLoseScreen() {
+  if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtLose();
+  ResetBools();
+  Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Lose);
+  TimeScaleHandler::targetTimeScale = 1.0f;
+  TimeScaleHandler::speed = 99.0f;
+  HandleLosePopup(true);
+}
+
+void UiHandler::HandleWinPopup(bool value) {
+  if (value) {
+    payoutStarted_ = false;
+    Show(winPopup.targetPanel, true);
+    if (winPopup.gemAmount) winPopup.gemAmount->text = std::to_string(BaseReward());
+    SetInteractable(winPopup.claimBtn, AdsHandler::IsRewardedAdReady());
+    SetInteractable(winPopup.continueBtn, true);
+    if (winPopup.coinMul) winPopup.coinMul->speed = 1.0f;
+    return;
+  }
+  Show(winPopup.targetPanel, false);
+  SetMainMenuForRagDoll(true);
+  GameManager::Instance()->SetLevel(false);
+  BtnSound();
+}
+
+void UiHandler::HandleLosePopup(bool value) {
+  Show(losePopup.targetPanel, value);
+  if (value) return;
+  SetMainMenuForRagDoll(true);
+  GameManager::Instance()->SetLevel(false);
+  BtnSound();
+}
+
+void UiHandler::GiveCoins(bool reward) {
+  if (payoutStarted_) return;
+  const int base = BaseReward();
+  if (!reward) {
+    StartCoroutine(ContinueWithCoins(base / 10));
+    return;
+  }
+  AdsHandler* ads = AdsHandler::Instance();
+  if (!ads) return;
+  Ref<UiHandler> self(this);
+  ads->ShowRewardedAds([self] {
+    // A reward that arrives after the plain payout began must not pay a second time.
+    if (!self || self->payoutStarted_) return;
+    const int granted = BaseReward();
+    const int mul = CoinMultiplier::coinMultiplier;
+    self->StartCoroutine(self->ContinueWithCoins((granted / 10) * mul));
+    if (self->winPopup.gemAmount) self->winPopup.gemAmount->text = std::to_string(granted * mul);
+  });
+}
+
+Sequence UiHandler::ContinueWithCoins(int amount) {
+  payoutStarted_ = true;
+  if (winPopup.coinMul) winPopup.coinMul->speed = 0.0f;
+  SetInteractable(winPopup.claimBtn, false);
+  SetInteractable(winPopup.continueBtn, false);
+  for (int i = 0; i < amount; ++i) {
+    if (GameObject* coin = winPopup.coinMover.get()) {
+      if (GameObject* copy = Instantiate(coin, coin->transform().parent())) copy->SetActive(true);
+    }
+    co_await WaitForSeconds{kCoinInterval};
+  }
+  co_await WaitForSeconds{kCloseAfterCoins};
+  HandleWinPopup(false);
+}
 
 }  // namespace rb

@@ -1,16 +1,81 @@
-// The menus' controller. So far it only keeps the state of the sound button, which the audio
-// controller sets at start; the menu buttons' images follow it.
+// The game's whole user interface: wires every button of the panels recorded in UiBaseClass,
+// runs the UI start-up (transition, privacy notice), shows each fight mode's main menu and the
+// popups, the sound toggle, the name field, the level label, and the win and lose screens with
+// their coin payout.
+//
+// Ownership: lives on the canvas for the whole run; panels, buttons and coins are scene objects
+// it reaches through Refs. The sound-button state is class-wide so the audio controller can set
+// it before (or without) a UI.
 #pragma once
 
-#include "platform/Engine.h"
+#include <vector>
+
+#include "game/core/GameType.h"
+#include "game/ui/UiBaseClass.h"
+#include "platform/Sequence.h"
 
 namespace rb {
 
-class UiHandler : public Component {
+class CharacterBuyConfig;
+
+class UiHandler : public UiBaseClass {
  public:
-  // true: the sound-on image; false: the muted one.
-  static void SetAudioBtn(bool isOn);
+  // The first active UiHandler of the scene (a hidden one is made when there is none).
+  static UiHandler* Instance();
+
+  // Shop entries; filled by the shop once it exists.
+  std::vector<Ref<CharacterBuyConfig>> characterBuyConfigs;
+  // Template and pool of the pose fight's joint circles.
+  Ref<GameObject> outLineCircleObj;
+  std::vector<Ref<GameObject>> sPOutlines;
+
+  void Start() override;
+  void Update() override;
+
+  void PlayBtnPressed(GameType gameType);
+  void SetMainMenuForRagDoll(bool enable);
+  void SetMainMenuForAngleFight(bool enable);
+  void SetMainMenuForNinjaFight(bool enable);
+
+  void SettingPressed();
+  // The button click.
+  void BtnSound();
+  void ToogleSound();
+  // Shows the sound-on (true) or muted images on both sound buttons; called by the audio
+  // controller at start, with or without a UI in the scene.
+  static void SetAudioBtn(bool msic);
   static inline bool audioButtonOn = true;
+  void OpenPolicyLink();
+
+  void HandleRateUsPopup(bool value);
+  void HandleSkinAndStorePopup(bool value, bool isSkin);
+  void HandlePausePopup(bool value);
+  void HandleWatchAdsPopup(bool value);
+
+  void ShowWinScreen();
+  void ShowLoseScreen();
+  void HandleWinPopup(bool value);
+  void HandleLosePopup(bool value);
+  void GiveCoins(bool reward);
+  Sequence ContinueWithCoins(int amount);
+  static void ResetBools();
+
+  Sequence StartLevelTransition();
+
+  // Seconds between two flying coins, and from the last coin to the screen's closing.
+  static constexpr float kCoinInterval = 0.08f;
+  static constexpr float kCloseAfterCoins = 1.0f;
+
+ private:
+  Sequence StartUi();
+  void WireListeners();
+  void OnNameChanged(const std::string& text);
+  void ApplyAudioImages(bool msic);
+  static int BaseReward();
+
+  // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
+  bool payoutStarted_ = false;
+  static inline Ref<UiHandler> instance_;
 };
 
 }  // namespace rb

@@ -1,0 +1,237 @@
+#include "app/AutoplayBot.h"
+
+#include <cstdio>
+
+#include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "game/ragdoll/EnemyAI.h"
+#include "game/ragdoll/PlayerController.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Ads.h"
+#include "platform/Store.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+namespace {
+
+bool Shown(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
+
+// The handle a finger would press: the centre of the button's rect on screen.
+Vector2 CentreOf(Button& button) {
+  RectTransform* rt = button.GetComponent<RectTransform>();
+  return rt ? rt->screenRect().center() : Vector2{button.transform().position().x, button.transform().position().y};
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed)
+    : driver_(input), fights_(fights), rng_(seed ^ 0x9e3779b97f4a7c15ull) {
+  report = [](const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  };
+}
+
+float AutoplayBot::Uniform(float lo, float hi) {
+  const double unit = static_cast<double>(rng_() >> 11) * 0x1.0p-53;
+  return lo + static_cast<float>(unit) * (hi - lo);
+}
+
+bool AutoplayBot::Tap(Button* button) {
+  if (!button || !button->IsInteractable()) return false;
+  const Vector2 at = CentreOf(*button);
+  if (EventSystem::Raycast(at) != &button->gameObject()) return false;
+  driver_.ClickAt(at);
+  // The press lands next frame and the click the one after; look again only after a pause.
+  waitSeconds_ = kReactionSeconds;
+  return true;
+}
+
+void AutoplayBot::Update() {
+  if (done_) return;
+  waitSeconds_ -= Time::unscaledDeltaTime;
+
+  if (Time::unscaledTime - lastProgress_ > kStuckSeconds) {
+    Log::Error("Autoplay: nothing has happened for " + std::to_string(static_cast<int>(kStuckSeconds)) +
+               " seconds in fight " + std::to_string(reported_ + 1) + "; stopping.");
+    done_ = true;
+    ReleaseStick();
+    if (finished) finished(1);
+    return;
+  }
+
+  // An advert covers everything: a person either watches it or closes it.
+  if (HandleAdvert()) return;
+
+  // The fight's end is the knock-out, when the fight flag drops.
+  if (fight_ && !fight_->endTime && GameManager::startGame) fight_->outcome = "running";
+  if (fight_ && !fight_->endTime && fight_->outcome == "running" && !GameManager::startGame) {
+    fight_->endTime = Time::time;
+    lastProgress_ = Time::unscaledTime;
+  }
+
+  // A popup over the game is closed first, in a fight too (it would cover the joystick).
+  if (waitSeconds_ <= 0 && HandlePopups()) {
+    ReleaseStick();
+    return;
+  }
+  if (GameManager::startGame && fight_ && !fight_->endTime) {
+    SteerFighter();
+    return;
+  }
+  ReleaseStick();
+
+  if (waitSeconds_ > 0) return;
+  if (HandleOutcomeScreens()) return;
+  HandleMenu();
+}
+
+bool AutoplayBot::HandleAdvert() {
+  Ads* ads = Ads::TryGet();
+  std::optional<ShownAdvert> ad = ads ? ads->CurrentAdvert() : std::nullopt;
+  if (!ad) {
+    closeAdEarly_.reset();
+    return false;
+  }
+  ReleaseStick();
+  // Interstitials are closed as soon as the button shows; a rewarded video is mostly watched
+  // for its reward but now and then given up on.
+  if (!closeAdEarly_) closeAdEarly_ = ad->kind != AdKind::Rewarded || Chance(0.2f);
+  if (ad->closable && (ad->finished || *closeAdEarly_)) ads->CloseShownAd();
+  waitSeconds_ = kReactionSeconds;
+  return true;
+}
+
+bool AutoplayBot::HandlePopups() {
+  UiHandler* ui = UiHandler::Instance();
+  if (Shown(ui->general.policyPopup)) return Tap(ui->general.privacyOK.get());
+  if (Shown(ui->noAdsPopup.targetPopup)) return Tap(ui->noAdsPopup.okBtn.get());
+  if (Shown(ui->general.adNotAvailablePanel)) return Tap(ui->general.adNotAvailableClsBtn.get());
+  if (Shown(ui->rateUsPanel.targetPopup)) return Tap(ui->rateUsPanel.closeBtn.get());
+  if (Shown(ui->watchAdsPanel.targetPopup)) return Tap(ui->watchAdsPanel.closeBtn.get());
+  if (Shown(ui->pause.targetPopup)) return Tap(ui->pause.closeBtn.get());
+  if (Shown(ui->skinAndStore.targetPopup)) return Tap(ui->skinAndStore.closeBtn.get());
+  return false;
+}
+
+bool AutoplayBot::HandleOutcomeScreens() {
+  UiHandler* ui = UiHandler::Instance();
+  const bool win = Shown(ui->winPopup.targetPanel);
+  const bool lose = Shown(ui->losePopup.targetPanel);
+  if (fight_ && fight_->endTime && (win || lose)) fight_->outcome = win ? "win" : "lose";
+
+  if (win) {
+    Button* claim = ui->winPopup.claimBtn.get();
+    if (!claimTried_ && claim && claim->IsInteractable()) {
+      claimTried_ = true;
+      if (Chance(0.5f) && Tap(claim)) return true;
+    }
+    Tap(ui->winPopup.continueBtn.get());
+    return true;  // coins are flying or the tap is on its way: wait for the screen to close
+  }
+  if (lose) {
+    Tap(ui->losePopup.continueBtn.get());
+    return true;
+  }
+  claimTried_ = false;
+  if (fight_ && (fight_->outcome == "win" || fight_->outcome == "lose")) {
+    Report();
+    return true;
+  }
+  return false;
+}
+
+bool AutoplayBot::HandleMenu() {
+  if (fight_) {
+    // A tap that started nothing (the menu was not listening yet): a person taps again.
+    if (fight_->outcome.empty() && Time::unscaledTime - fight_->tapTime > kRetapSeconds)
+      fight_.reset();
+    else
+      return false;
+  }
+  UiHandler* ui = UiHandler::Instance();
+  struct Play {
+    Button* button;
+    const char* mode;
+  };
+  for (Play p : {Play{ui->mainUiPanel.playBtn.get(), "ragdoll"}, Play{ui->mainUiPanel.playBtnAngleFight.get(), "angle"},
+                 Play{ui->mainUiPanel.playBtnNinjaFight.get(), "ninja"}}) {
+    if (!p.button || !p.button->gameObject().activeInHierarchy()) continue;
+    if (!Tap(p.button)) continue;
+    Fight f;
+    f.level = Store::Get().GetInt(SharedPref::Level);
+    f.mode = p.mode;
+    f.startTime = Time::time;
+    f.tapTime = Time::unscaledTime;
+    fight_ = f;
+    lastProgress_ = Time::unscaledTime;
+    steer_ = Steer::Close;
+    steerSeconds_ = Uniform(1.5f, 4.0f);
+    return true;
+  }
+  return false;
+}
+
+void AutoplayBot::SteerFighter() {
+  GameManager* gm = GameManager::Instance();
+  PlayerController* player = gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get();
+  EnemyAI* enemy = gm->currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI.get();
+  UiHandler* ui = UiHandler::Instance();
+  Joystick* stick = ui->general.joystick ? ui->general.joystick->GetComponentInChildren<Joystick>() : nullptr;
+  if (!player || !enemy || !stick) {
+    ReleaseStick();
+    return;
+  }
+
+  Vector3 toEnemy = enemy->transform().position() - player->transform().position();
+  toEnemy.y = 0;
+  const float distance = toEnemy.Magnitude();
+  // The stick walks the fighter along its own facing: right is forwards, left backwards.
+  const float towards = Vector3::Dot(player->transform().forward(), toEnemy) >= 0 ? 1.0f : -1.0f;
+
+  steerSeconds_ -= Time::deltaTime;
+  if (steerSeconds_ <= 0) {
+    if (distance < 3.0f && Chance(0.3f)) {
+      steer_ = Steer::BackOff;
+      steerSeconds_ = Uniform(0.4f, 1.2f);
+    } else if (Chance(0.15f)) {
+      steer_ = Steer::Hold;
+      steerSeconds_ = Uniform(0.3f, 0.8f);
+    } else {
+      steer_ = Steer::Close;
+      steerSeconds_ = Uniform(1.5f, 4.0f);
+    }
+  }
+
+  const float x = steer_ == Steer::Close ? towards : steer_ == Steer::BackOff ? -towards : 0.0f;
+  if (x == 0.0f) {
+    ReleaseStick();
+    return;
+  }
+  driver_.HoldJoystick(*stick, {x, 0.0f});
+  holding_ = true;
+}
+
+void AutoplayBot::ReleaseStick() {
+  if (!holding_) return;
+  driver_.ReleaseJoystick();
+  holding_ = false;
+}
+
+void AutoplayBot::Report() {
+  const Fight& f = *fight_;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", f.endTime ? *f.endTime - f.startTime : 0.0);
+  ++reported_;
+  report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode + " outcome=" +
+         f.outcome + " seconds=" + seconds + " coins=" + std::to_string(Store::Get().GetInt(SharedPref::Coins)));
+  fight_.reset();
+  lastProgress_ = Time::unscaledTime;
+  if (reported_ >= fights_) {
+    done_ = true;
+    if (finished) finished(0);
+  }
+}
+
+}  // namespace rb

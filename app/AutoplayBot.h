@@ -1,0 +1,89 @@
+// The autoplay bot: plays the game as a person would, through the real UI and the on-screen
+// joystick only. It accepts the privacy notice, taps play when a menu shows, steers the
+// player's fighter at the opponent (closing in, backing off now and then), takes the plain or
+// the claimed reward on the win screen, continues on the lose screen, closes popups, waits out
+// or closes adverts, and ends the run after a given number of fights.
+//
+// It only looks at the scene (what a player sees: panels, buttons, where the fighters stand,
+// the advert on screen) and acts through the input queue: taps land on a button only when a
+// finger at its centre would reach it, and nothing here calls a game method or sets a flag.
+// After each fight it reports one line: fight number, level, mode, outcome, game seconds of
+// the fight and the coin balance once the screen has closed.
+//
+// Ownership: a component on its own scene object; the runtime owns the input it writes to.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/InputState.h"
+#include "engine/UiDriver.h"
+#include "platform/Engine.h"
+
+namespace rb {
+
+class Button;
+class Joystick;
+
+class AutoplayBot : public Component {
+ public:
+  AutoplayBot(InputState& input, int fights, std::uint64_t seed);
+
+  // Receives each fight's report line (standard output by default).
+  std::function<void(const std::string&)> report;
+  // Called once the last fight is reported, or with 1 when the game stops making progress.
+  std::function<void(int exitCode)> finished;
+
+  // No fight begun or ended for this many seconds means the game is stuck.
+  static constexpr double kStuckSeconds = 600.0;
+  // Real seconds a person takes between noticing something and tapping it.
+  static constexpr float kReactionSeconds = 0.35f;
+  // Real seconds after a tap on play that started no fight before tapping again.
+  static constexpr double kRetapSeconds = 1.5;
+
+  int fightsReported() const { return reported_; }
+
+  void Update() override;
+
+ private:
+  enum class Steer { Close, BackOff, Hold };
+  struct Fight {
+    int level = 0;
+    std::string mode;
+    double startTime = 0.0;
+    double tapTime = 0.0;           // engine time of the tap on play
+    std::optional<double> endTime;  // game time of the knock-out
+    std::string outcome;            // "win" or "lose" once a screen shows it
+  };
+
+  bool HandleAdvert();
+  bool HandlePopups();
+  bool HandleOutcomeScreens();
+  bool HandleMenu();
+  void SteerFighter();
+  void ReleaseStick();
+  // Taps the button if a finger at its centre would reach it; true when the tap was queued.
+  bool Tap(Button* button);
+  void Report();
+  float Uniform(float lo, float hi);
+  bool Chance(float p) { return Uniform(0.0f, 1.0f) < p; }
+
+  UiDriver driver_;
+  int fights_;
+  std::mt19937_64 rng_;
+  int reported_ = 0;
+  bool done_ = false;
+  float waitSeconds_ = 0.0f;  // real seconds before the next tap
+  std::optional<Fight> fight_;
+  bool claimTried_ = false;           // this win screen's claim was tried once
+  std::optional<bool> closeAdEarly_;  // decided once per advert
+  Steer steer_ = Steer::Close;
+  float steerSeconds_ = 0.0f;  // game seconds left in the current steering mode
+  bool holding_ = false;
+  double lastProgress_ = 0.0;  // engine time of the last fight start, end or report
+};
+
+}  // namespace rb

@@ -1,0 +1,267 @@
+#include "content/ArenaBuilder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "game/ragdoll/ArenaLayout.h"
+#include "game/ragdoll/HurdleController.h"
+#include "platform/Render.h"
+
+namespace rb {
+
+namespace {
+
+using Fail = std::optional<std::string>;
+
+Fail ReadParts(const json::Value& owner, std::string_view key, std::vector<MeshPart>& out) {
+  if (!json::Has(owner, key)) return std::nullopt;
+  const json::Value& list = owner.find(key).value();
+  if (!list.is_array()) return std::string("\"") + std::string(key) + "\" is not a list";
+  for (const auto& v : list) {
+    std::string why;
+    auto p = MeshPart::FromJson(v, &why);
+    if (!p) return why;
+    out.push_back(*p);
+  }
+  return std::nullopt;
+}
+
+Fail ReadSpawn(const json::Value& spawns, std::string_view key, SpawnDefinition& out) {
+  if (!json::Has(spawns, key)) return "no \"" + std::string(key) + "\" spawn";
+  const json::Value& s = spawns.find(key).value();
+  if (!json::Has(s, "position")) return "the " + std::string(key) + " spawn has no position";
+  out.position = jsonread::Vec3(s, "position", out.position);
+  out.yaw = json::Get<float>(s, "yaw", out.yaw);
+  return std::nullopt;
+}
+
+Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
+  if (!v.is_object()) return "an arena is not an object";
+  a.name = json::Get<std::string>(v, "name", a.name);
+  if (json::Has(v, "sky")) {
+    const auto& s = v["sky"];
+    a.skyTop = jsonread::Colour(s, "top", a.skyTop);
+    a.skyHorizon = jsonread::Colour(s, "horizon", a.skyHorizon);
+    a.skyGround = jsonread::Colour(s, "ground", a.skyGround);
+    a.fogStart = json::Get<float>(s, "fogStart", a.fogStart);
+    a.fogEnd = json::Get<float>(s, "fogEnd", a.fogEnd);
+  }
+  if (json::Has(v, "sun")) {
+    const auto& s = v["sun"];
+    a.sunRotation = jsonread::Vec3(s, "rotation", a.sunRotation);
+    a.sunColor = jsonread::Colour(s, "color", a.sunColor);
+    a.sunIntensity = json::Get<float>(s, "intensity", a.sunIntensity);
+    a.ambient = jsonread::Colour(s, "ambient", a.ambient);
+  }
+  if (!json::Has(v, "floor")) return "no floor";
+  std::string why;
+  auto floor = MeshPart::FromJson(v["floor"], &why);
+  if (!floor) return "floor: " + why;
+  a.floor = *floor;
+  if (!json::Has(v, "spawns")) return "no spawns";
+  if (auto f = ReadSpawn(v["spawns"], "player", a.player)) return f;
+  if (auto f = ReadSpawn(v["spawns"], "opponent", a.opponent)) return f;
+  if (auto f = ReadParts(v, "decor", a.decor)) return "decor: " + *f;
+  if (!json::Has(v, "fence")) return "no fence";
+  const auto& fence = v["fence"];
+  a.fence.damage = json::Get<float>(fence, "damage", a.fence.damage);
+  a.fence.getOpp = json::Get<bool>(fence, "getOpp", a.fence.getOpp);
+  if (auto f = ReadParts(fence, "segments", a.fence.segments)) return "fence: " + *f;
+  if (auto f = ReadParts(fence, "decor", a.fence.decor)) return "fence: " + *f;
+  if (a.fence.segments.empty()) return "the fence has no segments";
+  if (!json::Has(v, "hurdles") || !v["hurdles"].is_array() || v["hurdles"].empty()) return "no hurdles";
+  for (const auto& h : v["hurdles"]) {
+    HurdleDefinition d;
+    d.name = json::Get<std::string>(h, "name", d.name);
+    d.damage = json::Get<float>(h, "damage", d.damage);
+    d.getOpp = json::Get<bool>(h, "getOpp", d.getOpp);
+    if (!json::Has(h, "body")) return "hurdle " + d.name + " has no body";
+    auto body = MeshPart::FromJson(h["body"], &why);
+    if (!body) return "hurdle " + d.name + ": " + why;
+    d.body = *body;
+    if (auto f = ReadParts(h, "decor", d.decor)) return "hurdle " + d.name + ": " + *f;
+    a.hurdles.push_back(std::move(d));
+  }
+  if (!json::Has(v, "pickups")) return "no pick-up places";
+  const auto& p = v["pickups"];
+  if (!json::Has(p, "player") || !json::Has(p, "opponent")) return "pick-up places need player and opponent";
+  a.playerPickup = jsonread::Vec3(p, "player", a.playerPickup);
+  a.opponentPickup = jsonread::Vec3(p, "opponent", a.opponentPickup);
+  return std::nullopt;
+}
+
+MeshPart Box(std::string name, Vector3 size, Vector3 position, Color color) {
+  MeshPart p;
+  p.name = std::move(name);
+  p.size = size;
+  p.position = position;
+  p.color = color;
+  return p;
+}
+
+GameObject& BuildSpawn(Transform& env, const char* name, const SpawnDefinition& s, Color mark) {
+  GameObject* g = env.gameObject().scene().CreateObject(name, &env);
+  g->transform().SetLocalPosition(s.position);
+  g->transform().SetLocalEulerAngles({0, s.yaw, 0});
+  // A painted ring on the floor where the fighter starts.
+  MeshPart ring;
+  ring.name = "Mark";
+  ring.shape = MeshShape::Cylinder;
+  ring.size = {1.2f, 0.01f, 1.2f};
+  ring.position = {0, 0.005f, 0};
+  ring.color = mark;
+  ring.material = "FloorPaint";
+  ring.Build(g->transform());
+  return *g;
+}
+
+GameObject& BuildObstacle(Transform& parent, const MeshPart& body, const std::vector<MeshPart>& decor, float damage,
+                          bool getOpp) {
+  GameObject& g = body.Build(parent, true);
+  auto* hurdle = g.AddComponent<HurdleController>();
+  hurdle->myInfo.damage = damage;
+  hurdle->getOpp = getOpp;
+  for (const MeshPart& d : decor) d.Build(g.transform());
+  return g;
+}
+
+}  // namespace
+
+std::optional<std::vector<ArenaDefinition>> ArenaBuilder::FromJson(const json::Value& document, std::string* error) {
+  if (!json::Has(document, "arenas") || !document["arenas"].is_array() || document["arenas"].empty()) {
+    if (error) *error = "no \"arenas\" list";
+    return std::nullopt;
+  }
+  std::vector<ArenaDefinition> out;
+  for (const auto& v : document["arenas"]) {
+    ArenaDefinition a;
+    if (auto f = ReadArena(v, a)) {
+      if (error) *error = "arena " + std::to_string(out.size()) + " (" + a.name + "): " + *f;
+      return std::nullopt;
+    }
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string why = "cannot open the file";
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto doc = json::Parse(text.str(), &why))
+      if (auto arenas = FromJson(*doc, &why)) return *arenas;
+  }
+  Log::Error("Arenas from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
+  return Defaults();
+}
+
+std::vector<ArenaDefinition> ArenaBuilder::Defaults() {
+  ArenaDefinition a;
+  a.name = "Yard";
+  a.floor = Box("Floor", {17, 0.4f, 8}, {0, -0.2f, 0}, {0.45f, 0.47f, 0.5f, 1});
+  const Color rail{0.55f, 0.4f, 0.25f, 1};
+  a.fence.segments = {Box("RailNorth", {15, 0.12f, 0.12f}, {0, 0.8f, 3.4f}, rail),
+                      Box("RailSouth", {15, 0.12f, 0.12f}, {0, 0.8f, -3.4f}, rail),
+                      Box("RailEast", {0.12f, 0.12f, 6.8f}, {7.5f, 0.8f, 0}, rail),
+                      Box("RailWest", {0.12f, 0.12f, 6.8f}, {-7.5f, 0.8f, 0}, rail)};
+  const Color crate{0.6f, 0.45f, 0.2f, 1};
+  HurdleDefinition h;
+  h.name = "LowBeam";
+  h.damage = 0.5f;  // across the path: every fighter steps over it
+  h.body = Box("LowBeam", {0.3f, 0.3f, 2.2f}, {-1.8f, 0.15f, 0}, crate);
+  a.hurdles.push_back(h);
+  h.name = "Crate";
+  h.damage = 4.0f;
+  h.body = Box("Crate", {0.7f, 0.7f, 0.7f}, {1.2f, 0.35f, 0.75f}, crate);
+  a.hurdles.push_back(h);
+  h.name = "Block";
+  h.body = Box("Block", {0.6f, 1.0f, 0.6f}, {-0.6f, 0.5f, -0.75f}, {0.5f, 0.5f, 0.55f, 1});
+  a.hurdles.push_back(h);
+  return {a};
+}
+
+ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& arenas, const GunCatalogue& guns) {
+  ArenaSet set;
+  GameObject* environments = scene.CreateObject("Environments");
+  set.environments = environments;
+
+  // Shared slots first, all switched off; the layouts decide which variant each slot shows.
+  GameObject* fence = scene.CreateObject("Fence");
+  set.fence = fence;
+  GameObject* hurdlesRoot = scene.CreateObject("Hurdles");
+  std::size_t slotCount = 0;
+  for (const auto& a : arenas) slotCount = std::max(slotCount, a.hurdles.size());
+  for (std::size_t j = 0; j < slotCount; ++j) {
+    GameObject* slot = scene.CreateObject("Hurdle" + std::to_string(j), &hurdlesRoot->transform());
+    slot->SetActive(false);
+    set.hurdles.emplace_back(slot);
+  }
+  GameObject* gunsRoot = scene.CreateObject("Guns");
+  gunsRoot->SetActive(false);
+  set.guns = gunsRoot;
+  for (const GunDefinition& g : guns.guns) {
+    set.playerGuns.push_back(GunTemplates::BuildPickup(gunsRoot->transform(), g, guns, "PlayerGun_" + g.name));
+    set.opponentGuns.push_back(GunTemplates::BuildPickup(gunsRoot->transform(), g, guns, "OpponentGun_" + g.name));
+  }
+
+  // Per arena: its root and its variants of the shared obstacles.
+  std::vector<std::vector<Ref<GameObject>>> variants(arenas.size());
+  std::vector<ArenaLayout*> layouts;
+  for (std::size_t i = 0; i < arenas.size(); ++i) {
+    const ArenaDefinition& a = arenas[i];
+    GameObject* env = scene.CreateObject("ENV_" + a.name, &environments->transform());
+    env->SetActive(false);
+    auto* sky = env->AddComponent<SkyBackdrop>();
+    sky->top = a.skyTop;
+    sky->horizon = a.skyHorizon;
+    sky->ground = a.skyGround;
+    sky->fogStart = a.fogStart;
+    sky->fogEnd = a.fogEnd;
+    GameObject* sun = scene.CreateObject("Sun", &env->transform());
+    sun->transform().SetLocalEulerAngles(a.sunRotation);
+    auto* light = sun->AddComponent<DirectionalLight>();
+    light->color = a.sunColor;
+    light->intensity = a.sunIntensity;
+    light->ambient = a.ambient;
+    a.floor.Build(env->transform(), true).name = "Floor";
+    for (const MeshPart& d : a.decor) d.Build(env->transform());
+    GameObject& playerPos = BuildSpawn(env->transform(), "PlayerPos", a.player, {0.25f, 0.5f, 1.0f, 1});
+    GameObject& enemyPos = BuildSpawn(env->transform(), "EnemyPos", a.opponent, {1.0f, 0.3f, 0.25f, 1});
+    set.environmentData.push_back(
+        {Ref<GameObject>(env), Ref<Transform>(&playerPos.transform()), Ref<Transform>(&enemyPos.transform())});
+
+    GameObject* fenceVariant = scene.CreateObject(a.name + "_Fence", &fence->transform());
+    fenceVariant->SetActive(false);
+    for (const MeshPart& s : a.fence.segments)
+      BuildObstacle(fenceVariant->transform(), s, {}, a.fence.damage, a.fence.getOpp);
+    for (const MeshPart& d : a.fence.decor) d.Build(fenceVariant->transform());
+    variants[i].emplace_back(fenceVariant);
+
+    // An arena with fewer hurdles than there are slots repeats its own.
+    for (std::size_t j = 0; j < slotCount && !a.hurdles.empty(); ++j) {
+      const HurdleDefinition& h = a.hurdles[j % a.hurdles.size()];
+      GameObject& g = BuildObstacle(set.hurdles[j]->transform(), h.body, h.decor, h.damage, h.getOpp);
+      g.name = a.name + "_" + h.name;
+      g.SetActive(false);
+      variants[i].emplace_back(&g);
+    }
+
+    auto* layout = env->AddComponent<ArenaLayout>();
+    for (auto& gun : set.playerGuns)
+      layout->placements.push_back({&gun.mygun->transform(), a.playerPickup, Quaternion::Identity()});
+    for (auto& gun : set.opponentGuns)
+      layout->placements.push_back({&gun.mygun->transform(), a.opponentPickup, Quaternion::Identity()});
+    layouts.push_back(layout);
+  }
+  for (std::size_t i = 0; i < layouts.size(); ++i)
+    for (std::size_t k = 0; k < variants.size(); ++k)
+      for (auto& v : variants[k]) (k == i ? layouts[i]->shown : layouts[i]->hidden).push_back(v);
+
+  if (!set.environmentData.empty()) set.environmentData.front().ENV->SetActive(true);
+  return set;
+}
+
+}  // namespace rb

@@ -1,0 +1,70 @@
+#include "content/GameSetup.h"
+
+#include "content/ArenaBuilder.h"
+#include "content/GunTemplates.h"
+#include "content/RagdollFighter.h"
+#include "content/StartScene.h"
+#include "content/UiLayout.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+
+namespace rb {
+
+namespace {
+
+// The main camera driven by the rig, the ragdoll fight's camera framing both fighters, and the
+// ninja fight's camera (off until that mode exists).
+void BuildCameras(Scene& scene, GameManager& gm) {
+  GameObject* main = scene.CreateObject("Main Camera");
+  main->tag = "MainCamera";
+  main->AddComponent<Camera>();
+  main->AddComponent<CameraBrain>();
+
+  auto* group = scene.CreateObject("TargetGroup")->AddComponent<CameraTargetGroup>();
+  gm.general.targetGroup = group;
+
+  GameObject* ragdollCam = scene.CreateObject("RagDollCam");
+  auto* fightView = ragdollCam->AddComponent<VirtualCamera>();
+  fightView->follow = &group->transform();
+  fightView->lookAt = &group->transform();
+  fightView->followOffset = {0.0f, 3.5f, -9.0f};
+  fightView->positionDamping = 0.4f;
+  gm.general.ragDollCam = ragdollCam;
+
+  GameObject* ninjaCam = scene.CreateObject("NinjaCam");
+  ninjaCam->AddComponent<VirtualCamera>()->follow = &group->transform();
+  ninjaCam->SetActive(false);
+  gm.general.ninjaCam = ninjaCam;
+}
+
+}  // namespace
+
+GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const std::filesystem::path& assetsDir) {
+  scene.MakeCurrent();
+  GameObject* holder = scene.CreateObject("GameManager");
+  auto* gm = holder->AddComponent<GameManager>();
+  // The authored mode rule; the command line may override it.
+  gm->gameType = options.mode ? GameManager::PlayableGameType(*options.mode) : GameType::ragdoll;
+
+  BuildCameras(scene, *gm);
+
+  const GunCatalogue guns = GunCatalogue::Load(assetsDir / "guns.json");
+  ArenaSet arenas = ArenaBuilder::Build(scene, ArenaBuilder::Load(assetsDir / "arenas.json"), guns);
+  gm->environmentData = std::move(arenas.environmentData);
+  gm->general.fence = arenas.fence;
+  gm->general.hurdles = std::move(arenas.hurdles);
+  gm->general.guns = arenas.guns;
+  gm->playerGuns = std::move(arenas.playerGuns);
+  gm->opponentGuns = std::move(arenas.opponentGuns);
+
+  gm->characterData = RagdollFighter::BuildRoster(scene, FighterRoster::Load(assetsDir / "fighters.json"), guns);
+  gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
+
+  UiHandler* ui = UiLayout::Build(scene);
+  if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
+  return gm;
+}
+
+}  // namespace rb

@@ -1,0 +1,266 @@
+#include "content/GunTemplates.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "game/ragdoll/BulletControll.h"
+#include "game/ragdoll/BulletMover.h"
+#include "game/ragdoll/GunHandler.h"
+#include "game/ragdoll/GunTrigger.h"
+#include "game/ragdoll/WeaponFinalizer.h"
+#include "game/ragdoll/WeaponLookAt.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+namespace rb {
+
+namespace {
+
+// Bad values would make a gun fire every frame or a bullet vanish at once.
+constexpr float kMinWaitForShoot = 0.2f;
+constexpr float kMinBulletTime = 0.05f;
+
+MeshPart Part(std::string name, MeshShape shape, Vector3 size, Vector3 position, Color color, Vector3 rotation = {}) {
+  MeshPart p;
+  p.name = std::move(name);
+  p.shape = shape;
+  p.size = size;
+  p.position = position;
+  p.rotation = rotation;
+  p.color = color;
+  p.material = "GunMetal";
+  p.metallic = 0.6f;
+  p.smoothness = 0.5f;
+  return p;
+}
+
+GunDefinition DefaultGun(GunType type) {
+  GunDefinition g;
+  g.gunType = type;
+  const Color dark{0.2f, 0.2f, 0.23f, 1.0f};
+  switch (type) {
+    case GunType::GrenadeLauncher:
+      g.name = "GrenadeLauncher";
+      g.waitForShoot = 4.0f;
+      g.muzzle = {0, 0.05f, 0.42f};
+      g.bullet = {1.1f, 6.0f, 0.11f, {0.35f, 0.8f, 0.3f, 1}, {0.2f, 0.6f, 0.1f, 1}};
+      g.parts = {Part("Body", MeshShape::Box, {0.08f, 0.1f, 0.3f}, {0, 0.05f, 0.12f}, {0.3f, 0.4f, 0.25f, 1}),
+                 Part("Barrel", MeshShape::Cylinder, {0.1f, 0.2f, 0.1f}, {0, 0.05f, 0.32f}, dark, {90, 0, 0})};
+      break;
+    case GunType::ARA1:
+      g.name = "ARA1";
+      g.waitForShoot = 0.8f;
+      g.muzzle = {0, 0.04f, 0.52f};
+      g.bullet = {0.6f, 1.0f, 0.045f, {1.0f, 0.55f, 0.2f, 1}, {1.0f, 0.4f, 0.0f, 1}};
+      g.parts = {Part("Body", MeshShape::Box, {0.06f, 0.08f, 0.42f}, {0, 0.04f, 0.14f}, dark),
+                 Part("Barrel", MeshShape::Cylinder, {0.025f, 0.16f, 0.025f}, {0, 0.04f, 0.43f}, dark, {90, 0, 0})};
+      break;
+    default:
+      g.name = "Pistol";
+      g.waitForShoot = 2.0f;
+      g.muzzle = {0, 0.05f, 0.26f};
+      g.bullet = {0.7f, 2.5f, 0.06f, {1.0f, 0.85f, 0.3f, 1}, {1.0f, 0.7f, 0.0f, 1}};
+      g.parts = {Part("Slide", MeshShape::Box, {0.05f, 0.06f, 0.22f}, {0, 0.05f, 0.1f}, dark),
+                 Part("Grip", MeshShape::Box, {0.045f, 0.12f, 0.06f}, {0, -0.02f, 0.0f}, {0.35f, 0.22f, 0.12f, 1})};
+      break;
+  }
+  return g;
+}
+
+}  // namespace
+
+const GunDefinition* GunCatalogue::Find(GunType type) const {
+  for (const auto& g : guns)
+    if (g.gunType == type) return &g;
+  return nullptr;
+}
+
+GunCatalogue GunCatalogue::Defaults() {
+  GunCatalogue c;
+  c.guns = {DefaultGun(GunType::GrenadeLauncher), DefaultGun(GunType::Pistol), DefaultGun(GunType::ARA1)};
+  return c;
+}
+
+std::optional<GunType> GunTemplates::GunTypeNamed(std::string_view name) {
+  if (name == "none") return GunType::none;
+  if (name == "GrenadeLauncher") return GunType::GrenadeLauncher;
+  if (name == "Pistol") return GunType::Pistol;
+  if (name == "ARA1") return GunType::ARA1;
+  return std::nullopt;
+}
+
+std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<GunCatalogue> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (!document.is_object() || !json::Has(document, "guns") || !document["guns"].is_array())
+    return fail("no \"guns\" list");
+  GunCatalogue c;
+  if (json::Has(document, "aim")) {
+    const auto& aim = document["aim"];
+    c.aimHeight = json::Get<float>(aim, "height", c.aimHeight);
+    c.aimRange = json::Get<float>(aim, "range", c.aimRange);
+  }
+  if (json::Has(document, "pickup")) {
+    const auto& pickup = document["pickup"];
+    c.pickupScale = json::Get<float>(pickup, "scale", c.pickupScale);
+    c.pickupTrigger = jsonread::Vec3(pickup, "trigger", c.pickupTrigger);
+  }
+  for (const auto& entry : document["guns"]) {
+    auto typeName = json::TryGet<std::string>(entry, "gunType");
+    auto type = typeName ? GunTemplates::GunTypeNamed(*typeName) : std::nullopt;
+    if (!type) return fail("a gun without a known \"gunType\"");
+    if (c.Find(*type)) return fail("two guns of type " + *typeName);
+    GunDefinition g = DefaultGun(*type);
+    g.name = json::Get<std::string>(entry, "name", *typeName);
+    g.waitForShoot = std::max(kMinWaitForShoot, json::Get<float>(entry, "waitForShoot", g.waitForShoot));
+    g.muzzle = jsonread::Vec3(entry, "muzzle", g.muzzle);
+    if (json::Has(entry, "bullet")) {
+      const auto& b = entry["bullet"];
+      g.bullet.time = std::max(kMinBulletTime, json::Get<float>(b, "time", g.bullet.time));
+      g.bullet.damage = std::max(0.0f, json::Get<float>(b, "damage", g.bullet.damage));
+      g.bullet.radius = std::max(0.01f, json::Get<float>(b, "radius", g.bullet.radius));
+      g.bullet.color = jsonread::Colour(b, "color", g.bullet.color);
+      g.bullet.emission = jsonread::Colour(b, "emission", g.bullet.emission);
+    }
+    if (json::Has(entry, "parts")) {
+      if (!entry["parts"].is_array()) return fail(g.name + ": \"parts\" is not a list");
+      g.parts.clear();
+      for (const auto& pv : entry["parts"]) {
+        std::string why;
+        auto p = MeshPart::FromJson(pv, &why);
+        if (!p) return fail(g.name + ": " + why);
+        g.parts.push_back(*p);
+      }
+    }
+    c.guns.push_back(std::move(g));
+  }
+  if (c.guns.empty()) return fail("the \"guns\" list is empty");
+  return c;
+}
+
+GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string why = "cannot open the file";
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto doc = json::Parse(text.str(), &why))
+      if (auto c = FromJson(*doc, &why)) return *c;
+  }
+  Log::Error("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
+  return Defaults();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The flying part of a bullet; run for the template and again for every copy of it.
+void BuildBulletBody(GameObject& root, const Ref<Transform>& aim, const BulletDefinition& def) {
+  MeshPart look;
+  look.name = "Shot";
+  look.shape = MeshShape::Sphere;
+  look.size = Vector3::One() * (def.radius * 2.0f);
+  look.color = def.color;
+  look.emission = def.emission;
+  look.material = "Tracer";
+  auto* mesh = root.AddComponent<MeshRenderer>();
+  mesh->shape = look.shape;
+  mesh->size = look.size;
+  mesh->material = look.SharedMaterial();
+  mesh->castShadows = false;
+  // A trigger: a shot hurts what it passes through but pushes nothing and keeps flying.
+  auto* body = root.AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+  auto* sphere = root.AddComponent<SphereCollider>();
+  sphere->radius = def.radius;
+  sphere->isTrigger = true;
+  auto* mover = root.AddComponent<BulletMover>();
+  mover->traget = aim;
+  mover->time = def.time;
+  auto* control = root.AddComponent<BulletControll>();
+  control->myInfo.damage = def.damage;
+  control->myInfo.hitter = true;
+}
+
+}  // namespace
+
+GameObject& GunTemplates::BuildBullet(Transform& gunObject, Transform& aimPoint, const GunDefinition& gun) {
+  Ref<Transform> aim(&aimPoint);
+  const BulletDefinition def = gun.bullet;
+  Template bulletTemplate(gun.name + "Bullet", [aim, def](GameObject& root) { BuildBulletBody(root, aim, def); });
+  GameObject* bullet = gunObject.gameObject().scene().CreateObject(bulletTemplate.name(), &gunObject);
+  bullet->SetActive(false);  // before its components exist, so none of them wakes
+  bullet->transform().SetLocalPosition(gun.muzzle);
+  bullet->SetSourceTemplate(bulletTemplate);
+  BuildBulletBody(*bullet, aim, def);
+  return *bullet;
+}
+
+GameObject& GunTemplates::BuildGun(Transform& hand, Transform& aimPoint, const GunDefinition& gun) {
+  GameObject* g = hand.gameObject().scene().CreateObject(gun.name, &hand);
+  g->SetActive(false);
+  for (const MeshPart& p : gun.parts) p.Build(g->transform());
+  auto* handler = g->AddComponent<GunHandler>();
+  handler->properties.gunType = gun.gunType;
+  handler->properties.waitForShoot = gun.waitForShoot;
+  handler->properties.bullet = &BuildBullet(g->transform(), aimPoint, gun);
+  auto* look = g->AddComponent<WeaponLookAt>();
+  look->canLook = true;
+  look->target = &aimPoint;
+  g->AddComponent<WeaponFinalizer>();
+  return *g;
+}
+
+std::vector<CharacterGuns> GunTemplates::BuildFighterGuns(Transform& hand, Transform& aimParent,
+                                                          const GunCatalogue& catalogue) {
+  GameObject* aim = aimParent.gameObject().scene().CreateObject("GunAim", &aimParent);
+  aim->transform().SetLocalPosition({0, catalogue.aimHeight, catalogue.aimRange});
+  std::vector<CharacterGuns> out;
+  for (const GunDefinition& gun : catalogue.guns)
+    out.push_back({gun.gunType, Ref<GameObject>(&BuildGun(hand, aim->transform(), gun))});
+  return out;
+}
+
+CharacterGuns GunTemplates::BuildPickup(Transform& parent, const GunDefinition& gun, const GunCatalogue& catalogue,
+                                        std::string objectName) {
+  Scene& scene = parent.gameObject().scene();
+  GameObject* root = scene.CreateObject(std::move(objectName), &parent);
+  root->SetActive(false);
+  auto* trigger = root->AddComponent<BoxCollider>();
+  trigger->isTrigger = true;
+  trigger->size = catalogue.pickupTrigger;
+  trigger->center = {0, catalogue.pickupTrigger.y * 0.5f, 0};
+  root->AddComponent<GunTrigger>()->gunType = gun.gunType;
+
+  MeshPart pad;
+  pad.name = "Pad";
+  pad.shape = MeshShape::Cylinder;
+  pad.size = {catalogue.pickupTrigger.x * 1.1f, 0.04f, catalogue.pickupTrigger.z * 1.1f};
+  pad.position = {0, 0.02f, 0};
+  pad.color = gun.bullet.color;
+  pad.emission = gun.bullet.emission;
+  pad.material = "PickupGlow";
+  pad.Build(root->transform());
+  MeshPart beam = pad;
+  beam.name = "Beam";
+  beam.size = {0.08f, catalogue.pickupTrigger.y, 0.08f};
+  beam.position = {0, catalogue.pickupTrigger.y * 0.5f, 0};
+  beam.color.a = 0.35f;
+  beam.Build(root->transform());
+
+  // Side on, so the gun's outline shows from the fight camera.
+  GameObject* model = scene.CreateObject("Model", &root->transform());
+  model->transform().SetLocalPosition({0, catalogue.pickupTrigger.y * 0.6f, 0});
+  model->transform().SetLocalEulerAngles({0, 90, 0});
+  model->transform().SetLocalScale(Vector3::One() * catalogue.pickupScale);
+  for (const MeshPart& p : gun.parts) p.Build(model->transform());
+  return {gun.gunType, Ref<GameObject>(root)};
+}
+
+}  // namespace rb

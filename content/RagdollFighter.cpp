@@ -1,0 +1,589 @@
+// Builds the fist-fight fighters: the invisible animated skeleton, the physical body that follows
+// it, the hit parts and reactions, the overhead health bar and name label, the guns.
+#include "content/RagdollFighter.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "content/FighterAnimations.h"
+#include "content/MeshPart.h"
+#include "game/ragdoll/AnimCopier.h"
+#include "game/ragdoll/Balance.h"
+#include "game/ragdoll/EnemyAI.h"
+#include "game/ragdoll/HealthBarView.h"
+#include "game/ragdoll/HitEnabler.h"
+#include "game/ragdoll/HitObject.h"
+#include "game/ragdoll/PlayerController.h"
+#include "game/ragdoll/Reaction.h"
+#include "game/ragdoll/ReactionHandler.h"
+#include "game/ui/UiLookAtCam.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+namespace {
+
+using B = HumanBodyBones;
+
+// ---------------------------------------------------------------------------------------------
+// Materials: one shared instance per colour and finish.
+
+std::shared_ptr<const Material> SharedMaterial(const std::string& name, Color color, float smoothness = 0.35f,
+                                               Color emission = Color::Clear()) {
+  using Key = std::tuple<std::string, float, float, float, float, float, float, float, float>;
+  static std::map<Key, std::shared_ptr<const Material>> cache;
+  const Key key{name, color.r, color.g, color.b, color.a, smoothness, emission.r, emission.g, emission.b};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  m->color = color;
+  m->smoothness = smoothness;
+  m->emission = emission;
+  return cache.emplace(key, m).first->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body
+
+enum class Shape { Box, Sphere, Capsule };
+enum class Cloth { Skin, Shirt, Pants, Gloves, Shoes };
+enum class Strike { None, Punch, Kick };
+
+struct PartSpec {
+  const char* name;
+  B bone;
+  int parent;  // index of the parent part; -1 hangs from the root
+  Shape shape;
+  Vector3 dims;    // box size; sphere (radius); capsule (radius, height)
+  Vector3 center;  // collider centre from the joint, in the part's space
+  float massShare;
+  Cloth cloth;
+  Strike strike;
+  BodyPartType reaction;  // None: the torso's spine reaction
+};
+
+std::vector<PartSpec> BodyParts(const FighterDesign& d, const FighterProportions& p) {
+  const float b = d.bulk;
+  const float upperArm = p.upperArmLength, lowerArm = p.lowerArmLength;
+  const float upperLeg = p.upperLegLength, lowerLeg = p.lowerLegLength;
+  const float torsoBottom = p.spineLength + 0.04f;  // the pelvis box reaches up to the spine part
+  return {
+      {"Pelvis", B::Hips, -1, Shape::Box, {0.30f * b, torsoBottom + 0.10f, 0.20f * b}, {0, (torsoBottom - 0.10f) * 0.5f, 0},
+       0.14f, Cloth::Pants, Strike::None, BodyPartType::None},
+      {"Spine", B::Spine, 0, Shape::Box, {0.28f * b, p.chestLength, 0.18f * b}, {0, p.chestLength * 0.5f, 0}, 0.12f,
+       Cloth::Shirt, Strike::None, BodyPartType::None},
+      {"Chest", B::Chest, 1, Shape::Box, {(p.shoulderWidth + 0.02f) * b, p.neckLength, 0.21f * b},
+       {0, p.neckLength * 0.5f, 0}, 0.20f, Cloth::Shirt, Strike::None, BodyPartType::None},
+      {"Head", B::Neck, 2, Shape::Sphere, {0.12f, 0, 0}, {0, p.headLength + 0.06f, 0.01f}, 0.07f, Cloth::Skin,
+       Strike::None, BodyPartType::None},
+      {"LeftUpperArm", B::LeftUpperArm, 2, Shape::Capsule, {0.05f * b, upperArm + 0.02f, 0}, {0, -upperArm * 0.5f, 0},
+       0.03f, Cloth::Shirt, Strike::None, BodyPartType::TargetConfigurableJointArms},
+      {"LeftLowerArm", B::LeftLowerArm, 4, Shape::Capsule, {0.045f * b, lowerArm, 0}, {0, -lowerArm * 0.5f, 0}, 0.02f,
+       Cloth::Skin, Strike::None, BodyPartType::TargetConfigurableJointLowerArms},
+      {"LeftHand", B::LeftHand, 5, Shape::Sphere, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Cloth::Gloves, Strike::Punch,
+       BodyPartType::None},
+      {"RightUpperArm", B::RightUpperArm, 2, Shape::Capsule, {0.05f * b, upperArm + 0.02f, 0},
+       {0, -upperArm * 0.5f, 0}, 0.03f, Cloth::Shirt, Strike::None, BodyPartType::TargetConfigurableJointArms},
+      {"RightLowerArm", B::RightLowerArm, 7, Shape::Capsule, {0.045f * b, lowerArm, 0}, {0, -lowerArm * 0.5f, 0},
+       0.02f, Cloth::Skin, Strike::None, BodyPartType::TargetConfigurableJointLowerArms},
+      {"RightHand", B::RightHand, 8, Shape::Sphere, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Cloth::Gloves,
+       Strike::Punch, BodyPartType::None},
+      {"LeftUpperLeg", B::LeftUpperLeg, 0, Shape::Capsule, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0}, 0.10f,
+       Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
+      {"LeftLowerLeg", B::LeftLowerLeg, 10, Shape::Capsule, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0}, 0.05f,
+       Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
+      {"LeftFoot", B::LeftFoot, 11, Shape::Box, {0.10f * b, 0.08f, 0.24f}, {0, 0.04f - p.ankleHeight, 0.05f}, 0.015f,
+       Cloth::Shoes, Strike::Kick, BodyPartType::None},
+      {"RightUpperLeg", B::RightUpperLeg, 0, Shape::Capsule, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0},
+       0.10f, Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
+      {"RightLowerLeg", B::RightLowerLeg, 13, Shape::Capsule, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0},
+       0.05f, Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
+      {"RightFoot", B::RightFoot, 14, Shape::Box, {0.10f * b, 0.08f, 0.24f}, {0, 0.04f - p.ankleHeight, 0.05f}, 0.015f,
+       Cloth::Shoes, Strike::Kick, BodyPartType::None},
+  };
+}
+
+// Where a bone sits below the skeleton's root in the rest pose (every rest rotation is identity).
+Vector3 RestWorld(B bone, const FighterProportions& p) {
+  Vector3 at;
+  for (B b = bone; b != B::LastBone; b = FighterSkeleton::ParentOf(b)) at += FighterSkeleton::RestPosition(b, p);
+  return at;
+}
+
+Color ClothColor(const FighterDesign& d, Cloth c) {
+  switch (c) {
+    case Cloth::Skin:
+      return d.skin;
+    case Cloth::Shirt:
+      return d.shirt;
+    case Cloth::Pants:
+      return d.pants;
+    case Cloth::Gloves:
+      return d.gloves;
+    case Cloth::Shoes:
+      return d.shoes;
+  }
+  return Color::White();
+}
+
+MeshRenderer* AddMesh(GameObject& g, MeshShape shape, Vector3 size, Vector3 offset, std::shared_ptr<const Material> m) {
+  auto* r = g.AddComponent<MeshRenderer>();
+  r->shape = shape;
+  r->size = size;
+  r->offset = offset;
+  r->material = std::move(m);
+  return r;
+}
+
+// A child object that only shows something (no collider, so it adds nothing to the physics).
+MeshRenderer* AddDetail(Transform& parent, const char* name, MeshShape shape, Vector3 size, Vector3 position,
+                        std::shared_ptr<const Material> m) {
+  GameObject* g = parent.gameObject().scene().CreateObject(name, &parent);
+  g->transform().SetLocalPosition(position);
+  return AddMesh(*g, shape, size, {}, std::move(m));
+}
+
+// The guns keep the layers their builder gave them: a shot must still reach its own shooter.
+void SetLayerDeep(Transform& t, int layer) {
+  if (t.gameObject().name == RagdollFighter::kGunHolder) return;
+  t.gameObject().layer = layer;
+  for (Transform* child : t.children()) SetLayerDeep(*child, layer);
+}
+
+// The drives: a part holds its pose against what hangs below it, so the spring grows with the
+// mass it carries. The pelvis is held stiffly by the root.
+constexpr float kSpringPerKilogram = 1500.0f;
+constexpr float kDamperRatio = 0.01f;  // damper / spring, in seconds
+constexpr float kPelvisSpring = 40000.0f;
+
+// ---------------------------------------------------------------------------------------------
+// Overhead display and hit splash
+
+void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& head, float headTop) {
+  Scene& scene = root.scene();
+  GameObject* overhead = scene.CreateObject("Overhead", &root.transform());
+  overhead->transform().SetPosition(head.position());
+  overhead->AddComponent<Balance>()->body = &head.gameObject();
+  overhead->AddComponent<UiLookAtCam>();
+
+  GameObject* bar = scene.CreateObject("HealthBar", &overhead->transform());
+  bar->transform().SetLocalPosition({0, headTop + 0.22f, 0});
+  auto* image = bar->AddComponent<Image>();
+  image->type = Image::Type::Filled;
+  image->fillMethod = Image::FillMethod::Horizontal;
+  image->color = fighter.isPlayer ? Color{0.2f, 0.85f, 0.3f, 1.0f} : Color{0.9f, 0.25f, 0.2f, 1.0f};
+  image->raycastTarget = false;
+  constexpr float kWidth = 0.6f;
+  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {}, SharedMaterial("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
+  MeshRenderer* fill = AddDetail(bar->transform(), "Fill", MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
+                                 SharedMaterial("HealthBarFill", image->color, 0.2f, image->color));
+  fill->castShadows = false;
+  auto* view = bar->AddComponent<HealthBarView>();
+  view->image = image;
+  view->fill = &fill->transform();
+  view->width = kWidth;
+
+  GameObject* label = scene.CreateObject("NameLabel", &overhead->transform());
+  label->transform().SetLocalPosition({0, headTop + 0.36f, 0});
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 0.12f;
+  text->color = Color::White();
+  text->outlineColor = Color::Black();
+  text->raycastTarget = false;
+
+  fighter.myHealthInfo.myHealthShower = image;
+  fighter.myHealthInfo.myNameTxt = text;
+}
+
+// A few bright variants; each hit shown picks one, and the pop animation hides it again.
+GameObject* BuildHitSplash(Transform& chest, float height) {
+  Scene& scene = chest.gameObject().scene();
+  GameObject* splash = scene.CreateObject("HitSplash", &chest);
+  splash->transform().SetLocalPosition({0, height, 0.16f});
+  const std::array<Color, 3> colours = {Color{1.0f, 0.9f, 0.3f, 1.0f}, Color{1.0f, 0.45f, 0.1f, 1.0f},
+                                        Color{1.0f, 1.0f, 1.0f, 1.0f}};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    MeshRenderer* r = AddDetail(splash->transform(), "Variant", i == 1 ? MeshShape::Box : MeshShape::Sphere,
+                                Vector3::One() * (0.16f + 0.05f * static_cast<float>(i)), {},
+                                SharedMaterial("HitSplash", colours[i], 0.0f, colours[i]));
+    r->castShadows = false;
+    r->gameObject().SetActive(false);
+  }
+  auto* enabler = splash->AddComponent<HitEnabler>();
+
+  static const std::shared_ptr<const AnimatorController> controller = [] {
+    auto clip = std::make_shared<AnimationClip>("Pop", 0.3f, false);
+    clip->AddLocalScale("", {{0.0f, Vector3::One() * 0.3f}, {0.12f, Vector3::One() * 1.3f}, {0.3f, Vector3::One() * 0.8f}});
+    AnimationEvent done;
+    done.time = 0.3f;
+    done.functionName = "DisableMe";
+    clip->AddEvent(done);
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "HitSplash";
+    c->AddState("Pop", clip);
+    return std::shared_ptr<const AnimatorController>(c);
+  }();
+  auto* anim = splash->AddComponent<Animator>();
+  anim->SetController(controller);
+  anim->AddEventListener("DisableMe", *enabler, [enabler](const AnimationEvent&) { enabler->DisableMe(); });
+  splash->SetActive(false);
+  return splash;
+}
+
+// Scene-wide pieces, made by PrepareScene and shared by every fighter of that scene.
+Ref<Transform> turnForward;
+Ref<Transform> turnBackward;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Designs
+
+FighterProportions FighterDesign::Proportions() const {
+  FighterProportions p;
+  const float s = height;
+  for (float* v : {&p.hipWidth, &p.upperLegLength, &p.lowerLegLength, &p.ankleHeight, &p.spineLength, &p.chestLength,
+                   &p.neckLength, &p.headLength, &p.upperArmLength, &p.lowerArmLength, &p.shoulderDrop})
+    *v *= s;
+  p.shoulderWidth *= s * std::sqrt(bulk);
+  p.hipWidth *= std::sqrt(bulk);
+  return p;
+}
+
+std::optional<FighterDesign> FighterDesign::FromJson(const json::Value& v, std::string* error) {
+  if (!v.is_object()) {
+    if (error) *error = "a fighter is not an object";
+    return std::nullopt;
+  }
+  FighterDesign d;
+  d.name = json::Get<std::string>(v, "name", d.name);
+  if (json::Has(v, "colors")) {
+    const json::Value& c = v["colors"];
+    d.skin = jsonread::Colour(c, "skin", d.skin);
+    d.shirt = jsonread::Colour(c, "shirt", d.shirt);
+    d.pants = jsonread::Colour(c, "pants", d.pants);
+    d.gloves = jsonread::Colour(c, "gloves", d.gloves);
+    d.shoes = jsonread::Colour(c, "shoes", d.shoes);
+  }
+  auto range = [&](const char* key, Vector2 fallback) {
+    if (!json::Has(v, key)) return fallback;
+    const json::Value& r = v[key];
+    if (!r.is_array() || r.size() != 2 || !r[0].is_number() || !r[1].is_number()) return Vector2{-1.0f, -1.0f};
+    return Vector2{r[0].get<float>(), r[1].get<float>()};
+  };
+  struct Field {
+    const char* key;
+    float* value;
+    float min, max;
+  };
+  const Field fields[] = {{"height", &d.height, 0.6f, 1.5f},
+                          {"bulk", &d.bulk, 0.6f, 1.6f},
+                          {"mass", &d.mass, 20.0f, 200.0f},
+                          {"health", &d.health, 1.0f, 10000.0f},
+                          {"punchDamage", &d.punchDamage, 0.0f, 1000.0f},
+                          {"kickDamage", &d.kickDamage, 0.0f, 1000.0f},
+                          {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
+                          {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
+                          {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
+                          {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
+                          {"push", &d.push, 0.0f, 500.0f}};
+  for (const Field& f : fields) {
+    *f.value = json::Get<float>(v, f.key, *f.value);
+    if (!(*f.value >= f.min && *f.value <= f.max)) {
+      if (error) *error = d.name + ": '" + f.key + "' is out of range";
+      return std::nullopt;
+    }
+  }
+  for (auto [key, out] : {std::pair{"waitBetAction", &d.waitBetAction}, std::pair{"waitBetIdle", &d.waitBetIdle},
+                          std::pair{"waitBetMove", &d.waitBetMove}}) {
+    *out = range(key, *out);
+    if (!(out->x >= 0.0f && out->y >= out->x && out->y <= 60.0f)) {
+      if (error) *error = d.name + ": '" + key + "' is not a range [shortest, longest] of seconds";
+      return std::nullopt;
+    }
+  }
+  return d;
+}
+
+std::optional<FighterRoster> FighterRoster::FromJson(const json::Value& document, std::string* error) {
+  if (!json::Has(document, "fighters") || !document["fighters"].is_array() || document["fighters"].empty()) {
+    if (error) *error = "no \"fighters\" list";
+    return std::nullopt;
+  }
+  FighterRoster roster;
+  for (const json::Value& entry : document["fighters"]) {
+    auto design = FighterDesign::FromJson(entry, error);
+    if (!design) return std::nullopt;
+    roster.fighters.push_back(*design);
+  }
+  return roster;
+}
+
+FighterRoster FighterRoster::Load(const std::filesystem::path& file) {
+  std::string why = "cannot be read";
+  std::ifstream in(file);
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto doc = json::Parse(text.str(), &why))
+      if (auto roster = FromJson(*doc, &why)) return *roster;
+  }
+  Log::Error("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
+  return Defaults();
+}
+
+FighterRoster FighterRoster::Defaults() { return FighterRoster{{FighterDesign{}}}; }
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+std::shared_ptr<const Material> RagdollFighter::DeadMaterial() {
+  return SharedMaterial("DeadCharacter", {0.32f, 0.32f, 0.35f, 1.0f}, 0.1f);
+}
+
+void RagdollFighter::PrepareScene(Scene& scene) {
+  // A fighter never pushes its own parts.
+  Physics::IgnoreLayerCollision(kPlayerLayer, kPlayerLayer);
+  Physics::IgnoreLayerCollision(kEnemyLayer, kEnemyLayer);
+
+  // A turn-around turns the fighter's pivot from no rotation to the reference's world
+  // rotation, so both references hold a half turn and stay put in the world.
+  if (!turnForward || !turnBackward || &turnForward->gameObject().scene() != &scene) {
+    GameObject* holder = scene.CreateObject("FighterTurnReferences");
+    holder->hidden = true;
+    holder->dontDestroyOnLoad = true;
+    for (Ref<Transform>* slot : {&turnForward, &turnBackward}) {
+      GameObject* ref = scene.CreateObject(slot == &turnForward ? "TurnForward" : "TurnBackward", &holder->transform());
+      ref->hidden = true;
+      ref->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+      *slot = &ref->transform();
+    }
+  }
+
+  // The reaction poses a struck limb is yanked toward for a moment: strong drives toward a
+  // rotation away from where the limb is, as disabled template joints.
+  Reaction* reaction = Reaction::Instance();
+  if (reaction->TemplateFor(BodyPartType::TargetConfigurableJointArms)) return;
+  reaction->bodyPartConfigJoints.clear();
+  reaction->FillEmptyList();
+  for (BodyPartConfigJoint& entry : reaction->bodyPartConfigJoints) {
+    GameObject* holder = scene.CreateObject(entry.bodyPartname, &reaction->transform());
+    holder->hidden = true;
+    auto* joint = holder->AddComponent<ConfigurableJoint>();
+    joint->SetEnabled(false);
+    Vector3 pose;
+    switch (entry.bodyPartName) {
+      case BodyPartType::TargetConfigurableJointLegs:
+        pose = {35, 0, 0};
+        break;
+      case BodyPartType::TargetConfigurableJointArms:
+        pose = {-60, 0, 25};
+        break;
+      default:
+        pose = {-70, 0, 0};
+        break;
+    }
+    joint->targetRotation = Quaternion::Euler(pose);
+    joint->angularXDrive = joint->angularYZDrive = JointDrive{600.0f, 20.0f};
+    entry.configurableJoint = joint;
+  }
+}
+
+std::vector<CharacterData> RagdollFighter::BuildRoster(Scene& scene, const FighterRoster& roster,
+                                                       const GunCatalogue& guns) {
+  PrepareScene(scene);
+  std::vector<CharacterData> out;
+  for (const FighterDesign& design : roster.fighters) {
+    CharacterData entry;
+    entry.playerDataRagdoll.playerController = PlayerTemplate(design, guns);
+    entry.enemyDataRagdoll.enemyAI = EnemyTemplate(design, guns);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Template RagdollFighter::PlayerTemplate(const FighterDesign& design, const GunCatalogue& guns) {
+  return Template(design.name, [design, guns](GameObject& root) { Build(root, design, true, guns); });
+}
+
+Template RagdollFighter::EnemyTemplate(const FighterDesign& design, const GunCatalogue& guns) {
+  return Template(design.name, [design, guns](GameObject& root) { Build(root, design, false, guns); });
+}
+
+void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player, const GunCatalogue& guns) {
+  Scene& scene = root.scene();
+  const FighterProportions p = d.Proportions();
+
+  CharacterExtension* fighter = nullptr;
+  if (player) {
+    auto* pc = root.AddComponent<PlayerController>();
+    pc->waitBetAction = d.waitBetAction;
+    pc->stopForcing = d.stopForcing;
+    pc->maxRayDistance = 12.0f;
+    // The player starts on the world's -z side of the opponent, facing it.
+    pc->areOpposite = true;
+    pc->rotateplayers = true;
+    fighter = pc;
+  } else {
+    auto* ai = root.AddComponent<EnemyAI>();
+    ai->waitBetAction = d.waitBetAction;
+    ai->waitBetIdle = d.waitBetIdle;
+    ai->waitBetMove = d.waitBetMove;
+    fighter = ai;
+  }
+  fighter->isPlayer = player;
+  fighter->myHealthInfo.myHealth = d.health;
+  fighter->forwardSpeedMultiplier = d.forwardSpeed;
+  fighter->backwardSpeedMultiplier = d.backwardSpeed;
+  fighter->maxDistanceToFight = 1.0f;
+  fighter->rotatingTransforms = {turnForward, turnBackward};
+  Ref<CharacterExtension> self(fighter);
+
+  auto* anchor = root.AddComponent<Rigidbody>();
+  anchor->isKinematic = true;
+  anchor->useGravity = false;
+
+  // 0: the animated skeleton the body follows.
+  GameObject& skeleton = FighterSkeleton::Build(root.transform(), p);
+  Animator& animator = FighterAnimations::AttachAnimator(skeleton, p);
+  fighter->myHealthInfo.myAnim = &animator;
+
+  // 1: the body.
+  const std::vector<PartSpec> specs = BodyParts(d, p);
+  std::vector<GameObject*> parts;
+  std::vector<float> carried(specs.size(), 0.0f);  // mass of each part and everything below it
+  for (std::size_t i = specs.size(); i-- > 0;) {
+    carried[i] += specs[i].massShare * d.mass;
+    if (specs[i].parent >= 0) carried[static_cast<std::size_t>(specs[i].parent)] += carried[i];
+  }
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const PartSpec& s = specs[i];
+    const bool top = s.parent < 0;
+    Transform* parent = top ? &root.transform() : &parts[static_cast<std::size_t>(s.parent)]->transform();
+    GameObject* part = scene.CreateObject(s.name, parent);
+    const Vector3 here = RestWorld(s.bone, p);
+    part->transform().SetLocalPosition(top ? here : here - RestWorld(specs[static_cast<std::size_t>(s.parent)].bone, p));
+    parts.push_back(part);
+
+    auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));
+    switch (s.shape) {
+      case Shape::Box: {
+        auto* c = part->AddComponent<BoxCollider>();
+        c->size = s.dims;
+        c->center = s.center;
+        fighter->meshRenderers.emplace_back(AddMesh(*part, MeshShape::Box, s.dims, s.center, material));
+        break;
+      }
+      case Shape::Sphere: {
+        auto* c = part->AddComponent<SphereCollider>();
+        c->radius = s.dims.x;
+        c->center = s.center;
+        fighter->meshRenderers.emplace_back(
+            AddMesh(*part, MeshShape::Sphere, Vector3::One() * (2.0f * s.dims.x), s.center, material));
+        break;
+      }
+      case Shape::Capsule: {
+        auto* c = part->AddComponent<CapsuleCollider>();
+        c->radius = s.dims.x;
+        c->height = s.dims.y;
+        c->direction = 1;
+        c->center = s.center;
+        fighter->meshRenderers.emplace_back(
+            AddMesh(*part, MeshShape::Capsule, {2.0f * s.dims.x, s.dims.y, 2.0f * s.dims.x}, s.center, material));
+        break;
+      }
+    }
+    auto* collider = part->GetComponent<Collider>();
+    collider->material.friction = s.cloth == Cloth::Shoes ? 0.3f : 0.5f;
+
+    auto* body = part->AddComponent<Rigidbody>();
+    body->mass = s.massShare * d.mass;
+    body->angularDrag = 0.8f;
+    body->drag = 0.05f;
+    body->maxAngularVelocity = 30.0f;
+    if (s.strike != Strike::None) body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+
+    auto* joint = part->AddComponent<ConfigurableJoint>();
+    joint->connectedBody = top ? anchor : parts[static_cast<std::size_t>(s.parent)]->GetComponent<Rigidbody>();
+    joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+    const float spring = top ? kPelvisSpring : kSpringPerKilogram * carried[i] * d.driveStrength;
+    joint->angularXDrive = joint->angularYZDrive = JointDrive{spring, spring * kDamperRatio};
+    fighter->joints.emplace_back(joint);
+
+    auto* copier = part->AddComponent<AnimCopier>();
+    copier->target = skeleton.transform().FindDeep(FighterSkeleton::BoneName(s.bone));
+    copier->configurableJoint = joint;
+
+    auto* hit = part->AddComponent<HitObject>();
+    hit->myInfo.myHealthInfo = self;
+    hit->myInfo.isPlayer = player;
+    hit->myInfo.hitter = s.strike != Strike::None;
+    hit->myInfo.damage = s.strike == Strike::Punch ? d.punchDamage : s.strike == Strike::Kick ? d.kickDamage : 0.0f;
+  }
+
+  // The struck parts' reactions: the torso bends at the spine, a limb is yanked toward its
+  // reaction pose; either pushes the chest a little.
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const PartSpec& s = specs[i];
+    if (s.strike != Strike::None) continue;
+    auto* reaction = parts[i]->AddComponent<ReactionHandler>();
+    reaction->SetEnabled(false);
+    const bool torso = s.reaction == BodyPartType::None;
+    reaction->myReactionType = torso ? ReactionType::ValueReaction : ReactionType::ComponentReaction;
+    reaction->bodyPartType = s.reaction;
+    reaction->spine = parts[1]->GetComponent<ConfigurableJoint>();
+    reaction->spineJoint = parts[2]->GetComponent<ConfigurableJoint>();
+    reaction->addForceToSpine = d.push > 0.0f;
+    // Sideways (world x) so that it reads the same whichever way the fighter faces; hits on the
+    // left half push one way, on the right half the other.
+    const bool left = std::string_view(s.name).find("Left") == 0;
+    const float side = left ? 1.0f : (std::string_view(s.name).find("Right") == 0 ? -1.0f : (i % 2 ? 1.0f : -1.0f));
+    const float strength = torso ? d.push : d.push * 0.5f;
+    reaction->forceToSpine = {side * strength, strength * 0.25f, 0.0f};
+  }
+
+  // Face and belt, so that the facing and the build read at a glance.
+  Transform& head = parts[3]->transform();
+  const float headCentre = p.headLength + 0.06f;
+  auto eyes = SharedMaterial("Eyes", {0.05f, 0.05f, 0.08f, 1.0f}, 0.8f);
+  for (float x : {-0.04f, 0.04f})
+    fighter->meshRenderers.emplace_back(
+        AddDetail(head, "Eye", MeshShape::Sphere, Vector3::One() * 0.03f, {x, headCentre + 0.02f, 0.11f}, eyes));
+  fighter->meshRenderers.emplace_back(AddDetail(head, "Neck", MeshShape::Cylinder, {0.09f, p.headLength + 0.02f, 0.09f},
+                                                {0, (p.headLength + 0.02f) * 0.5f, 0},
+                                                SharedMaterial(d.name + ".Neck", d.skin)));
+  fighter->meshRenderers.emplace_back(AddDetail(parts[0]->transform(), "Belt", MeshShape::Box,
+                                                {0.31f * d.bulk, 0.05f, 0.21f * d.bulk}, {0, p.spineLength, 0},
+                                                SharedMaterial(d.name + ".Belt", d.shoes, 0.6f)));
+
+  fighter->hitSplash = BuildHitSplash(parts[2]->transform(), p.neckLength * 0.5f);
+
+  // The guns hang from the right fist, aiming from the skeleton (which turns with the fighter).
+  Transform& rightHand = parts[9]->transform();
+  GameObject* holder = scene.CreateObject(std::string(kGunHolder), &rightHand);
+  holder->transform().SetLocalPosition({0, -0.05f, 0.04f});
+  holder->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
+  fighter->allCharacterGuns = GunTemplates::BuildFighterGuns(holder->transform(), skeleton.transform(), guns);
+
+  // 2, 3: the measuring point (belly height, where the ray meets the other's spine) and the
+  // camera's follow point.
+  GameObject* ray = scene.CreateObject("PointForRay", &root.transform());
+  ray->transform().SetLocalPosition({0, RestWorld(B::Spine, p).y + p.chestLength * 0.5f, 0});
+  fighter->pointForRay = &ray->transform();
+  GameObject* cam = scene.CreateObject("TargetCam", &root.transform());
+  cam->transform().SetLocalPosition({0, RestWorld(B::Chest, p).y, 0});
+  fighter->targetCam = &cam->transform();
+
+  // 4 (last): the overhead display.
+  BuildOverhead(root, *fighter, head, headCentre + 0.12f);
+
+  SetLayerDeep(root.transform(), player ? kPlayerLayer : kEnemyLayer);
+}
+
+}  // namespace rb

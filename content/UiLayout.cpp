@@ -1,0 +1,388 @@
+#include "content/UiLayout.h"
+
+#include <string>
+#include <utility>
+
+#include "content/UiAnimations.h"
+#include "game/ui/CoinMultiplier.h"
+#include "game/ui/CoinsUpdater.h"
+#include "game/ui/LoadingTextChanger.h"
+#include "game/ui/UiHandler.h"
+#include "game/ui/WinCoinHandler.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+namespace {
+
+// Anchors, as fractions of the parent's rect.
+constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Vector2 kTop{0.5f, 1.0f};
+constexpr Vector2 kBottom{0.5f, 0.0f};
+constexpr Vector2 kLeft{0.0f, 0.5f};
+constexpr Vector2 kRight{1.0f, 0.5f};
+constexpr Vector2 kTopLeft{0.0f, 1.0f};
+constexpr Vector2 kTopRight{1.0f, 1.0f};
+constexpr Vector2 kBottomLeft{0.0f, 0.0f};
+constexpr Vector2 kBottomRight{1.0f, 0.0f};
+
+const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
+const Color kWindow{0.16f, 0.18f, 0.26f, 1.0f};
+const Color kGreen{0.25f, 0.75f, 0.35f, 1.0f};
+const Color kOrange{0.95f, 0.6f, 0.15f, 1.0f};
+const Color kBlue{0.25f, 0.5f, 0.9f, 1.0f};
+const Color kRed{0.85f, 0.25f, 0.25f, 1.0f};
+const Color kGrey{0.55f, 0.58f, 0.65f, 1.0f};
+const Color kGold{1.0f, 0.82f, 0.2f, 1.0f};
+
+constexpr float kMargin = 20.0f;
+constexpr float kIcon = 100.0f;
+
+Transform* T(Component* c) { return &c->transform(); }
+
+Text* Label(std::string name, Transform* parent, Vector2 size, std::string text, Vector2 offset = {},
+            Vector2 anchor = kCentre, float fontSize = 32.0f, Color color = Color::White()) {
+  Text* t = UiFactory::CreateText(std::move(name), parent, size, std::move(text), offset, anchor);
+  t->fontSize = fontSize;
+  t->color = color;
+  t->raycastTarget = false;
+  return t;
+}
+
+Button* MakeButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
+                   Color color, std::string sprite = {}) {
+  Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
+  if (auto* image = b->GetComponent<Image>()) {
+    image->color = color;
+    image->sprite = std::move(sprite);
+  }
+  if (Transform* text = b->transform().Find("Text")) {
+    if (auto* t = text->gameObject().GetComponent<Text>()) {
+      t->color = Color::White();
+      t->fontSize = size.y >= 90.0f ? 36.0f : 26.0f;
+      t->raycastTarget = false;
+    }
+  }
+  return b;
+}
+
+// A full-screen dimmed layer that takes every tap (so nothing below is reached) with a window
+// in the middle; returns the window. The layer is the popup's object.
+Transform* Popup(std::string name, Transform* parent, Vector2 windowSize, GameObject** layerOut) {
+  Image* layer = UiFactory::CreateImage(std::move(name), parent, {}, {}, kCentre, {}, kDim);
+  layer->GetComponent<RectTransform>()->Stretch();
+  Image* window = UiFactory::CreateImage("Window", T(layer), windowSize, {}, kCentre, "Panel", kWindow);
+  *layerOut = &layer->gameObject();
+  return T(window);
+}
+
+void Hide(GameObject* g) { g->SetActive(false); }
+template <class C>
+void Hide(C* c) {
+  c->gameObject().SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void BuildMainMenu(UiHandler& ui, Transform* canvas) {
+  UiBaseClass::MainUi& m = ui.mainUiPanel;
+  RectTransform* panel = UiFactory::CreateElement("MainUi", canvas, {});
+  panel->Stretch();
+  Transform* root = T(panel);
+  m.targetPanel = &panel->gameObject();
+
+  m.lvlnumber = Label("lvlnumber", root, {360, 64}, "LEVEL 1", {0, -kMargin}, kTop, 44.0f);
+
+  // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
+  RectTransform* settings =
+      UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
+  m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
+  RectTransform* drawer =
+      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
+  m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
+  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  Hide(drawer);
+  Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
+  // The drawer stays as the player left it while the menu is hidden during a fight.
+  settingAnim->keepAnimatorStateOnDisable = true;
+  settingAnim->SetController(UiAnimations::Setting());
+  m.settingAnim = settingAnim;
+  m.isOpen = true;  // the next press opens
+
+  // Left column (the right edge is the settings drawer's): rate, fighters, hair, coins for an advert.
+  m.rateUsBtn = MakeButton("rateUsBtn", root, {kIcon, kIcon}, {kMargin, 170}, kLeft, "RATE", kOrange, "Star");
+  m.skinBtn = MakeButton("skinBtn", root, {kIcon, kIcon}, {kMargin, 55}, kLeft, "SKIN", kBlue, "Shirt");
+  m.hairBtn = MakeButton("hairBtn", root, {kIcon, kIcon}, {kMargin, -60}, kLeft, "HAIR", kBlue, "Hair");
+  m.watchAds = MakeButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
+
+  // Bottom centre: the name, then the play button of each mode in the same place.
+  InputField* name = UiFactory::CreateInputField("enterYourName", root, {360, 64}, {0, 200}, kBottom, "PLAYER");
+  name->characterLimit = 14;
+  for (Text* t : name->gameObject().GetComponentsInChildren<Text>(true)) t->fontSize = 30.0f;
+  m.enterYourName = name;
+  m.playBtn = MakeButton("playBtn", root, {320, 110}, {0, 60}, kBottom, "PLAY", kGreen, "Play");
+  m.playBtnAngleFight = MakeButton("playBtnAngleFight", root, {320, 110}, {0, 60}, kBottom, "PLAY", kGreen, "Play");
+  m.playBtnNinjaFight = MakeButton("playBtnNinjaFight", root, {320, 110}, {0, 60}, kBottom, "PLAY", kGreen, "Play");
+  Hide(m.playBtnAngleFight.get());
+  Hide(m.playBtnNinjaFight.get());
+
+  // Bottom right: the upgrade panel and its tutorial hint above it.
+  RectTransform* upgrades = UiFactory::CreateElement("upgradeP", root, {360, 130}, {-kMargin, kMargin}, kBottomRight);
+  m.healthUpgradeBtn =
+      MakeButton("healthUpgradeBtn", T(upgrades), {110, 110}, {-120, 0}, kCentre, "HP", kRed, "Health");
+  m.damageUpgradeBtn =
+      MakeButton("damageUpgradeBtn", T(upgrades), {110, 110}, {0, 0}, kCentre, "DMG", kOrange, "Damage");
+  m.earningUpgradeBtn =
+      MakeButton("earningUpgradeBtn", T(upgrades), {110, 110}, {120, 0}, kCentre, "EARN", kGold, "Earning");
+  RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 70}, {0, 110}, kCentre);
+  UiFactory::CreateImage("Arrow", T(tut), {60, 60}, {0, -30}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
+  Label("Text", T(tut), {340, 40}, "UPGRADE YOUR FIGHTER", {0, 0}, kTop, 26.0f, kGold);
+  Hide(tut);
+  m.upgradetut = &tut->gameObject();
+  Animator* upgradeAnim = upgrades->gameObject().AddComponent<Animator>();
+  upgradeAnim->keepAnimatorStateOnDisable = true;
+  upgradeAnim->SetController(UiAnimations::Upgrade());
+  m.upgradeP = upgradeAnim;
+
+  // In-fight controls, top right where the settings stand in the menu.
+  m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, "II", kGrey, "Pause");
+  m.replay =
+      MakeButton("replay", root, {kIcon, kIcon}, {-kMargin - kIcon - 20, -kMargin}, kTopRight, "R", kGrey, "Replay");
+  Hide(m.pause.get());
+  Hide(m.replay.get());
+
+  Hide(panel);  // the transition shows it
+}
+
+void BuildGeneral(UiHandler& ui, Transform* canvas) {
+  UiBaseClass::General& g = ui.general;
+  Joystick* stick = UiFactory::CreateJoystick("joystick", canvas, 240, {80, 60}, kBottomLeft);
+  g.joystick = &stick->gameObject();
+  Hide(stick);
+  Text* tut = Label("joystickTut", canvas, {360, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
+  g.joystickTut = &tut->gameObject();
+  Hide(tut);
+
+  // Marks that the fighters may be shown; it draws nothing and takes no taps.
+  RectTransform* blocker = UiFactory::CreateElement("playerAndAIBlocker", canvas, {});
+  blocker->Stretch();
+  g.playerAndAIBlocker = &blocker->gameObject();
+  Hide(blocker);
+
+  Image* pose = UiFactory::CreateImage("poseRender", canvas, {420, 420}, {-kMargin, 0}, kRight, "PoseRender",
+                                       Color{1, 1, 1, 0.9f});
+  pose->raycastTarget = false;
+  g.poseRender = &pose->gameObject();
+  Hide(pose);
+  g.startKavroFight = MakeButton("startKavroFight", canvas, {320, 110}, {0, 60}, kBottom, "FIGHT!", kRed, "Play");
+  Hide(g.startKavroFight.get());
+}
+
+void BuildPopups(UiHandler& ui, Transform* canvas) {
+  GameObject* layer = nullptr;
+
+  Transform* w = Popup("SkinAndStorePopup", canvas, {860, 540}, &layer);
+  ui.skinAndStore.targetPopup = layer;
+  Label("Title", w, {500, 60}, "FIGHTERS", {0, -20}, kTop, 40.0f);
+  ui.skinAndStore.skin = MakeButton("skin", w, {180, 70}, {-100, -90}, kTop, "SKIN", kBlue);
+  ui.skinAndStore.hair = MakeButton("hair", w, {180, 70}, {100, -90}, kTop, "HAIR", kBlue);
+  UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom);
+  ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  Hide(layer);
+
+  w = Popup("WeaponSelector", canvas, {760, 380}, &layer);
+  ui.angleFightWeaponSelector.targetPopup = layer;
+  Label("Title", w, {600, 60}, "CHOOSE A WEAPON", {0, -20}, kTop, 40.0f);
+  ui.angleFightWeaponSelector.simpleWeapon =
+      MakeButton("simpleWeapon", w, {200, 200}, {-230, -20}, kCentre, "FREE", kGrey);
+  ui.angleFightWeaponSelector.coinWeapon = MakeButton("coinWeapon", w, {200, 200}, {0, -20}, kCentre, "10", kGold);
+  ui.angleFightWeaponSelector.videoWeapon = MakeButton("videoWeapon", w, {200, 200}, {230, -20}, kCentre, "AD", kGreen);
+  Hide(layer);
+
+  w = Popup("PausePopup", canvas, {520, 460}, &layer);
+  ui.pause.targetPopup = layer;
+  Label("Title", w, {400, 60}, "PAUSED", {0, -20}, kTop, 44.0f);
+  ui.pause.soundBtn = MakeButton("soundBtn", w, {kIcon, kIcon}, {-130, 20}, kCentre, {}, kBlue, "SoundOn");
+  ui.pause.rateUs = MakeButton("rateUs", w, {kIcon, kIcon}, {0, 20}, kCentre, {}, kOrange, "Star");
+  ui.pause.privacyPolicy = MakeButton("privacyPolicy", w, {kIcon, kIcon}, {130, 20}, kCentre, {}, kBlue, "Privacy");
+  ui.pause.closeBtn = MakeButton("closeBtn", w, {280, 90}, {0, 30}, kBottom, "RESUME", kGreen);
+  Hide(layer);
+
+  w = Popup("WatchAdsPopup", canvas, {600, 380}, &layer);
+  ui.watchAdsPanel.targetPopup = layer;
+  Label("Title", w, {540, 120}, "WATCH A VIDEO\nFOR 100 COINS", {0, -30}, kTop, 38.0f);
+  ui.watchAdsPanel.watchAds = MakeButton("watchAds", w, {300, 100}, {0, 40}, kBottom, "WATCH", kGreen, "Video");
+  ui.watchAdsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  Hide(layer);
+}
+
+void BuildWinScreen(UiHandler& ui, Transform* canvas) {
+  UiBaseClass::WinScreen& win = ui.winPopup;
+  GameObject* layer = nullptr;
+  Transform* w = Popup("WinScreen", canvas, {720, 560}, &layer);
+  win.targetPanel = layer;
+  Label("Title", w, {600, 80}, "YOU WIN!", {0, -20}, kTop, 60.0f, kGold);
+  UiFactory::CreateImage("CoinIcon", w, {64, 64}, {-80, 150}, kCentre, "Coin", kGold)->raycastTarget = false;
+  win.gemAmount = Label("gemAmount", w, {200, 70}, "0", {40, 150}, kCentre, 52.0f, kGold);
+
+  // The multiplier bar: five zones under a sweeping pointer.
+  RectTransform* bar = UiFactory::CreateElement("CoinMultiplier", w, {UiAnimations::kBarWidth, 64}, {0, 30}, kCentre);
+  const float zoneWidth = UiAnimations::kBarWidth / static_cast<float>(UiAnimations::kZones.size());
+  for (std::size_t i = 0; i < UiAnimations::kZones.size(); ++i) {
+    const int mul = UiAnimations::kZones[i];
+    const Color c = mul >= 5 ? kRed : mul >= 3 ? kOrange : kGreen;
+    const float x = -UiAnimations::kBarWidth / 2.0f + zoneWidth * (static_cast<float>(i) + 0.5f);
+    Image* zone =
+        UiFactory::CreateImage("Zone" + std::to_string(i), T(bar), {zoneWidth - 4, 60}, {x, 0}, kCentre, {}, c);
+    zone->raycastTarget = false;
+    Label("Text", T(zone), {zoneWidth, 60}, "x" + std::to_string(mul), {}, kCentre, 30.0f);
+  }
+  Image* pointer = UiFactory::CreateImage("Pointer", T(bar), {30, 40}, {}, kCentre, "ArrowDown", Color::White());
+  pointer->raycastTarget = false;
+  pointer->transform().SetLocalPosition({-UiAnimations::kPointerTravel / 2.0f, UiAnimations::kPointerY, 0});
+  Animator* mulAnim = bar->gameObject().AddComponent<Animator>();
+  mulAnim->SetController(UiAnimations::Multiplier());
+  win.coinMul = mulAnim;
+  CoinMultiplier* multiplier = bar->gameObject().AddComponent<CoinMultiplier>();
+
+  win.claimBtn = MakeButton("claimBtn", w, {320, 100}, {0, -110}, kCentre, {}, kGreen, "Video");
+  multiplier->coinsFinalValue = Label("coinsFinalValue", T(win.claimBtn.get()), {300, 90}, "GET 0", {}, kCentre, 36.0f);
+  win.continueBtn = MakeButton("continueBtn", w, {260, 70}, {0, 30}, kBottom, "NO, THANKS", kGrey);
+  Hide(layer);
+}
+
+// After the coin counter exists: the flying coin's template flies to it.
+void BuildCoinTemplate(UiHandler& ui, Transform* counterIcon) {
+  Transform* window = ui.winPopup.targetPanel->transform().Find("Window");
+  Ref<Transform> target(counterIcon);
+  Template coin("coinMover", [target](GameObject& root) {
+    RectTransform* rt = root.AddComponent<RectTransform>();
+    rt->Place(kCentre, {64, 64}, {-80, 150});
+    Image* image = root.AddComponent<Image>();
+    image->sprite = "Coin";
+    image->color = kGold;
+    image->raycastTarget = false;
+    WinCoinHandler* handler = root.AddComponent<WinCoinHandler>();
+    handler->traget = target;
+    handler->targetScale = {0.6f, 0.6f, 1.0f};
+    // Every copy starts inactive too: the payout switches each one on, which sends it flying.
+    root.SetActive(false);
+  });
+  GameObject* standing = coin.Instantiate(window);
+  ui.winPopup.coinMover = standing;
+}
+
+void BuildLoseScreen(UiHandler& ui, Transform* canvas) {
+  GameObject* layer = nullptr;
+  Transform* w = Popup("LoseScreen", canvas, {640, 420}, &layer);
+  ui.losePopup.targetPanel = layer;
+  Label("Title", w, {560, 80}, "YOU LOSE", {0, -30}, kTop, 60.0f, kRed);
+  Label("Hint", w, {560, 60}, "UPGRADE AND TRY AGAIN", {0, 10}, kCentre, 30.0f);
+  ui.losePopup.continueBtn = MakeButton("continueBtn", w, {300, 100}, {0, 40}, kBottom, "CONTINUE", kGreen);
+  Hide(layer);
+}
+
+void BuildNotices(UiHandler& ui, Transform* canvas) {
+  GameObject* layer = nullptr;
+  Transform* w = Popup("RateUsPopup", canvas, {600, 400}, &layer);
+  ui.rateUsPanel.targetPopup = layer;
+  Label("Title", w, {540, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -30}, kTop, 38.0f);
+  ui.rateUsPanel.rateUs = MakeButton("rateUs", w, {300, 100}, {0, 40}, kBottom, "RATE", kOrange, "Star");
+  ui.rateUsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  Hide(layer);
+
+  w = Popup("NoAdsPopup", canvas, {560, 320}, &layer);
+  ui.noAdsPopup.targetPopup = layer;
+  Label("Title", w, {500, 120}, "NO VIDEO AVAILABLE", {0, -30}, kTop, 36.0f);
+  ui.noAdsPopup.okBtn = MakeButton("okBtn", w, {220, 90}, {0, 30}, kBottom, "OK", kGreen);
+  Hide(layer);
+
+  w = Popup("adNotAvailablePanel", canvas, {560, 320}, &layer);
+  ui.general.adNotAvailablePanel = layer;
+  Label("Title", w, {500, 120}, "NO VIDEO RIGHT NOW,\nTRY AGAIN LATER", {0, -30}, kTop, 34.0f);
+  ui.general.adNotAvailableClsBtn = MakeButton("adNotAvailableClsBtn", w, {220, 90}, {0, 30}, kBottom, "OK", kGreen);
+  Hide(layer);
+}
+
+Transform* BuildCoinCounter(UiHandler& ui, Transform* canvas) {
+  Image* back =
+      UiFactory::CreateImage("CoinCounter", canvas, {230, 72}, {kMargin, -kMargin}, kTopLeft, "Panel", kWindow);
+  Button* bar = back->gameObject().AddComponent<Button>();
+  bar->targetGraphic = back;
+  ui.general.coinBar = bar;
+  Image* icon = UiFactory::CreateImage("CoinIcon", T(back), {56, 56}, {10, 0}, kLeft, "Coin", kGold);
+  icon->raycastTarget = false;
+  Text* amount = Label("CoinsText", T(back), {150, 60}, "0", {-10, 0}, kRight, 36.0f, kGold);
+  amount->alignment = TextAnchor::MiddleRight;
+  amount->gameObject().AddComponent<CoinsUpdater>()->myTxt = amount;
+  return T(icon);
+}
+
+void BuildTransition(UiHandler& ui, Transform* canvas) {
+  Image* screen =
+      UiFactory::CreateImage("TransitionScreen", canvas, {}, {}, kCentre, "Backdrop", Color{0.08f, 0.09f, 0.14f, 1.0f});
+  screen->GetComponent<RectTransform>()->Stretch();
+  Transform* s = T(screen);
+  RectTransform* logo = UiFactory::CreateElement("Logo", s, {640, 200}, {0, 80}, kCentre);
+  Label("Title", T(logo), {640, 160}, "RAGBRAWL", {}, kCentre, 110.0f, kGold);
+  Image* track = UiFactory::CreateImage("LoadingBar", s, {520, 24}, {0, -110}, kCentre, {}, kGrey);
+  track->raycastTarget = false;
+  Image* fill = UiFactory::CreateImage("Fill", T(track), {520, 24}, {}, kLeft, {}, kGreen);
+  fill->raycastTarget = false;
+  Text* text = Label("LoadingText", s, {520, 50}, {}, {0, -160}, kCentre, 30.0f);
+  auto* typer = text->gameObject().AddComponent<LoadingTextChanger>();
+  typer->t = text;
+  typer->texts = {"GET READY", "LOADING..."};
+  typer->wait = 0.045f;
+
+  Animator* anim = screen->gameObject().AddComponent<Animator>();
+  anim->SetController(UiAnimations::Transition(UiLayout::kTransitionTime + UiLayout::kWaitTime));
+  ui.transScreen.targetPanel = &screen->gameObject();
+  ui.transScreen.myAnim = anim;
+  ui.transScreen.transitionTime = UiLayout::kTransitionTime;
+  ui.transScreen.waitTime = UiLayout::kWaitTime;
+}
+
+void BuildPolicy(UiHandler& ui, Transform* canvas) {
+  GameObject* layer = nullptr;
+  Transform* w = Popup("policyPopup", canvas, {700, 420}, &layer);
+  ui.general.policyPopup = layer;
+  Label("Title", w, {640, 60}, "PRIVACY", {0, -20}, kTop, 44.0f);
+  Label("Body", w, {640, 160}, "We keep your progress on this device\nand count how the game is played.", {0, 20},
+        kCentre, 28.0f);
+  ui.general.privacyOK = MakeButton("privacyOK", w, {260, 90}, {0, 30}, kBottom, "OK", kGreen);
+  Hide(layer);
+}
+
+}  // namespace
+
+UiHandler* UiLayout::Build(Scene& scene) {
+  scene.MakeCurrent();
+  Canvas* canvas = UiFactory::CreateCanvas("Canvas");
+  Transform* root = T(canvas);
+  UiHandler* ui = canvas->gameObject().AddComponent<UiHandler>();
+  ui->audioOnOff = {"SoundOff", "SoundOn"};
+  ui->audioOnOff1 = {"SoundOff", "SoundOn"};
+
+  // Scene order is draw order: later siblings cover earlier ones.
+  BuildMainMenu(*ui, root);
+  BuildGeneral(*ui, root);
+  BuildPopups(*ui, root);
+  BuildWinScreen(*ui, root);
+  BuildLoseScreen(*ui, root);
+  BuildNotices(*ui, root);
+  Transform* counterIcon = BuildCoinCounter(*ui, root);
+  BuildCoinTemplate(*ui, counterIcon);
+  BuildPolicy(*ui, root);
+  BuildTransition(*ui, root);
+
+  // The fighter preview's camera stands apart from the canvas; the shop points it at a fighter.
+  GameObject* previewCam = scene.CreateObject("characterSelectionCam");
+  previewCam->SetActive(false);
+  ui->general.characterSelectionCam = previewCam;
+  return ui;
+}
+
+}  // namespace rb

@@ -1,0 +1,693 @@
+#include "engine/desktop/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/desktop/MeshBuilder.h"
+#include "platform/Camera.h"
+
+namespace rb {
+
+namespace {
+
+constexpr const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSide;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec3 uSize;
+uniform float uHalfSeg;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vLight;
+void main() {
+  vec3 local = aPos * uSize + vec3(0.0, aSide * uHalfSeg, 0.0);
+  vec4 world = uModel * vec4(local, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMat * (aNormal / uSize);
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSmooth;
+uniform float uMetal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyGround;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uEye;
+uniform sampler2DShadow uShadow;
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+vec3 lin(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+float shadowAt(float ndl) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = mix(0.0015, 0.0004, ndl);
+  float s = 0.0;
+  s += texture(uShadow, vec3(p.xy + vec2(-0.7, -0.7) * uShadowTexel, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(0.7, -0.7) * uShadowTexel, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(-0.7, 0.7) * uShadowTexel, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(0.7, 0.7) * uShadowTexel, p.z - bias));
+  return s * 0.25;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 l = -uLightDir;
+  vec3 v = normalize(uEye - vWorld);
+  vec3 h = normalize(l + v);
+  vec3 albedo = lin(uColor.rgb);
+  float ndl = max(dot(n, l), 0.0);
+  float shadow = uShadowOn > 0.5 ? shadowAt(ndl) : 1.0;
+  // Ambient from the sky above and the ground below, tinted by the light's ambient colour.
+  vec3 hemi = mix(lin(uSkyGround), lin(uSkyTop), n.y * 0.5 + 0.5);
+  vec3 ambient = lin(uAmbient) * (0.65 + 0.7 * hemi);
+  float shininess = exp2(10.0 * uSmooth + 1.0);
+  float spec = pow(max(dot(n, h), 0.0), shininess) * mix(0.04, 1.0, uMetal) * uSmooth * (shininess + 8.0) / 25.0;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+  vec3 c = albedo * (ambient + lin(uLightColor) * ndl * shadow * (1.0 - 0.5 * uMetal));
+  c += lin(uLightColor) * spec * shadow + albedo * hemi * rim + lin(uEmission);
+  float d = length(uEye - vWorld);
+  c = mix(c, lin(uFogColor), clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
+  fragColor = vec4(pow(c, vec3(1.0 / 2.2)), uColor.a);
+}
+)";
+
+constexpr const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in float aSide;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+uniform vec3 uSize;
+uniform float uHalfSeg;
+void main() {
+  vec3 local = aPos * uSize + vec3(0.0, aSide * uHalfSeg, 0.0);
+  gl_Position = uLightViewProj * uModel * vec4(local, 1.0);
+}
+)";
+
+constexpr const char* kShadowFs = R"(#version 330 core
+void main() {}
+)";
+
+constexpr const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  float y = dir.y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+  float sun = max(dot(dir, -uSunDir), 0.0);
+  c += uSunColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aClip;
+layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec2 aSize;
+uniform vec2 uScreen;
+out vec2 vPos;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vClip;
+flat out vec4 vParams;
+flat out vec2 vSize;
+void main() {
+  vPos = aPos;
+  vUv = aUv;
+  vColor = aColor;
+  vClip = aClip;
+  vParams = aParams;
+  vSize = aSize;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+in vec2 vPos;
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vClip;
+flat in vec4 vParams;
+flat in vec2 vSize;
+uniform sampler2D uAtlas;
+uniform float uScale;
+out vec4 fragColor;
+const float PI = 3.14159265;
+float roundBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x >= vClip.z || vPos.y >= vClip.w) discard;
+  if (vParams.x > 0.5) {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    return;
+  }
+  vec2 t = vUv / max(vSize, vec2(1.0));
+  int mode = int(vParams.w + 0.5);
+  if (vParams.w > -0.5) {
+    int method = mode / 2;
+    bool flip = (mode - method * 2) == 1;
+    float f;
+    if (method == 0) f = flip ? 1.0 - t.x : t.x;
+    else if (method == 1) f = flip ? 1.0 - t.y : t.y;
+    else {
+      // Clockwise from the top (origin 0) or from the bottom (origin 1).
+      vec2 d = t - vec2(0.5);
+      if (flip) d = -d;
+      float a = atan(d.x, d.y);
+      f = (a < 0.0 ? a + 2.0 * PI : a) / (2.0 * PI);
+    }
+    if (f > vParams.z) discard;
+  }
+  int shape = int(vParams.y + 0.5);
+  vec2 c = vSize * 0.5;
+  vec2 p = vUv - c;
+  float sd = -1.0;
+  float shade = 1.0;
+  float alpha = 1.0;
+  if (shape == 1) {
+    sd = roundBox(p, c, min(min(c.x, c.y), 14.0 * uScale));
+    shade = 1.06 - 0.12 * (1.0 - t.y);
+  } else if (shape == 2) {
+    sd = length(p) - min(c.x, c.y);
+    shade = 1.08 - 0.16 * (1.0 - t.y);
+  } else if (shape == 3) {
+    float r = min(c.x, c.y);
+    sd = length(p) - r;
+    float rim = abs(length(p) - r * 0.93) - r * 0.07;
+    alpha = mix(0.45, 1.0, clamp(0.5 - rim, 0.0, 1.0));
+  }
+  float cover = shape == 0 ? 1.0 : clamp(0.5 - sd, 0.0, 1.0);
+  fragColor = vec4(vColor.rgb * shade, vColor.a * cover * alpha);
+}
+)";
+
+Color Mul(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+}  // namespace
+
+// A linked shader program and the uniform locations the passes set.
+struct GlRenderer::Program {
+  unsigned id = 0;
+  int uModel = -1, uNormalMat = -1, uViewProj = -1, uLightViewProj = -1, uSize = -1, uHalfSeg = -1;
+  int uColor = -1, uEmission = -1, uSmooth = -1, uMetal = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1;
+  int uSkyTop = -1, uSkyGround = -1, uFogColor = -1, uFog = -1, uEye = -1, uShadow = -1, uShadowOn = -1,
+      uShadowTexel = -1;
+  int uInvViewProj = -1, uTop = -1, uHorizon = -1, uGround = -1, uSunDir = -1, uSunColor = -1;
+  int uScreen = -1, uAtlas = -1, uScale = -1;
+
+  void Locate(const GlApi& gl) {
+    auto at = [&](const char* name) { return gl.GetUniformLocation(id, name); };
+    uModel = at("uModel"), uNormalMat = at("uNormalMat"), uViewProj = at("uViewProj");
+    uLightViewProj = at("uLightViewProj"), uSize = at("uSize"), uHalfSeg = at("uHalfSeg");
+    uColor = at("uColor"), uEmission = at("uEmission"), uSmooth = at("uSmooth"), uMetal = at("uMetal");
+    uLightDir = at("uLightDir"), uLightColor = at("uLightColor"), uAmbient = at("uAmbient");
+    uSkyTop = at("uSkyTop"), uSkyGround = at("uSkyGround"), uFogColor = at("uFogColor"), uFog = at("uFog");
+    uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn"), uShadowTexel = at("uShadowTexel");
+    uInvViewProj = at("uInvViewProj"), uTop = at("uTop"), uHorizon = at("uHorizon"), uGround = at("uGround");
+    uSunDir = at("uSunDir"), uSunColor = at("uSunColor");
+    uScreen = at("uScreen"), uAtlas = at("uAtlas"), uScale = at("uScale");
+  }
+};
+
+namespace {
+
+unsigned Compile(const GlApi& gl, unsigned kind, const char* source, const char* what) {
+  const unsigned s = gl.CreateShader(kind);
+  gl.ShaderSource(s, 1, &source, nullptr);
+  gl.CompileShader(s);
+  int ok = 0;
+  gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error(std::string("Shader ") + what + " did not compile: " + log);
+    gl.DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+unsigned Link(const GlApi& gl, const char* vs, const char* fs, const char* what) {
+  const unsigned v = Compile(gl, GL_VERTEX_SHADER, vs, what), f = Compile(gl, GL_FRAGMENT_SHADER, fs, what);
+  if (!v || !f) return 0;
+  const unsigned p = gl.CreateProgram();
+  gl.AttachShader(p, v);
+  gl.AttachShader(p, f);
+  gl.LinkProgram(p);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  int ok = 0;
+  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::Error(std::string("Shader program ") + what + " did not link: " + log);
+    gl.DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void SetColor3(const GlApi& gl, int loc, Color c) { gl.Uniform3f(loc, c.r, c.g, c.b); }
+void SetVec3(const GlApi& gl, int loc, Vector3 v) { gl.Uniform3f(loc, v.x, v.y, v.z); }
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+  defaultMaterial_.name = "Default";
+  defaultMaterial_.color = {0.75f, 0.75f, 0.75f, 1.0f};
+}
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  for (auto& m : meshes_) {
+    gl_.DeleteBuffers(1, &m.vbo);
+    gl_.DeleteBuffers(1, &m.ebo);
+    gl_.DeleteVertexArrays(1, &m.vao);
+  }
+  for (Program* p : {meshProgram_.get(), shadowProgram_.get(), skyProgram_.get(), uiProgram_.get()})
+    if (p && p->id) gl_.DeleteProgram(p->id);
+  gl_.DeleteVertexArrays(1, &emptyVao_);
+  gl_.DeleteVertexArrays(1, &uiVao_);
+  gl_.DeleteBuffers(1, &uiVbo_);
+  gl_.DeleteTextures(1, &atlasTexture_);
+  gl_.DeleteTextures(1, &shadowTexture_);
+  gl_.DeleteFramebuffers(1, &shadowFbo_);
+}
+
+bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
+  if (!gl_.Load()) return false;
+  struct Spec {
+    std::unique_ptr<Program>& slot;
+    const char *vs, *fs, *name;
+  };
+  for (Spec s : {Spec{meshProgram_, kMeshVs, kMeshFs, "mesh"}, Spec{shadowProgram_, kShadowVs, kShadowFs, "shadow"},
+                 Spec{skyProgram_, kSkyVs, kSkyFs, "sky"}, Spec{uiProgram_, kUiVs, kUiFs, "ui"}}) {
+    s.slot = std::make_unique<Program>();
+    s.slot->id = Link(gl_, s.vs, s.fs, s.name);
+    if (!s.slot->id) return false;
+    s.slot->Locate(gl_);
+  }
+
+  for (int i = 0; i < 5; ++i) {
+    const MeshData data = MeshBuilder::Build(static_cast<MeshShape>(i), 32);
+    MeshBuffers& m = meshes_[i];
+    gl_.GenVertexArrays(1, &m.vao);
+    gl_.BindVertexArray(m.vao);
+    gl_.GenBuffers(1, &m.vbo);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    gl_.GenBuffers(1, &m.ebo);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, px)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, side)));
+    m.indexCount = static_cast<int>(data.indices.size());
+  }
+  gl_.GenVertexArrays(1, &emptyVao_);
+
+  // Shadow map: a depth texture compared in the shader.
+  gl_.GenTextures(1, &shadowTexture_);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl_.GenFramebuffers(1, &shadowFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  gl_.DrawBuffer(GL_NONE);
+  gl_.ReadBuffer(GL_NONE);
+  const bool shadowOk = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowOk) {
+    Log::Error("Shadow map framebuffer is incomplete; drawing without shadows");
+    gl_.DeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+
+  // UI: one stream of UiVertex, and the glyph atlas.
+  gl_.GenVertexArrays(1, &uiVao_);
+  gl_.BindVertexArray(uiVao_);
+  gl_.GenBuffers(1, &uiVbo_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+  struct Attr {
+    int size;
+    std::size_t offset;
+  };
+  const Attr attrs[] = {{2, offsetof(UiVertex, x)},      {2, offsetof(UiVertex, u)},    {4, offsetof(UiVertex, r)},
+                        {4, offsetof(UiVertex, clipX0)}, {4, offsetof(UiVertex, kind)}, {2, offsetof(UiVertex, width)}};
+  for (unsigned i = 0; i < 6; ++i) {
+    gl_.EnableVertexAttribArray(i);
+    gl_.VertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(attrs[i].offset));
+  }
+  gl_.BindVertexArray(0);
+  gl_.GenTextures(1, &atlasTexture_);
+  gl_.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas_.pixels().data());
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  atlas_.Open(fonts);
+  draws_.reserve(256);
+  walk_.reserve(256);
+  ready_ = true;
+  Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)) + ", OpenGL " +
+            reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)));
+  return true;
+}
+
+void GlRenderer::Collect(Scene& scene) {
+  draws_.clear();
+  light_ = Lighting{};
+  sky_ = SkyLook{};
+  bool haveLight = false, haveSky = false;
+  walk_.clear();
+  for (GameObject* root : scene.rootObjects()) walk_.push_back(&root->transform());
+  while (!walk_.empty()) {
+    Transform* t = walk_.back();
+    walk_.pop_back();
+    GameObject& g = t->gameObject();
+    if (!g.activeInHierarchy() || g.hidden) continue;
+    for (Transform* child : t->children()) walk_.push_back(child);
+    for (const auto& owned : g.components()) {
+      Component* c = owned.get();
+      if (!c->enabled()) continue;
+      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+        DrawRecord r;
+        const Vector3 s = mr->size;
+        const Vector3 scale = t->lossyScale();
+        r.model = Matrix4::TRS(t->position(), t->rotation(), scale) *
+                  Matrix4::TRS(mr->offset, Quaternion::Identity(), Vector3::One());
+        r.normal = r.model.NormalMatrix();
+        auto positive = [](float v) { return std::max(std::fabs(v), 1e-4f); };
+        switch (mr->shape) {
+          case MeshShape::Box: r.size = {positive(s.x), positive(s.y), positive(s.z)}; break;
+          case MeshShape::Sphere: r.size = Vector3::One() * positive(s.x * 0.5f); break;
+          case MeshShape::Capsule: {
+            const float radius = positive(s.x * 0.5f);
+            r.size = Vector3::One() * radius;
+            r.halfSegment = std::max(0.0f, std::fabs(s.y) * 0.5f - radius);
+            break;
+          }
+          case MeshShape::Cylinder: r.size = {positive(s.x), positive(s.y), positive(s.x)}; break;
+          case MeshShape::Plane: r.size = {positive(s.x), 1.0f, positive(s.z)}; break;
+        }
+        r.material = mr->material ? mr->material.get() : &defaultMaterial_;
+        r.shape = mr->shape;
+        r.castShadows = mr->castShadows;
+        r.receiveShadows = mr->receiveShadows;
+        r.transparent = r.material->color.a < 0.999f;
+        if (r.material->color.a > 0.0f) draws_.push_back(r);
+      } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
+        haveLight = true;
+        light_.direction = t->forward().Normalized();
+        light_.color = dl->color;
+        light_.intensity = dl->intensity;
+        light_.ambient = dl->ambient;
+        light_.shadows = dl->shadows;
+      } else if (auto* sb = dynamic_cast<SkyBackdrop*>(c); sb && !haveSky) {
+        haveSky = true;
+        sky_ = {sb->top, sb->horizon, sb->ground, sb->fogStart, sb->fogEnd};
+      }
+    }
+  }
+  if (light_.direction.SqrMagnitude() < 1e-6f) light_.direction = Vector3::Down();
+}
+
+void GlRenderer::DrawMesh(const Program& p, const DrawRecord& r) {
+  gl_.UniformMatrix4fv(p.uModel, 1, GL_FALSE, r.model.data());
+  if (p.uNormalMat >= 0) gl_.UniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, r.normal.data());
+  gl_.Uniform3f(p.uSize, r.size.x, r.size.y, r.size.z);
+  gl_.Uniform1f(p.uHalfSeg, r.halfSegment);
+  const MeshBuffers& m = meshes_[static_cast<int>(r.shape)];
+  gl_.BindVertexArray(m.vao);
+  gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlRenderer::ShadowPass(const Vector3& focus) {
+  shadowsThisFrame_ = false;
+  if (!light_.shadows || !shadowFbo_) return;
+  const float radius = 16.0f, depth = 120.0f;
+  const Quaternion rot = Quaternion::LookRotation(light_.direction,
+                                                  std::fabs(light_.direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+  // Snap the focus to whole shadow texels in the light's view, so the shadows do not crawl as
+  // the camera moves.
+  const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+  Vector3 lf = Quaternion::Inverse(rot) * focus;
+  lf.x = std::floor(lf.x / texel) * texel;
+  lf.y = std::floor(lf.y / texel) * texel;
+  const Vector3 snapped = rot * lf;
+  const Vector3 eye = snapped - light_.direction * (depth * 0.5f);
+  lightViewProj_ = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.0f, depth) * Matrix4::View(eye, rot);
+
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl_.Viewport(0, 0, shadowSize_, shadowSize_);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthMask(GL_TRUE);
+  gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  gl_.Disable(GL_CULL_FACE);  // thin planes and open shapes cast from either side
+  gl_.Enable(GL_POLYGON_OFFSET_FILL);
+  gl_.PolygonOffset(2.0f, 4.0f);
+  const Program& p = *shadowProgram_;
+  gl_.UseProgram(p.id);
+  gl_.UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, lightViewProj_.data());
+  for (const DrawRecord& r : draws_) {
+    if (!r.castShadows || r.transparent) continue;
+    DrawMesh(p, r);
+    ++stats_.shadowCasters;
+  }
+  gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowsThisFrame_ = true;
+}
+
+void GlRenderer::SkyPass(const Matrix4& viewProj, Vector3 eye) {
+  const Program& p = *skyProgram_;
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.DepthMask(GL_FALSE);
+  gl_.UseProgram(p.id);
+  const Matrix4 inv = viewProj.Inverse();
+  gl_.UniformMatrix4fv(p.uInvViewProj, 1, GL_FALSE, inv.data());
+  SetVec3(gl_, p.uEye, eye);
+  SetColor3(gl_, p.uTop, sky_.top);
+  SetColor3(gl_, p.uHorizon, sky_.horizon);
+  SetColor3(gl_, p.uGround, sky_.ground);
+  SetVec3(gl_, p.uSunDir, light_.direction);
+  SetColor3(gl_, p.uSunColor, Mul(light_.color, light_.intensity));
+  gl_.BindVertexArray(emptyVao_);
+  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.DepthMask(GL_TRUE);
+}
+
+void GlRenderer::MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent) {
+  const Program& p = *meshProgram_;
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.Enable(GL_CULL_FACE);
+  gl_.CullFace(GL_BACK);
+  gl_.FrontFace(GL_CCW);
+  if (transparent) {
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.DepthMask(GL_FALSE);
+  } else {
+    gl_.Disable(GL_BLEND);
+    gl_.DepthMask(GL_TRUE);
+  }
+  gl_.UseProgram(p.id);
+  gl_.UniformMatrix4fv(p.uViewProj, 1, GL_FALSE, viewProj.data());
+  gl_.UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, lightViewProj_.data());
+  SetVec3(gl_, p.uLightDir, light_.direction);
+  SetColor3(gl_, p.uLightColor, Mul(light_.color, light_.intensity));
+  SetColor3(gl_, p.uAmbient, light_.ambient);
+  SetColor3(gl_, p.uSkyTop, sky_.top);
+  SetColor3(gl_, p.uSkyGround, sky_.ground);
+  SetColor3(gl_, p.uFogColor, sky_.horizon);
+  gl_.Uniform2f(p.uFog, sky_.fogStart, sky_.fogEnd);
+  SetVec3(gl_, p.uEye, eye);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
+  gl_.Uniform1i(p.uShadow, 1);
+  gl_.Uniform2f(p.uShadowTexel, 1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_));
+  for (const DrawRecord& r : draws_) {
+    if (r.transparent != transparent) continue;
+    const Material& m = *r.material;
+    gl_.Uniform4f(p.uColor, m.color.r, m.color.g, m.color.b, m.color.a);
+    SetColor3(gl_, p.uEmission, Mul(m.emission, m.emission.a));
+    gl_.Uniform1f(p.uSmooth, Mathf::Clamp01(m.smoothness));
+    gl_.Uniform1f(p.uMetal, Mathf::Clamp01(m.metallic));
+    gl_.Uniform1f(p.uShadowOn, shadowsThisFrame_ && r.receiveShadows ? 1.0f : 0.0f);
+    DrawMesh(p, r);
+    ++stats_.meshes;
+  }
+  gl_.DepthMask(GL_TRUE);
+  gl_.Disable(GL_BLEND);
+}
+
+void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject,
+                        bool caretVisible) {
+  batch_.Begin();
+  for (const UiDrawItem& item : ui) {
+    batch_.Add(item);
+    if (caretVisible && item.kind == UiDrawItem::Kind::Text && item.objectId == caretTextObject)
+      batch_.AddCaret(item, item.color.a > 0.0f ? Color{item.color.r, item.color.g, item.color.b, 1.0f} : Color::Black());
+  }
+  stats_.uiItems = static_cast<int>(ui.size());
+  const auto& verts = batch_.vertices();
+  stats_.uiVertices = static_cast<int>(verts.size());
+
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+  int first = 0, rows = 0;
+  if (atlas_.TakeDirtyRows(first, rows)) {
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, rows, GL_RED, GL_UNSIGNED_BYTE,
+                      atlas_.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::kSize);
+  }
+  if (verts.empty()) return;
+
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Enable(GL_BLEND);
+  gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const Program& p = *uiProgram_;
+  gl_.UseProgram(p.id);
+  gl_.Uniform2f(p.uScreen, static_cast<float>(width), static_cast<float>(height));
+  gl_.Uniform1f(p.uScale, static_cast<float>(height) / 720.0f);
+  gl_.Uniform1i(p.uAtlas, 0);
+  gl_.BindVertexArray(uiVao_);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  const std::size_t bytes = verts.size() * sizeof(UiVertex);
+  if (bytes > uiVboBytes_) {
+    // Grow with headroom so a busier screen does not reallocate every frame.
+    uiVboBytes_ = std::max(bytes * 2, static_cast<std::size_t>(64 * 1024));
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVboBytes_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+  gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  gl_.Disable(GL_BLEND);
+  gl_.BindVertexArray(0);
+}
+
+void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<UiDrawItem>& ui,
+                        std::uint64_t caretTextObject, bool caretVisible) {
+  if (!ready_ || width <= 0 || height <= 0) return;
+  stats_ = Stats{};
+  atlas_.BeginFrame();
+  Collect(scene);
+
+  Camera* camera = Camera::main();
+  if (camera) {
+    const Transform& ct = camera->transform();
+    const Vector3 eye = ct.position();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float nearZ = std::max(0.01f, camera->nearClipPlane);
+    const float farZ = std::max(nearZ + 1.0f, camera->farClipPlane);
+    const Matrix4 viewProj = Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
+                             Matrix4::View(eye, ct.rotation());
+    auto T = [&]{ unsigned char px[4]; gl_.ReadPixels(0,0,1,1,GL_RGBA,GL_UNSIGNED_BYTE,px); return std::chrono::steady_clock::now(); };
+    static double acc[5] = {}; static int n = 0;
+    auto t0 = T();
+    ShadowPass(eye + ct.forward() * 10.0f);
+    auto t1 = T();
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, width, height);
+    gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SkyPass(viewProj, eye);
+    auto t2 = T();
+    MeshPass(viewProj, eye, false);
+    MeshPass(viewProj, eye, true);
+    auto t3 = T();
+    UiPass(width, height, ui, caretTextObject, caretVisible);
+    auto t4 = T();
+    auto ms = [](auto a, auto b){ return std::chrono::duration<double, std::milli>(b - a).count(); };
+    acc[0] += ms(t0,t1); acc[1] += ms(t1,t2); acc[2] += ms(t2,t3); acc[3] += ms(t3,t4); ++n;
+    if (n % 300 == 0) std::fprintf(stderr, "PROFILE shadow %.2f sky %.2f mesh %.2f ui %.2f\n", acc[0]/n, acc[1]/n, acc[2]/n, acc[3]/n);
+    return;
+  } else {
+    // Nothing to look through: the backdrop's colours alone behind the UI.
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, width, height);
+    gl_.ClearColor(sky_.top.r * 0.6f, sky_.top.g * 0.6f, sky_.top.b * 0.6f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  UiPass(width, height, ui, caretTextObject, caretVisible);
+}
+
+void GlRenderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgb) {
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (!ready_) return;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl_.ReadBuffer(GL_BACK);
+  gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl_.ReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  // GL's rows run bottom to top; images run top to bottom.
+  const std::size_t stride = static_cast<std::size_t>(width) * 3;
+  for (int y = 0; y < height / 2; ++y)
+    std::swap_ranges(rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride),
+                     rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y + 1) * stride),
+                     rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * stride));
+}
+
+}  // namespace rb

@@ -1,0 +1,116 @@
+// Draws a scene with OpenGL 3.3 core: the sky backdrop, every MeshRenderer lit by the scene's
+// directional light with a shadow map and fog, then the UI draw list on top. It reads the scene
+// and never changes it, so a windowed run plays exactly like a headless one.
+//
+// After warm-up a frame allocates nothing of its own: draw records, UI vertices and the GPU
+// buffers keep their capacity. (The UI draw list it is handed is built by the UI toolkit.)
+//
+// Ownership: owns its GL objects and the glyph atlas; needs the GL context that was current at
+// Init to be current for every call and alive until it is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/UiDrawList.h"
+#include "engine/desktop/GlApi.h"
+#include "engine/desktop/GlyphAtlas.h"
+#include "engine/desktop/Matrix4.h"
+#include "engine/desktop/UiBatch.h"
+#include "platform/Render.h"
+
+namespace rb {
+
+class Camera;
+
+class GlRenderer {
+ public:
+  struct Stats {
+    int meshes = 0;      // mesh draws in the main pass
+    int shadowCasters = 0;
+    int uiItems = 0;
+    int uiVertices = 0;
+  };
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Loads GL, builds shaders and meshes and opens the first font that exists. False when GL
+  // is not usable (a log line says why); a missing font only leaves texts out.
+  bool Init(const std::vector<std::filesystem::path>& fonts);
+
+  // One frame into the current framebuffer of width x height pixels. `ui` is drawn over the
+  // scene as it stands; `caretTextObject` (an object id, 0 for none) gets a caret.
+  void Render(Scene& scene, int width, int height, const std::vector<UiDrawItem>& ui,
+              std::uint64_t caretTextObject = 0, bool caretVisible = false);
+
+  // The back buffer as RGB rows, top row first (what a screenshot saves).
+  void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgb);
+
+  const Stats& stats() const { return stats_; }
+  GlyphAtlas& atlas() { return atlas_; }
+
+ private:
+  struct Program;
+  struct MeshBuffers {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int indexCount = 0;
+  };
+  struct DrawRecord {
+    Matrix4 model;
+    std::array<float, 9> normal;
+    Vector3 size;
+    float halfSegment = 0.0f;
+    const Material* material = nullptr;
+    MeshShape shape = MeshShape::Box;
+    bool castShadows = true, receiveShadows = true, transparent = false;
+  };
+  struct Lighting {
+    Vector3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
+    Color color = Color::White();
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+    bool shadows = false;
+  };
+
+  void Collect(Scene& scene);
+  void ShadowPass(const Vector3& focus);
+  void SkyPass(const Matrix4& viewProj, Vector3 eye);
+  void MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent);
+  void UiPass(int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject,
+              bool caretVisible);
+  void DrawMesh(const Program& p, const DrawRecord& r);
+
+  GlApi gl_;
+  bool ready_ = false;
+  std::unique_ptr<Program> meshProgram_, shadowProgram_, skyProgram_, uiProgram_;
+  MeshBuffers meshes_[5];
+  unsigned emptyVao_ = 0;
+  unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+  int shadowSize_ = 2048;
+  Matrix4 lightViewProj_;
+  bool shadowsThisFrame_ = false;
+  unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0;
+  std::size_t uiVboBytes_ = 0;
+
+  GlyphAtlas atlas_;
+  UiBatch batch_{atlas_};
+  std::vector<DrawRecord> draws_;
+  std::vector<Transform*> walk_;
+  Lighting light_;
+  struct SkyLook {
+    Color top{0.35f, 0.55f, 0.85f, 1.0f};
+    Color horizon{0.8f, 0.85f, 0.9f, 1.0f};
+    Color ground{0.3f, 0.3f, 0.3f, 1.0f};
+    float fogStart = 1e6f, fogEnd = 2e6f;  // no fog without a backdrop
+  };
+  SkyLook sky_;
+  Material defaultMaterial_;
+  Stats stats_;
+};
+
+}  // namespace rb

@@ -1,0 +1,301 @@
+#include "game/core/GameManager.h"
+
+#include "game/audio/AudioController.h"
+#include "game/core/SharedPref.h"
+#include "game/core/TimeScaleHandler.h"
+#include "game/ragdoll/CharacterExtension.h"
+#include "game/ragdoll/EnemyAI.h"
+#include "game/ragdoll/PlayerController.h"
+#include "game/services/AdsHandler.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Analytics.h"
+#include "platform/Animator.h"
+#include "platform/BuildSettings.h"
+#include "platform/Store.h"
+
+namespace rb {
+
+namespace {
+
+void SetActive(const Ref<GameObject>& object, bool value) {
+  if (object) object->SetActive(value);
+}
+
+// Deactivated at once so that a fighter on its way out takes no part in the physics steps
+// still to come in this frame; the scene removes it at the end of the frame.
+void DestroyNow(GameObject& object) {
+  object.SetActive(false);
+  object.scene().Destroy(&object);
+}
+
+}  // namespace
+
+void GameManager::Start() { StartCoroutine(StartUp()); }
+
+Sequence GameManager::StartUp() {
+  if (testing) co_return;
+  privacyPolicyURL = BuildSettings::Current().privacyPolicyUrl;
+  co_await WaitForSeconds{0.5f};
+  SetLevel(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Levels
+
+GameType GameManager::LevelMode(GameType type, int angleFightTurn) {
+  if (type == GameType::all) return angleFightTurn != 0 ? GameType::angle : GameType::ragdoll;
+  return type;
+}
+
+GameType GameManager::PlayableGameType(GameType requested) {
+  if (requested != GameType::angle && requested != GameType::ninja) return requested;
+  Log::Error("The " + std::string(GameTypeName(requested)) +
+             " fight is not part of this build; playing ragdoll fights instead.");
+  return GameType::ragdoll;
+}
+
+void GameManager::SetLevel(bool start) {
+  Store& store = Store::Get();
+  const int level = store.GetInt(SharedPref::Level);
+  if (Analytics* analytics = Analytics::TryGet()) {
+    analytics->LogEvent("level_start", {{"level_number", level}});
+    analytics->Flush();
+  }
+
+  const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
+  if (mode != GameType::ragdoll)
+    Log::Error("Level " + std::to_string(level) + (mode == GameType::angle ? " is an angle" : " is a ninja") +
+               " fight, which is not part of this build; building a ragdoll fight instead.");
+  RagdollLevel();
+
+  UiHandler* ui = UiHandler::Instance();
+  if (level == 2 && store.GetString(SharedPref::UpgradeTutorial) != "True" && gameType == GameType::ragdoll) {
+    store.SetString(SharedPref::UpgradeTutorial, "True");
+    SetActive(ui->mainUiPanel.upgradetut, true);
+    if (ui->mainUiPanel.upgradeP) ui->mainUiPanel.upgradeP->Play("UpgradeTutorial");
+  }
+
+  // The character shop refreshes its buy buttons here once the shop is part of the game; until
+  // then `characterBuyConfigs` is empty.
+
+  const bool review = !start && Remainder(level, 3) == 0;
+  Log::Info(std::string("Review can be requested: ") + (review ? "yes" : "no"));
+  if (review) StartCoroutine(RequestReview());
+}
+
+void GameManager::RagdollLevel() {
+  SetActive(general.ninjaCam, false);
+  SetActive(general.ragDollCam, true);
+  ResetLevel(true);
+  SetActive(general.poseTut, false);
+  UiHandler::Instance()->SetMainMenuForRagDoll(true);
+  SetCurrentOpponent();
+  SetCurrentPlayer();
+
+  for (auto& hurdle : general.hurdles) SetActive(hurdle, false);
+  if (Random::Range(0, 1) == 0) {
+    SetActive(general.fence, false);
+    if (!general.hurdles.empty())
+      SetActive(
+          general.hurdles[static_cast<std::size_t>(Random::Range(0, static_cast<int>(general.hurdles.size()) - 1))],
+          true);
+  } else {
+    SetActive(general.fence, true);
+  }
+
+  CharacterExtension::isReacting = false;
+  StartCoroutine(CheckGunStatus());
+}
+
+void GameManager::ResetLevel(bool environment) {
+  SetActive(UiHandler::Instance()->general.poseRender, false);
+  DestroyLivePlayer();
+  DestroyLiveOpponent();
+
+  SetActive(general.guns, false);
+  for (auto& arena : NinjaEnvironments) SetActive(arena, false);
+  for (auto& gun : playerGuns) SetActive(gun.mygun, false);
+  for (auto& gun : opponentGuns) SetActive(gun.mygun, false);
+
+  for (auto& ninja : enemyExtensions)
+    if (ninja) DestroyNow(ninja->gameObject());
+  enemyExtensions.clear();
+
+  if (currentAngleFight) DestroyNow(*currentAngleFight);
+  currentAngleFight.Reset();
+
+  if (environment) SetCurrentENV();
+  TimeScaleHandler::SetTimeScale(1, 99);
+}
+
+void GameManager::DestroyLivePlayer() {
+  auto& live = currentLevelData.currentPlayers.playerDataRagdoll.playerController;
+  if (live) DestroyNow(live->gameObject());
+  live.Reset();
+}
+
+void GameManager::DestroyLiveOpponent() {
+  auto& live = currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI;
+  if (live) DestroyNow(live->gameObject());
+  live.Reset();
+}
+
+int GameManager::ValidStoredIndex(std::string_view key, std::size_t count) {
+  Store& store = Store::Get();
+  const int index = store.GetInt(key);
+  if (index >= 0 && static_cast<std::size_t>(index) < count) return index;
+  store.SetInt(key, 0);
+  return 0;
+}
+
+void GameManager::SetCurrentENV() {
+  ValidStoredIndex(SharedPref::ENVLevel, environmentData.size());
+  SetENV();
+}
+
+void GameManager::SetENV() {
+  for (auto& env : environmentData) SetActive(env.ENV, false);
+  const int index = Store::Get().GetInt(SharedPref::ENVLevel);
+  if (index < 0 || static_cast<std::size_t>(index) >= environmentData.size()) {
+    Log::Error("SetENV: no arena " + std::to_string(index) + " among " + std::to_string(environmentData.size()) + ".");
+    return;
+  }
+  const EnvironmentData& env = environmentData[static_cast<std::size_t>(index)];
+  if (env.ENV) {
+    env.ENV->SetActive(true);
+    if (Transform* parent = env.ENV->transform().parent()) parent->gameObject().SetActive(true);
+  }
+  currentLevelData.playerPos = env.playerPos;
+  currentLevelData.enemyPos = env.enemyPos;
+}
+
+void GameManager::SetCurrentOpponent() {
+  DestroyLiveOpponent();
+  ValidStoredIndex(SharedPref::OpponentLevel, characterData.size());
+  GetCharacter(false);
+}
+
+// A pose-fight level would have its own copy choose the player (by `AngleFightTurn`); every
+// level of this build is a ragdoll fight, so the player is always a ragdoll fighter.
+void GameManager::SetCurrentPlayer() {
+  DestroyLivePlayer();
+  GetCharacter(true);
+}
+
+void GameManager::GetCharacter(bool player) {
+  const std::string_view key = player ? SharedPref::CurrentCharacterIndex : SharedPref::OpponentLevel;
+  const int index = Store::Get().GetInt(key);
+  if (index < 0 || static_cast<std::size_t>(index) >= characterData.size()) {
+    Log::Error("GetCharacter: no fighter " + std::to_string(index) + " (" + std::string(key) + ") among " +
+               std::to_string(characterData.size()) + ".");
+    return;
+  }
+  const CharacterData& entry = characterData[static_cast<std::size_t>(index)];
+  const Ref<Transform>& spawn = player ? currentLevelData.playerPos : currentLevelData.enemyPos;
+  const Template& source = player ? entry.playerDataRagdoll.playerController : entry.enemyDataRagdoll.enemyAI;
+  // Built in place, so that the bodies come into the world where the fighter stands.
+  GameObject* fighter = spawn ? source.Instantiate(spawn->position(), spawn->rotation()) : source.Instantiate();
+  if (!fighter) return;
+
+  CharacterExtension* extension = nullptr;
+  if (player) {
+    auto* controller = fighter->GetComponent<PlayerController>();
+    currentLevelData.currentPlayers.playerDataRagdoll.playerController = controller;
+    extension = controller;
+    UiHandler::Instance()->general.playerInfo = controller;
+    fighter->name = "Player";
+  } else {
+    auto* ai = fighter->GetComponent<EnemyAI>();
+    currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI = ai;
+    extension = ai;
+    fighter->name = "Enemy";
+  }
+  if (extension) {
+    if (general.targetGroup) general.targetGroup->SetTarget(player ? 1 : 0, extension->targetCam.get());
+  } else {
+    Log::Error("GetCharacter: the fighter template '" + source.name() + "' has no " +
+               (player ? "PlayerController." : "EnemyAI."));
+  }
+  fighter->SetActive(true);
+}
+
+void GameManager::CheckOAndPHealths() {
+  if (PlayerController* player = currentLevelData.currentPlayers.playerDataRagdoll.playerController.get())
+    player->CheckHealth();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guns
+
+Sequence GameManager::CheckGunStatus() {
+  co_await WaitUntil{[] { return startGame; }};
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Bell);
+  co_await WaitForSeconds{8.0f};
+  GetAnyGun();
+}
+
+void GameManager::GetAnyGun() {
+  for (auto* side : {&playerGuns, &opponentGuns}) {
+    for (auto& gun : *side) SetActive(gun.mygun, false);
+    if (!side->empty())
+      SetActive((*side)[static_cast<std::size_t>(Random::Range(0, static_cast<int>(side->size()) - 1))].mygun, true);
+  }
+  SetActive(general.guns, true);
+}
+
+void GameManager::Replay() {
+  SetLevel(false);
+  StartCoroutine(CheckGunStatus());
+  if (Button* play = UiHandler::Instance()->mainUiPanel.playBtn.get()) play->onClick.Invoke();
+}
+
+// ---------------------------------------------------------------------------------------------
+// After-fight flow
+
+int GameManager::Remainder(int dividend, int divisor) {
+  if (divisor == 0) return dividend;
+  if (divisor == -1) return 0;  // INT_MIN % -1 overflows
+  return dividend % divisor;
+}
+
+bool GameManager::RatePopupAllowed(int winCount, int rateCounter, std::string_view rateUs) {
+  return Remainder(winCount, rateCounter) == 0 && rateUs != "true";
+}
+
+void GameManager::DoDrix() { StartCoroutine(DoDrixStuffAndAds()); }
+
+Sequence GameManager::DoDrixStuffAndAds() {
+  {
+    Store& store = Store::Get();
+    winCount = store.GetInt(SharedPref::winCount, 0);
+    ratePopupCounter = store.GetInt(SharedPref::RateCounter, 4);
+    ++winCount;
+    store.SetInt(SharedPref::winCount, winCount);
+  }
+  co_await WaitForSecondsRealtime{1.5f};
+
+  Store& store = Store::Get();
+  const int level = store.GetInt(SharedPref::Level);
+  const bool allowed = RatePopupAllowed(winCount, ratePopupCounter, store.GetString(SharedPref::RateUS));
+  if (allowed) Log::Info("Inside RateUS game Popup");
+  if (allowed && Remainder(level, store.GetInt(SharedPref::iosNativeRate, 0)) != 0) {
+    SetActive(UiHandler::Instance()->rateUsPanel.targetPopup, true);
+    co_return;
+  }
+  Log::Info("Called Ads At Game WIn");
+  if (level > 0)
+    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtGameWin();
+}
+
+Sequence GameManager::RequestReview() {
+  _reviewManager.emplace();
+  auto request = _reviewManager->RequestReviewFlow();
+  co_await WaitFor(request);
+  if (!request->isSuccessful() || !request->reviewInfo) co_return;
+  _playReviewInfo = *request->reviewInfo;
+  auto launch = _reviewManager->LaunchReviewFlow(*_playReviewInfo);
+  co_await WaitFor(launch);
+  _playReviewInfo.reset();
+}
+
+}  // namespace rb

@@ -1,0 +1,122 @@
+// Starts the game and builds every level: picks the fight mode, resets what the last level left
+// behind, selects the arena and both ragdoll fighters from the rosters, places the obstacles
+// and makes the gun pick-ups appear a few seconds into a fight. It also runs the after-fight
+// flow: the rate-us popup or the win advert after a won fight, and the store review at every
+// third level.
+//
+// The game has one scene; a level is the set of objects SetLevel activates, instantiates and
+// places. The scene owns the live fighters; the game manager holds Refs to them and destroys
+// them at the next reset. Rosters, arenas and guns are authored once and never change.
+//
+// The pose fight and the ninja fight are not part of this build: a level of either mode is
+// built as a ragdoll fight, with an error line saying so.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/core/CharacterData.h"
+#include "game/core/CurrentLevelData.h"
+#include "game/core/EnvironmentData.h"
+#include "game/core/GameType.h"
+#include "game/core/Singleton.h"
+#include "game/ragdoll/CharacterGuns.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Render.h"
+#include "platform/Review.h"
+#include "platform/Sequence.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+class GameManager : public Singleton<GameManager> {
+ public:
+  // Shared scene objects.
+  struct General {
+    Ref<Joystick> fixedJoystick;
+    // The fight camera's target group: slot 0 follows the opponent, slot 1 the player.
+    Ref<CameraTargetGroup> targetGroup;
+    Ref<GameObject> guns;  // parent of every gun pick-up
+    Ref<GameObject> poseTut;
+    Ref<GameObject> fence;
+    Ref<GameObject> ragDollCam;
+    Ref<GameObject> ninjaCam;
+    std::vector<Ref<GameObject>> hurdles;
+    std::shared_ptr<const Material> deadCharacterMat;
+  };
+
+  static inline int ninjaEnemyCount = 0;
+  static inline bool startGame = false;
+  static inline bool startKavroFight = false;
+  static inline std::string privacyPolicyURL;
+
+  // The ninja opponents of the current ninja level (their NinjaExtension components).
+  std::vector<Ref<Component>> enemyExtensions;
+  GameType gameType = GameType::ragdoll;
+  General general;
+  Template angleFight;
+  CurrentLevelData currentLevelData;
+  std::vector<CharacterData> characterData;
+  std::vector<EnvironmentData> environmentData;
+  std::vector<CharacterGuns> playerGuns;
+  std::vector<CharacterGuns> opponentGuns;
+  // The root objects of the ninja arenas.
+  std::vector<Ref<GameObject>> NinjaEnvironments;
+  Ref<GameObject> currentAngleFight;
+  // When true neither this start-up nor the UI's does anything.
+  bool testing = false;
+
+  // After-fight flow.
+  int winCount = 0;
+  int ratePopupCounter = 0;
+  std::optional<ReviewManager> _reviewManager;
+  std::optional<ReviewInfo> _playReviewInfo;
+
+  void Start() override;
+
+  // Builds the level for the stored progress; `start` only for the first level after launch.
+  void SetLevel(bool start);
+  void RagdollLevel();
+  void ResetLevel(bool environment);
+  void SetCurrentENV();
+  void SetENV();
+  void SetCurrentOpponent();
+  void SetCurrentPlayer();
+  void GetCharacter(bool player);
+  // The player's fighter re-reads its stored health and power bonuses (after an upgrade).
+  void CheckOAndPHealths();
+  void GetAnyGun();
+  // Rings the bell when the fight starts and shows the gun pick-ups 8 s later.
+  Sequence CheckGunStatus();
+  // Rebuilds the current level and starts its fight at once.
+  void Replay();
+
+  // Once per won fight, first thing on the win screen.
+  void DoDrix();
+  Sequence DoDrixStuffAndAds();
+  Sequence RequestReview();
+
+  // The mode the rule of `type` gives a level at the stored `AngleFightTurn`.
+  static GameType LevelMode(GameType type, int angleFightTurn);
+  // The game type to play for a requested one: the pose and ninja fights are not part of this
+  // build, so they become ragdoll with an error line.
+  static GameType PlayableGameType(GameType requested);
+  // Remainder of a truncating division; a divisor of 0 gives the dividend itself.
+  static int Remainder(int dividend, int divisor);
+  // Whether a win with these stored values shows the rate-us popup instead of the win advert.
+  static bool RatePopupAllowed(int winCount, int rateCounter, std::string_view rateUs);
+
+ private:
+  Sequence StartUp();
+  void DestroyLivePlayer();
+  void DestroyLiveOpponent();
+  // The valid index stored under `key` for an array of `count` entries: an index that has
+  // reached the end (or is negative) is reset to 0 and stored.
+  static int ValidStoredIndex(std::string_view key, std::size_t count);
+};
+
+}  // namespace rb

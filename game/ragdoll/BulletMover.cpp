@@ -1,0 +1,22 @@
+#include "game/ragdoll/BulletMover.h"
+
+#include "platform/Tween.h"
+
+namespace rb {
+
+void BulletMover::OnEnable() {
+  if (!traget) {
+    // Without an aim point the bullet still must not outlive its flight time.
+    Log::Error("Bullet '" + gameObject().name + "' has no aim point.");
+    Scene::Current().Destroy(&gameObject(), time);
+    return;
+  }
+  const Vector3 aim = traget->position();
+  Ref<GameObject> self(&gameObject());
+  // A bullet keeps its speed, so the flight is linear rather than the tweens' usual ease-out.
+  Tween::Move(transform(), aim, time).SetEase(Ease::Linear).SetTarget(gameObject()).OnComplete([self] {
+    if (self) Scene::Current().Destroy(self.get());
+  });
+}
+
+}  // namespace rb

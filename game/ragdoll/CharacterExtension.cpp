@@ -1,0 +1,225 @@
+#include "game/ragdoll/CharacterExtension.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "game/audio/AudioController.h"
+#include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "game/core/TimeScaleHandler.h"
+#include "game/ragdoll/EnemyNames.h"
+#include "game/ui/UiBaseClass.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Store.h"
+#include "platform/Tween.h"
+
+namespace rb {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+void PlaySfx(SoundsNames::Sound sound) {
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(sound, nullptr);
+}
+
+}  // namespace
+
+float CharacterExtension::StoredFloat(std::string_view key) {
+  Store* store = Store::TryGet();
+  return store ? store->GetFloat(key, 0.0f) : 0.0f;
+}
+
+void CharacterExtension::Awake() { authoredHealth = myHealthInfo.myHealth; }
+
+void CharacterExtension::OnDestroy() {
+  // A knock-out leaves the camera target in the scene on its own; it goes with its fighter.
+  Transform* cam = targetCam.get();
+  if (!cam) return;
+  for (Transform* t = cam; t; t = t->parent())
+    if (t == &transform()) return;
+  Destroy(&cam->gameObject());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hits
+
+void CharacterExtension::SetMyHealth(const ObjectInformation& info) {
+  if (isReacting) return;
+  if (!myHealthInfo.canDie || myHealthInfo.isDead) return;
+  myHealthInfo.myHealth -= info.damage + (isPlayer ? opponenetPower : playerPower);
+  PlayeHitSound();
+  if (Image* bar = myHealthInfo.myHealthShower.get())
+    bar->SetFillAmount(startingHealth > 0.0f ? myHealthInfo.myHealth / startingHealth : 0.0f);
+  if (myHealthInfo.myHealth > 0.0f) return;
+  KnockOut(info);
+}
+
+void CharacterExtension::KnockOut(const ObjectInformation& info) {
+  if (Transform* cam = targetCam.get()) cam->SetParent(nullptr, true);
+  myHealthInfo.isDead = true;
+
+  if (GameManager::startGame) {
+    UiHandler::ResetBools();
+    Time::timeScale = kKnockOutTimeScale;
+    TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
+    PlayLastBreath();
+    UiHandler* ui = UiHandler::Instance();
+    if (info.isPlayer) {
+      UiBaseClass::coins = kWinCoins;
+      if (ui) ui->Invoke("ShowWinScreen", kWinScreenDelay, [ui] { ui->ShowWinScreen(); });
+    } else if (ui) {
+      ui->ShowLoseScreen();
+    }
+  }
+
+  for (const Ref<Joint>& entry : joints) {
+    Joint* joint = entry.get();
+    if (!joint) continue;
+    GameObject& part = joint->gameObject();
+    if (auto* hinge = part.GetComponent<HingeJoint>()) Destroy(hinge);
+    if (auto* configurable = part.GetComponent<ConfigurableJoint>()) Destroy(configurable);
+    if (auto* collider = part.GetComponent<Collider>()) collider->isTrigger = false;
+  }
+  joints.clear();
+
+  std::shared_ptr<const Material> dead = GameManager::Instance()->general.deadCharacterMat;
+  if (!dead) return;
+  for (const Ref<MeshRenderer>& renderer : meshRenderers)
+    if (MeshRenderer* r = renderer.get()) r->material = dead;
+}
+
+void CharacterExtension::PlayLastBreath() {
+  PlaySfx(Random::Range(0, 1) == 0 ? SoundsNames::Sound::LastBreath1 : SoundsNames::Sound::LastBreath2);
+}
+
+void CharacterExtension::PlayeHitSound() {
+  const int n = Random::Range(1, 19);
+  if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
+  const bool show = Random::Range(0, 1) == 0;
+  if (GameObject* splash = hitSplash.get()) splash->SetActive(show);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Health and names
+
+void CharacterExtension::CheckHealth() {
+  myHealthInfo.myHealth = authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
+  startingHealth = myHealthInfo.myHealth;
+  opponenetPower = StoredFloat(SharedPref::OpponentPower);
+  playerPower = StoredFloat(SharedPref::PlayerPower);
+}
+
+void CharacterExtension::SetEnemyName() {
+  const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(kEnemyNames[static_cast<std::size_t>(index)]);
+}
+
+void CharacterExtension::SetCharacterName() {
+  Store* store = Store::TryGet();
+  const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animation
+
+void CharacterExtension::SetNormalAnimations(MoveDirection moveDirection) {
+  Animator* anim = myHealthInfo.myAnim.get();
+  if (!anim) return;
+  switch (moveDirection) {
+    case MoveDirection::idle:
+      anim->SetBool("Idle", true);
+      anim->SetBool("WalkForward", false);
+      anim->SetBool("WalkBackward", false);
+      break;
+    case MoveDirection::forward:
+      anim->SetBool("Idle", false);
+      anim->SetBool("WalkForward", true);
+      anim->SetBool("WalkBackward", false);
+      break;
+    case MoveDirection::backward:
+      anim->SetBool("Idle", false);
+      anim->SetBool("WalkForward", false);
+      anim->SetBool("WalkBackward", true);
+      break;
+  }
+}
+
+void CharacterExtension::PlayMove(MoveName move) {
+  Animator* anim = myHealthInfo.myAnim.get();
+  if (!anim) return;
+  anim->SetBool("Idle", false);
+  anim->SetBool("WalkForward", false);
+  anim->SetBool("WalkBackward", false);
+  const std::string_view trigger = MoveNameText(move);
+  if (!trigger.empty()) anim->SetTrigger(trigger);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Turn-around
+
+void CharacterExtension::SetMyDirection(bool forward) {
+  Transform& root = transform();
+  GameObject* pivot = gameObject().scene().CreateObject("localPP");
+  // The last child (the fighter's overhead display) stays out of the pivot point.
+  const int counted = root.childCount() - 1;
+  Vector3 sum;
+  for (int i = 0; i < counted; ++i) sum += root.GetChild(i)->position();
+  rotatingHelper = counted > 0 ? sum / static_cast<float>(counted) : root.position();
+  pivot->transform().SetPosition(rotatingHelper);
+  root.SetParent(&pivot->transform(), true);
+
+  Transform* reference = (forward ? rotatingTransforms.forward : rotatingTransforms.backward).get();
+  const Vector3 to = reference ? reference->eulerAngles() : pivot->transform().eulerAngles();
+  Ref<CharacterExtension> self(this);
+  Ref<GameObject> pivotRef(pivot);
+  Tween::Rotate(pivot->transform(), to, kTurnSeconds).OnComplete([self, pivotRef] {
+    Log::Error("changingDirection");
+    if (GameObject* p = pivotRef.get()) {
+      const std::vector<Transform*> children = p->transform().children();
+      for (Transform* child : children) child->SetParent(nullptr, true);
+      Destroy(p);
+    }
+    CharacterExtension* fighter = self.get();
+    if (!fighter) return;
+    if (fighter->conSwap == 0)
+      fighter->conSwap = 1;
+    else
+      fighter->SwapRotatingTransforms();
+  });
+}
+
+void CharacterExtension::SwapRotatingTransforms() {
+  Log::Error(gameObject().name);
+  std::swap(rotatingTransforms.forward, rotatingTransforms.backward);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guns and authoring
+
+void CharacterExtension::SetThisGun(GunType gunType) {
+  for (CharacterGuns& gun : allCharacterGuns) {
+    if (gun.gunType != gunType) continue;
+    if (GameObject* g = gun.mygun.get()) g->SetActive(true);
+    iHaveGun = true;
+  }
+}
+
+void CharacterExtension::CollectJoints() {
+  if (!getJoints) return;
+  getJoints = false;
+  joints.clear();
+  meshRenderers.clear();
+  for (Transform* child : transform().children()) {
+    for (Joint* j : child->gameObject().GetComponentsInChildren<Joint>(true)) joints.emplace_back(j);
+    for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true)) meshRenderers.emplace_back(r);
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,31 @@
+// The computer's fist-fight fighter. It does not look at the player: it wanders by a random
+// walk (mostly forwards, sometimes backwards, with pauses) and strikes at random pauses while
+// the player's fighter reports the pair within striking range. Its turn-arounds are ordered by
+// the player's fighter. Its health grows with the stored opponent bonus; the first level gives
+// a weaker one.
+#pragma once
+
+#include "game/ragdoll/CharacterExtension.h"
+#include "platform/Sequence.h"
+
+namespace rb {
+
+class EnemyAI : public CharacterExtension {
+ public:
+  static constexpr float kFirstLevelHealthDivisor = 2.5f;
+
+  Vector2 waitBetIdle{1.0f, 2.0f};    // how long one walk lasts
+  Vector2 waitBetMove{0.5f, 1.0f};    // how long it then stands
+  Vector2 waitBetAction{1.0f, 2.0f};  // pause after each strike
+
+  void Start() override;
+  void FixedUpdate() override;
+  void SetMovementAnimations();
+
+ private:
+  Sequence StartUp();
+  Sequence StartMovingEnemey();
+  Sequence StartFighting();
+};
+
+}  // namespace rb

@@ -1,0 +1,36 @@
+#include "game/ragdoll/HurdleController.h"
+
+#include "game/ragdoll/CharacterExtension.h"
+#include "game/ragdoll/HitObject.h"
+#include "game/ragdoll/ReactionHandler.h"
+
+namespace rb {
+
+void HurdleController::OnCollisionEnter(const Collision& collision) { Touched(collision.gameObject.get()); }
+
+void HurdleController::OnTriggerEnter(Collider& other) { Touched(&other.gameObject()); }
+
+void HurdleController::Touched(GameObject* touched) {
+  if (CharacterExtension::isReacting || !touched) return;
+  configurableJoints.clear();
+  for (Transform* t = &touched->transform(); t; t = t->parent())
+    for (ConfigurableJoint* j : t->gameObject().GetComponents<ConfigurableJoint>()) configurableJoints.emplace_back(j);
+  for (auto& joint : configurableJoints) {
+    if (!joint) continue;
+    GameObject& part = joint->gameObject();
+    auto* hit = part.GetComponent<HitObject>();
+    if (!hit) continue;
+    myInfo.isPlayer = !hit->myInfo.isPlayer;
+    if (CharacterExtension* owner = hit->myInfo.myHealthInfo.get()) {
+      owner->SetMyHealth(myInfo);
+      owner->SetNormalAnimations(MoveDirection::idle);
+    }
+    if (auto* reaction = part.GetComponent<ReactionHandler>()) {
+      reaction->getOppositeForce = !getOpp;
+      reaction->SetEnabled(true);
+    }
+    return;
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,55 @@
+// A struck body part's reaction, disabled until a hit enables it. It takes the fight's single
+// reaction lock (CharacterExtension::isReacting), slows time, yanks the limb toward a template
+// pose or bends the spine, may push the torso, and a quarter of a second of game time later
+// lets everything go and switches itself off. Enabled while the lock is held, it switches
+// itself off at once.
+#pragma once
+
+#include "game/ragdoll/BodyPartType.h"
+#include "game/ragdoll/ReactionType.h"
+#include "platform/Physics.h"
+#include "platform/Sequence.h"
+
+namespace rb {
+
+class ReactionHandler : public Component {
+ public:
+  static constexpr float kSlowMotionScale = 0.1f;
+  static constexpr float kSlowMotionSpeed = 0.5f;
+  static constexpr float kFirstPhase = 0.1f;
+  static constexpr float kSecondPhase = 0.15f;
+  static constexpr float kOppositeForceFactor = -2.0f;
+
+  // Effect object, shown afresh (deactivated, then activated) when the reaction starts.
+  Ref<GameObject> particle;
+  ReactionType myReactionType = ReactionType::ComponentReaction;
+  BodyPartType bodyPartType = BodyPartType::None;
+  Ref<ConfigurableJoint> spine;
+  bool addForceToSpine = false;
+  Vector3 forceToSpine;
+  // The torso's joint: the push goes to the rigid body on its object.
+  Ref<Joint> spineJoint;
+  bool test = false;  // authoring switch, see ApplyTestSwitch
+  bool getOppositeForce = false;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Authoring tool: when test is set, clears it and turns the push a quarter turn about the
+  // vertical axis.
+  void ApplyTestSwitch();
+
+  // The joint added for the running limb reaction, if any.
+  ConfigurableJoint* reactionJoint() const { return addedJoint.get(); }
+
+ private:
+  Sequence GiveReaction();
+  Sequence GiveSpineReaction();
+  void PushSpine();
+  void Finish();
+
+  Ref<ConfigurableJoint> configurableJoint;  // the template of this reaction
+  Ref<ConfigurableJoint> addedJoint;
+};
+
+}  // namespace rb

@@ -1,0 +1,104 @@
+// `ragbrawl --headless --autoplay`: the bot plays whole fights through the UI, one report line
+// per fight, the same lines for the same seed, and the stored progression agrees with them.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Database.h"
+#include "engine/SqliteStore.h"
+#include "game/core/SharedPref.h"
+#include "support/RagbrawlProcess.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+struct FightLine {
+  int fight = 0, level = 0, coins = 0;
+  std::string mode, outcome;
+  double seconds = 0;
+};
+
+std::vector<FightLine> ParseLines(const std::string& out) {
+  static const std::regex line(
+      R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))");
+  std::vector<FightLine> fights;
+  std::istringstream in(out);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(text, m, line)) << "unexpected line: " << text;
+    if (m.empty()) continue;
+    fights.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[6]), m[3], m[4], std::stod(m[5])});
+  }
+  return fights;
+}
+
+// The end of a process's error output, enough to see why it stopped.
+std::string Tail(const std::string& text, std::size_t chars = 1500) {
+  return text.size() <= chars ? text : "..." + text.substr(text.size() - chars);
+}
+
+std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode) {
+  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", "3",
+          "--mode",     mode,         "--data-dir", dir.path().string()};
+}
+
+TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
+  test::TempDir first, second;
+  const test::ProcessResult a = test::RunRagbrawl(Autoplay(first, 3, "ragdoll"), first.path());
+  const test::ProcessResult b = test::RunRagbrawl(Autoplay(second, 3, "ragdoll"), second.path());
+  ASSERT_EQ(a.exitCode, 0) << Tail(a.err);
+  ASSERT_EQ(b.exitCode, 0) << Tail(b.err);
+  EXPECT_EQ(a.out, b.out);
+
+  const std::vector<FightLine> fights = ParseLines(a.out);
+  ASSERT_EQ(fights.size(), 3u) << a.out;
+  int level = 0, coins = 0;
+  for (std::size_t i = 0; i < fights.size(); ++i) {
+    const FightLine& f = fights[i];
+    SCOPED_TRACE("fight " + std::to_string(f.fight));
+    EXPECT_EQ(f.fight, static_cast<int>(i) + 1);
+    EXPECT_EQ(f.mode, "ragdoll");
+    EXPECT_EQ(f.level, level) << "a win raises the level, a loss repeats it";
+    EXPECT_GT(f.seconds, 0.0);
+    if (f.outcome == "win")
+      EXPECT_GE(f.coins, coins + 30) << "a won fight pays at least its base reward";
+    else
+      EXPECT_EQ(f.coins, coins) << "a lost fight pays nothing";
+    level += f.outcome == "win";
+    coins = f.coins;
+  }
+
+  Database db(first.path() / "store.db");
+  SqliteStore store(db);
+  EXPECT_EQ(store.GetInt(SharedPref::Level, -1), level);
+  EXPECT_EQ(store.GetInt(SharedPref::Coins, -1), coins);
+  EXPECT_EQ(store.GetString(SharedPref::PolicyPopupApear, ""), "true") << "the bot accepted the privacy notice";
+  const std::string analytics = test::ReadFile(first.path() / "analytics.jsonl");
+  EXPECT_NE(analytics.find("\"level_start\""), std::string::npos);
+  EXPECT_NE(analytics.find("\"level_number\""), std::string::npos);
+}
+
+TEST(Autoplay, ModesMissingFromThisBuildPlayRagdollAndBadOptionsAreRefused) {
+  test::TempDir dir;
+  const test::ProcessResult ninja = test::RunRagbrawl(Autoplay(dir, 1, "ninja"), dir.path());
+  ASSERT_EQ(ninja.exitCode, 0) << Tail(ninja.err);
+  EXPECT_NE(ninja.err.find("The ninja fight is not part of this build; playing ragdoll fights instead."),
+            std::string::npos);
+  const std::vector<FightLine> fights = ParseLines(ninja.out);
+  ASSERT_EQ(fights.size(), 1u);
+  EXPECT_EQ(fights[0].mode, "ragdoll");
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--autoplay", "--fights", "0"}, {"--autoplay", "--fights", "many"}, {"--mode", "boxing"}}) {
+    const test::ProcessResult r = test::RunRagbrawl(args, dir.path());
+    EXPECT_EQ(r.exitCode, 2) << args[1];
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace rb

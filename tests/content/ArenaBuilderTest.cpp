@@ -1,0 +1,180 @@
+// The shipped arenas and guns: they load without complaint, every arena has its spawn points,
+// its own hurdles, fence and pick-up places, everything built can be seen, and a bad file
+// falls back to the built-in content with one error line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "content/ArenaBuilder.h"
+#include "content/AssetPaths.h"
+#include "game/ragdoll/GunTrigger.h"
+#include "game/ragdoll/HurdleController.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+using test::LogCapture;
+using test::SceneFixture;
+
+std::vector<GameObject*> ActiveChildren(GameObject& g) {
+  std::vector<GameObject*> out;
+  for (Transform* t : g.transform().children())
+    if (t->gameObject().activeSelf()) out.push_back(&t->gameObject());
+  return out;
+}
+
+bool Visible(const GameObject& g) {
+  for (MeshRenderer* m : g.GetComponentsInChildren<MeshRenderer>(true))
+    if (m->material) return true;
+  return false;
+}
+
+// What the level set-up does to pick arena i.
+void SelectArena(const ArenaSet& set, std::size_t i) {
+  for (auto& env : set.environmentData) env.ENV->SetActive(false);
+  set.environmentData[i].ENV->SetActive(true);
+}
+
+TEST(ShippedArenas, LoadWithoutComplaintAndDifferInLookAndObstacles) {
+  LogCapture log;
+  auto arenas = ArenaBuilder::Load(AssetPaths::Find() / "arenas.json");
+  GunCatalogue guns = GunCatalogue::Load(AssetPaths::Find() / "guns.json");
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  ASSERT_GE(arenas.size(), 3u);
+  std::set<std::string> names;
+  std::set<std::tuple<float, float, float>> floors;
+  std::set<std::set<std::string>> obstacleSets;
+  for (const auto& a : arenas) {
+    names.insert(a.name);
+    floors.insert({a.floor.color.r, a.floor.color.g, a.floor.color.b});
+    std::set<std::string> hurdles;
+    for (const auto& h : a.hurdles) hurdles.insert(h.name);
+    EXPECT_GE(hurdles.size(), 3u) << a.name;
+    obstacleSets.insert(hurdles);
+    EXPECT_FALSE(a.fence.segments.empty()) << a.name;
+  }
+  EXPECT_EQ(names.size(), arenas.size());
+  EXPECT_EQ(floors.size(), arenas.size());
+  EXPECT_EQ(obstacleSets.size(), arenas.size());
+  std::set<GunType> types;
+  for (const auto& g : guns.guns) types.insert(g.gunType);
+  EXPECT_EQ(types, (std::set<GunType>{GunType::GrenadeLauncher, GunType::Pistol, GunType::ARA1}));
+}
+
+TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {
+  SceneFixture f;
+  auto arenas = ArenaBuilder::Load(AssetPaths::Find() / "arenas.json");
+  GunCatalogue guns = GunCatalogue::Load(AssetPaths::Find() / "guns.json");
+  ArenaSet set = ArenaBuilder::Build(f.scene(), arenas, guns);
+  ASSERT_EQ(set.environmentData.size(), arenas.size());
+  ASSERT_TRUE(set.fence && set.guns);
+  EXPECT_FALSE(set.guns->activeSelf());
+  ASSERT_GE(set.hurdles.size(), 3u);
+  for (auto* side : {&set.playerGuns, &set.opponentGuns}) {
+    std::set<GunType> types;
+    for (auto& g : *side) {
+      types.insert(g.gunType);
+      ASSERT_TRUE(g.mygun);
+      EXPECT_FALSE(g.mygun->activeSelf());
+      EXPECT_EQ(g.mygun->transform().parent(), &set.guns->transform());
+      ASSERT_NE(g.mygun->GetComponent<GunTrigger>(), nullptr);
+      EXPECT_EQ(g.mygun->GetComponent<GunTrigger>()->gunType, g.gunType);
+      EXPECT_TRUE(g.mygun->GetComponent<Collider>()->isTrigger);
+      EXPECT_TRUE(Visible(*g.mygun));
+    }
+    EXPECT_EQ(types.size(), guns.guns.size());
+  }
+
+  for (std::size_t i = 0; i < arenas.size(); ++i) {
+    SCOPED_TRACE(arenas[i].name);
+    SelectArena(set, i);
+    const EnvironmentData& env = set.environmentData[i];
+    ASSERT_TRUE(env.ENV && env.playerPos && env.enemyPos);
+    EXPECT_TRUE(env.ENV->activeInHierarchy());
+    EXPECT_EQ(env.playerPos->parent(), &env.ENV->transform());
+    const Vector3 player = env.playerPos->position(), enemy = env.enemyPos->position();
+    EXPECT_GT(Vector3::Distance(player, enemy), 4.0f);
+    // The two spawns face each other.
+    EXPECT_GT(Vector3::Dot(env.playerPos->forward(), enemy - player), 0.0f);
+    EXPECT_GT(Vector3::Dot(env.enemyPos->forward(), player - enemy), 0.0f);
+    Transform* floor = env.ENV->transform().Find("Floor");
+    ASSERT_NE(floor, nullptr);
+    EXPECT_NE(floor->gameObject().GetComponent<BoxCollider>(), nullptr);
+    EXPECT_TRUE(Visible(*env.ENV));
+
+    const std::string prefix = arenas[i].name + "_";
+    std::vector<GameObject*> fence = ActiveChildren(*set.fence);
+    ASSERT_EQ(fence.size(), 1u);
+    EXPECT_EQ(fence[0]->name, prefix + "Fence");
+    EXPECT_FALSE(fence[0]->GetComponentsInChildren<HurdleController>().empty());
+    EXPECT_TRUE(Visible(*fence[0]));
+    for (auto& slot : set.hurdles) {
+      std::vector<GameObject*> shown = ActiveChildren(*slot);
+      ASSERT_EQ(shown.size(), 1u) << slot->name;
+      EXPECT_EQ(shown[0]->name.rfind(prefix, 0), 0u) << shown[0]->name;
+      EXPECT_NE(shown[0]->GetComponent<HurdleController>(), nullptr);
+      auto* solid = shown[0]->GetComponent<Collider>();
+      ASSERT_NE(solid, nullptr);
+      EXPECT_FALSE(solid->isTrigger);
+      EXPECT_TRUE(Visible(*shown[0]));
+    }
+    // Each side's pick-ups stand on that side, where this arena puts them.
+    for (auto& g : set.playerGuns) {
+      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), arenas[i].playerPickup), 1e-4f);
+      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), player),
+                Vector3::Distance(g.mygun->transform().position(), enemy));
+    }
+    for (auto& g : set.opponentGuns)
+      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), arenas[i].opponentPickup), 1e-4f);
+  }
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;  // null: no file at all
+};
+
+class BadArenaFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadArenaFile, FallsBackToTheBuiltInArenaWithOneError) {
+  test::TempDir dir;
+  const auto path = dir.path() / "arenas.json";
+  if (GetParam().text) std::ofstream(path) << GetParam().text;
+  LogCapture log;
+  auto arenas = ArenaBuilder::Load(path);
+  EXPECT_EQ(log.errors.size(), 1u);
+  ASSERT_EQ(arenas.size(), 1u);
+  EXPECT_EQ(arenas[0].name, ArenaBuilder::Defaults()[0].name);
+  // The fallback is a whole arena.
+  SceneFixture f;
+  ArenaSet set = ArenaBuilder::Build(f.scene(), arenas, GunCatalogue::Defaults());
+  EXPECT_GE(set.hurdles.size(), 3u);
+  EXPECT_EQ(ActiveChildren(*set.fence).size(), 1u);
+  EXPECT_EQ(set.playerGuns.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArenaFile,
+    ::testing::Values(BadFile{"Missing", nullptr}, BadFile{"NotJson", "{arenas: ["},
+                      BadFile{"NoArenas", R"({"arenas": []})"},
+                      BadFile{"NoSpawns", R"({"arenas": [{"name": "A", "floor": {"shape": "box"}}]})"},
+                      BadFile{"UnknownShape", R"({"arenas": [{"name": "A", "floor": {"shape": "torus"}}]})"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(GunCatalogueFile, ClampsValuesThatWouldBreakTheRhythmAndRejectsUnknownGuns) {
+  std::string why;
+  auto doc = json::Parse(R"({"guns": [{"gunType": "Pistol", "waitForShoot": 0, "bullet": {"time": -1}}]})");
+  auto c = GunCatalogue::FromJson(*doc, &why);
+  ASSERT_TRUE(c) << why;
+  EXPECT_GT(c->Find(GunType::Pistol)->waitForShoot, 0.0f);
+  EXPECT_GT(c->Find(GunType::Pistol)->bullet.time, 0.0f);
+  EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": [{"gunType": "Bazooka"}]})"), &why));
+  EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": []})"), &why));
+}
+
+}  // namespace
+}  // namespace rb

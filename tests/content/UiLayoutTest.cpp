@@ -1,0 +1,84 @@
+// The UI layout at several screen shapes: every button of the main menu and of each screen
+// lies inside the screen, and no two buttons shown together overlap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/UiLayout.h"
+#include "engine/UiSystem.h"
+#include "game/ui/UiHandler.h"
+#include "support/MemoryStore.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+struct Shape {
+  int width, height;
+};
+
+std::vector<Button*> ShownButtons(Scene& scene) {
+  std::vector<Button*> out;
+  for (Button* b : scene.FindObjectsOfType<Button>())
+    if (b->gameObject().activeInHierarchy()) out.push_back(b);
+  return out;
+}
+
+void ExpectInsideAndApart(Scene& scene, const Shape& s, const std::string& what) {
+  const Rect screen(0, 0, static_cast<float>(s.width), static_cast<float>(s.height));
+  const std::vector<Button*> buttons = ShownButtons(scene);
+  EXPECT_FALSE(buttons.empty()) << what;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const Rect r = buttons[i]->GetComponent<RectTransform>()->screenRect();
+    const std::string name = what + " " + buttons[i]->gameObject().name;
+    EXPECT_GE(r.xMin(), screen.xMin() - 0.5f) << name;
+    EXPECT_GE(r.yMin(), screen.yMin() - 0.5f) << name;
+    EXPECT_LE(r.xMax(), screen.xMax() + 0.5f) << name;
+    EXPECT_LE(r.yMax(), screen.yMax() + 0.5f) << name;
+    for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+      const Rect o = buttons[j]->GetComponent<RectTransform>()->screenRect();
+      EXPECT_TRUE(Rect::Intersect(r, o).empty()) << name << " overlaps " << buttons[j]->gameObject().name;
+    }
+  }
+}
+
+TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
+  for (const Shape s : {Shape{1280, 720}, Shape{1024, 768}, Shape{1920, 1080}, Shape{2340, 1080}, Shape{800, 600}}) {
+    const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height);
+    test::SceneFixture f;
+    test::MemoryStore store;
+    Store::Install(&store);
+    UiSystem ui;
+    ui.Attach(f.loop);
+    ui.input().SetScreenSize(s.width, s.height);
+    UiHandler* handler = UiLayout::Build(f.scene());
+    handler->transScreen.targetPanel->SetActive(false);
+    handler->mainUiPanel.targetPanel->SetActive(true);
+    // Every object of the menu on at once (the drawer open), then the fight's controls.
+    handler->mainUiPanel.settingAnim->transform().Find("Drawer")->gameObject().SetActive(true);
+    handler->SetMainMenuForRagDoll(true);
+    f.Step();
+    ExpectInsideAndApart(f.scene(), s, what + " menu");
+    handler->SetMainMenuForRagDoll(false);
+    f.Step();
+    ExpectInsideAndApart(f.scene(), s, what + " fight");
+    handler->mainUiPanel.targetPanel->SetActive(false);
+
+    for (GameObject* screen :
+         {handler->pause.targetPopup.get(), handler->rateUsPanel.targetPopup.get(),
+          handler->watchAdsPanel.targetPopup.get(), handler->winPopup.targetPanel.get(),
+          handler->losePopup.targetPanel.get(), handler->general.policyPopup.get(),
+          handler->skinAndStore.targetPopup.get(), handler->noAdsPopup.targetPopup.get(),
+          handler->general.adNotAvailablePanel.get(), handler->angleFightWeaponSelector.targetPopup.get()}) {
+      screen->SetActive(true);
+      f.Step();
+      ExpectInsideAndApart(f.scene(), s, what + " " + screen->name);
+      screen->SetActive(false);
+    }
+    Store::Install(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace rb

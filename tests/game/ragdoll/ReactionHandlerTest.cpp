@@ -1,0 +1,138 @@
+// The single reaction lock of the fight, the limb's temporary pose joint and the torso's push.
+#include "game/ragdoll/Reaction.h"
+#include "game/ragdoll/ReactionHandler.h"
+#include "tests/game/ragdoll/FightWorld.h"
+
+namespace rb {
+namespace {
+
+class ReactionWorld : public test::FightWorld {
+ public:
+  GameObject* Part(const char* name, Vector3 at) {
+    GameObject* g = Create(name);
+    g->transform().SetPosition(at);
+    g->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+    auto* body = g->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    body->mass = 2.0f;
+    return g;
+  }
+  // Added while its object is inactive, so that it starts switched off as a template's does.
+  ReactionHandler* Handler(GameObject* part, ReactionType type) {
+    part->SetActive(false);
+    auto* h = part->AddComponent<ReactionHandler>();
+    h->SetEnabled(false);
+    h->myReactionType = type;
+    part->SetActive(true);
+    return h;
+  }
+  // Runs frames until `seconds` of game time have passed since `from`.
+  void StepGameTime(double from, double seconds) {
+    StepUntil([&] { return Time::time - from >= seconds; });
+  }
+};
+
+TEST(ReactionLock, OneReactionAtATimeForAQuarterSecondOfGameTime) {
+  ReactionWorld w;
+  ReactionHandler* first = w.Handler(w.Part("Chest", {0, 1, 0}), ReactionType::ValueReaction);
+  ReactionHandler* second = w.Handler(w.Part("Head", {2, 1, 0}), ReactionType::ValueReaction);
+  w.Step();
+
+  const double start = Time::time;
+  first->SetEnabled(true);
+  EXPECT_TRUE(CharacterExtension::isReacting);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, ReactionHandler::kSlowMotionScale);
+
+  // A second part struck meanwhile gives up at once and puts the time-scale target back.
+  second->SetEnabled(true);
+  EXPECT_FALSE(second->enabled());
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 1.0f);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::speed, 1.0f);
+  EXPECT_TRUE(first->enabled());
+
+  w.StepGameTime(start, 0.2);
+  EXPECT_TRUE(CharacterExtension::isReacting);
+  EXPECT_TRUE(first->enabled());
+  w.StepGameTime(start, 0.27);
+  EXPECT_FALSE(CharacterExtension::isReacting);
+  EXPECT_FALSE(first->enabled());
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 1.0f);
+
+  // Free again: the next hit reacts.
+  second->SetEnabled(true);
+  EXPECT_TRUE(second->enabled());
+  EXPECT_TRUE(CharacterExtension::isReacting);
+}
+
+TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
+  ReactionWorld w;
+  GameObject* holder = w.Create("Reaction");
+  auto* table = holder->AddComponent<Reaction>();
+  GameObject* templ = w.Create("Arms", &holder->transform());
+  auto* pose = templ->AddComponent<ConfigurableJoint>();
+  pose->SetEnabled(false);
+  pose->targetRotation = Quaternion::Euler(-60, 0, 0);
+  pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
+  pose->axis = {0, 0, 1};
+  table->bodyPartConfigJoints.push_back({"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
+  ASSERT_EQ(Reaction::Instance(), table);
+
+  GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
+  GameObject* arm = w.Part("LeftUpperArm", {-0.3f, 1.4f, 0});
+  auto* own = arm->AddComponent<ConfigurableJoint>();
+  own->connectedBody = shoulder->GetComponent<Rigidbody>();
+  ReactionHandler* h = w.Handler(arm, ReactionType::ComponentReaction);
+  h->bodyPartType = BodyPartType::TargetConfigurableJointArms;
+  w.Step();
+
+  const double start = Time::time;
+  h->SetEnabled(true);
+  std::vector<ConfigurableJoint*> joints = arm->GetComponents<ConfigurableJoint>();
+  ASSERT_EQ(joints.size(), 2u);
+  ConfigurableJoint* added = h->reactionJoint();
+  ASSERT_NE(added, nullptr);
+  EXPECT_NE(added, own);
+  EXPECT_EQ(added->targetRotation, pose->targetRotation);
+  EXPECT_EQ(added->angularXDrive.positionSpring, 900.0f);
+  EXPECT_EQ(added->axis, pose->axis);
+  // The limb's own joint keeps holding it to the body.
+  EXPECT_EQ(own->connectedBody.get(), shoulder->GetComponent<Rigidbody>());
+
+  w.StepGameTime(start, 0.12);
+  EXPECT_EQ(arm->GetComponents<ConfigurableJoint>(), std::vector<ConfigurableJoint*>{own});
+  EXPECT_TRUE(CharacterExtension::isReacting);
+  w.StepGameTime(start, 0.27);
+  EXPECT_FALSE(CharacterExtension::isReacting);
+  EXPECT_EQ(arm->GetComponents<ConfigurableJoint>(), std::vector<ConfigurableJoint*>{own});
+}
+
+TEST(ReactionLock, ObstaclesReversedPushIsDoubledOnce) {
+  ReactionWorld w;
+  GameObject* chest = w.Part("Chest", {0, 1.4f, 0});
+  auto* torsoJoint = chest->AddComponent<ConfigurableJoint>();
+  GameObject* head = w.Part("Head", {0, 1.8f, 0});
+  ReactionHandler* h = w.Handler(head, ReactionType::ValueReaction);
+  h->addForceToSpine = true;
+  h->forceToSpine = {3.0f, 0.0f, 0.0f};
+  h->spineJoint = torsoJoint;
+  Rigidbody* torso = chest->GetComponent<Rigidbody>();
+  w.Step();
+
+  h->getOppositeForce = true;
+  double start = Time::time;
+  h->SetEnabled(true);
+  EXPECT_NEAR(torso->velocity().x, -2.0f * 3.0f / torso->mass, 1e-3f);
+  EXPECT_FALSE(h->getOppositeForce);
+  w.StepGameTime(start, 0.3);
+  ASSERT_FALSE(h->enabled());
+
+  torso->SetVelocity({});
+  w.Step();
+  start = Time::time;
+  h->SetEnabled(true);
+  EXPECT_NEAR(torso->velocity().x, 3.0f / torso->mass, 1e-3f);
+  w.StepGameTime(start, 0.3);
+}
+
+}  // namespace
+}  // namespace rb
