@@ -64,24 +64,26 @@ int main(int argc, char** argv) {
       front.reset();
       options.realtime = true;
     } else {
-      // Losing the focus is the game going to the background; it comes back with the focus.
-      front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
-        if (focused == !backgrounded) return;
-        backgrounded = !focused;
-        runtime.SendApplicationPause(backgrounded);
+      // Esc and the gamepad's Start work the pause popup's own buttons; losing the focus opens
+      // it (the player resumes by hand) and is the game going to the background.
+      auto press = [](rb::GameObject* g) {
+        rb::Button* b = g ? g->GetComponent<rb::Button>() : nullptr;
+        if (b && b->IsInteractable()) b->Press();
       };
-      // Esc and the gamepad's Start work the pause popup's own buttons.
-      front->onPauseToggle = [] {
-        auto press = [](rb::GameObject* g) {
-          rb::Button* b = g ? g->GetComponent<rb::Button>() : nullptr;
-          if (b && b->IsInteractable()) b->Press();
-        };
-        if (rb::GameObject* popup = rb::GameObject::Find("PausePopup")) {
+      auto pausePopup = [] { return rb::GameObject::Find("PausePopup"); };
+      front->onPauseToggle = [press, pausePopup] {
+        if (rb::GameObject* popup = pausePopup()) {
           rb::Transform* close = popup->transform().FindDeep("closeBtn");
           press(close ? &close->gameObject() : nullptr);
         } else {
           press(rb::GameObject::Find("pause"));
         }
+      };
+      front->onFocusChanged = [&runtime, &backgrounded, press, pausePopup](bool focused) {
+        if (focused == !backgrounded) return;
+        backgrounded = !focused;
+        if (backgrounded && !pausePopup()) press(rb::GameObject::Find("pause"));
+        runtime.SendApplicationPause(backgrounded);
       };
     }
   } else if (!cmd.screenshots.empty()) {

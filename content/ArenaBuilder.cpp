@@ -185,13 +185,20 @@ std::vector<ArenaDefinition> ArenaBuilder::Defaults() {
 
 ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& arenas, const GunCatalogue& guns) {
   ArenaSet set;
-  GameObject* environments = scene.CreateObject("Environments");
+  const Quaternion fightLine = FightLine();
+  // Every root that holds arena-space parts is turned, so the parts keep the file's numbers.
+  auto turnedRoot = [&scene, fightLine](const char* name) {
+    GameObject* g = scene.CreateObject(name);
+    g->transform().SetRotation(fightLine);
+    return g;
+  };
+  GameObject* environments = turnedRoot("Environments");
   set.environments = environments;
 
   // Shared slots first, all switched off; the layouts decide which variant each slot shows.
-  GameObject* fence = scene.CreateObject("Fence");
+  GameObject* fence = turnedRoot("Fence");
   set.fence = fence;
-  GameObject* hurdlesRoot = scene.CreateObject("Hurdles");
+  GameObject* hurdlesRoot = turnedRoot("Hurdles");
   std::size_t slotCount = 0;
   for (const auto& a : arenas) slotCount = std::max(slotCount, a.hurdles.size());
   for (std::size_t j = 0; j < slotCount; ++j) {
@@ -249,11 +256,13 @@ ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& a
       variants[i].emplace_back(&g);
     }
 
+    // Placements are world poses: the pick-up places and the pick-ups' side-on turn follow the
+    // fight line like everything else.
     auto* layout = env->AddComponent<ArenaLayout>();
     for (auto& gun : set.playerGuns)
-      layout->placements.push_back({&gun.mygun->transform(), a.playerPickup, Quaternion::Identity()});
+      layout->placements.push_back({&gun.mygun->transform(), fightLine * a.playerPickup, fightLine});
     for (auto& gun : set.opponentGuns)
-      layout->placements.push_back({&gun.mygun->transform(), a.opponentPickup, Quaternion::Identity()});
+      layout->placements.push_back({&gun.mygun->transform(), fightLine * a.opponentPickup, fightLine});
     layouts.push_back(layout);
   }
   for (std::size_t i = 0; i < layouts.size(); ++i)

@@ -8,6 +8,11 @@
 // variants and moves the pick-ups into place whenever the arena is switched on. Arena roots
 // share the world origin; only one is active at a time.
 //
+// The file describes an arena with its fight line along x (the player on the -x side). The
+// fighters' turn-around rule tells the two sides apart along world z, so everything built here
+// (arenas, fence, hurdles, pick-up places) stands turned by FightLine(): in the world the
+// player starts on the -z side facing +z, the opponent on the +z side facing -z.
+//
 // Ownership: every object built belongs to the scene; ArenaSet only refers to them.
 #pragma once
 
@@ -25,9 +30,10 @@
 
 namespace rb {
 
+// Positions and turns below are in the arena's own axes (see FightLine()).
 struct SpawnDefinition {
   Vector3 position;
-  float yaw = 0.0f;  // degrees about up; 0 faces +z
+  float yaw = 0.0f;  // degrees about up; 0 faces the arena's +z
 };
 
 // An obstacle that hurts the fighter part it touches: one solid part plus scenery on it.
@@ -75,14 +81,21 @@ struct ArenaSet {
 
 class ArenaBuilder {
  public:
+  // Turns the arena's own axes into the world's: its fight line (x) onto the world z axis, the
+  // player's -x side onto -z. Whatever is set up around the fight in arena terms (the camera's
+  // side view) turns by it too.
+  static constexpr float kFightLineYaw = -90.0f;
+  static Quaternion FightLine() { return Quaternion::Euler(0.0f, kFightLineYaw, 0.0f); }
+
   // Reads the arenas; a missing or malformed file gives one error line and Defaults().
   static std::vector<ArenaDefinition> Load(const std::filesystem::path& file);
   static std::optional<std::vector<ArenaDefinition>> FromJson(const json::Value& document, std::string* error);
   // One plain arena with three hurdles, a fence and both pick-up places.
   static std::vector<ArenaDefinition> Defaults();
 
-  // Builds every arena, the shared obstacle slots and one pick-up per gun and side. The first
-  // arena is left active, the fence slot active, hurdles, pick-ups and their parent inactive.
+  // Builds every arena, the shared obstacle slots and one pick-up per gun and side, all turned
+  // by FightLine(). The first arena is left active, the fence slot active, hurdles, pick-ups and
+  // their parent inactive.
   static ArenaSet Build(Scene& scene, const std::vector<ArenaDefinition>& arenas, const GunCatalogue& guns);
 };
 

@@ -29,7 +29,8 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   auto* fightView = ragdollCam->AddComponent<VirtualCamera>();
   fightView->follow = &group->transform();
   fightView->lookAt = &group->transform();
-  fightView->followOffset = {0.0f, 3.5f, -9.0f};
+  // From the side of the fight line, the player on the left of the picture.
+  fightView->followOffset = ArenaBuilder::FightLine() * Vector3{0.0f, 3.5f, -9.0f};
   fightView->positionDamping = 0.4f;
   gm.general.ragDollCam = ragdollCam;
 

@@ -74,38 +74,166 @@ std::vector<PartSpec> BodyParts(const FighterDesign& d, const FighterProportions
   const float upperLeg = p.upperLegLength, lowerLeg = p.lowerLegLength;
   const float torsoBottom = p.spineLength + 0.04f;  // the pelvis box reaches up to the spine part
   return {
-      {"Pelvis", B::Hips, -1, Shape::Box, {0.30f * b, torsoBottom + 0.10f, 0.20f * b}, {0, (torsoBottom - 0.10f) * 0.5f, 0},
-       0.14f, Cloth::Pants, Strike::None, BodyPartType::None},
-      {"Spine", B::Spine, 0, Shape::Box, {0.28f * b, p.chestLength, 0.18f * b}, {0, p.chestLength * 0.5f, 0}, 0.12f,
-       Cloth::Shirt, Strike::None, BodyPartType::None},
-      {"Chest", B::Chest, 1, Shape::Box, {(p.shoulderWidth + 0.02f) * b, p.neckLength, 0.21f * b},
-       {0, p.neckLength * 0.5f, 0}, 0.20f, Cloth::Shirt, Strike::None, BodyPartType::None},
-      {"Head", B::Neck, 2, Shape::Sphere, {0.12f, 0, 0}, {0, p.headLength + 0.06f, 0.01f}, 0.07f, Cloth::Skin,
-       Strike::None, BodyPartType::None},
-      {"LeftUpperArm", B::LeftUpperArm, 2, Shape::Capsule, {0.05f * b, upperArm + 0.02f, 0}, {0, -upperArm * 0.5f, 0},
-       0.03f, Cloth::Shirt, Strike::None, BodyPartType::TargetConfigurableJointArms},
-      {"LeftLowerArm", B::LeftLowerArm, 4, Shape::Capsule, {0.045f * b, lowerArm, 0}, {0, -lowerArm * 0.5f, 0}, 0.02f,
-       Cloth::Skin, Strike::None, BodyPartType::TargetConfigurableJointLowerArms},
-      {"LeftHand", B::LeftHand, 5, Shape::Sphere, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Cloth::Gloves, Strike::Punch,
+      {"Pelvis",
+       B::Hips,
+       -1,
+       Shape::Box,
+       {0.30f * b, torsoBottom + 0.10f, 0.20f * b},
+       {0, (torsoBottom - 0.10f) * 0.5f, 0},
+       0.14f,
+       Cloth::Pants,
+       Strike::None,
        BodyPartType::None},
-      {"RightUpperArm", B::RightUpperArm, 2, Shape::Capsule, {0.05f * b, upperArm + 0.02f, 0},
-       {0, -upperArm * 0.5f, 0}, 0.03f, Cloth::Shirt, Strike::None, BodyPartType::TargetConfigurableJointArms},
-      {"RightLowerArm", B::RightLowerArm, 7, Shape::Capsule, {0.045f * b, lowerArm, 0}, {0, -lowerArm * 0.5f, 0},
-       0.02f, Cloth::Skin, Strike::None, BodyPartType::TargetConfigurableJointLowerArms},
-      {"RightHand", B::RightHand, 8, Shape::Sphere, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Cloth::Gloves,
-       Strike::Punch, BodyPartType::None},
-      {"LeftUpperLeg", B::LeftUpperLeg, 0, Shape::Capsule, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0}, 0.10f,
-       Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
-      {"LeftLowerLeg", B::LeftLowerLeg, 10, Shape::Capsule, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0}, 0.05f,
-       Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
-      {"LeftFoot", B::LeftFoot, 11, Shape::Box, {0.10f * b, 0.08f, 0.24f}, {0, 0.04f - p.ankleHeight, 0.05f}, 0.015f,
-       Cloth::Shoes, Strike::Kick, BodyPartType::None},
-      {"RightUpperLeg", B::RightUpperLeg, 0, Shape::Capsule, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0},
-       0.10f, Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
-      {"RightLowerLeg", B::RightLowerLeg, 13, Shape::Capsule, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0},
-       0.05f, Cloth::Pants, Strike::None, BodyPartType::TargetConfigurableJointLegs},
-      {"RightFoot", B::RightFoot, 14, Shape::Box, {0.10f * b, 0.08f, 0.24f}, {0, 0.04f - p.ankleHeight, 0.05f}, 0.015f,
-       Cloth::Shoes, Strike::Kick, BodyPartType::None},
+      {"Spine",
+       B::Spine,
+       0,
+       Shape::Box,
+       {0.28f * b, p.chestLength, 0.18f * b},
+       {0, p.chestLength * 0.5f, 0},
+       0.12f,
+       Cloth::Shirt,
+       Strike::None,
+       BodyPartType::None},
+      {"Chest",
+       B::Chest,
+       1,
+       Shape::Box,
+       {(p.shoulderWidth + 0.02f) * b, p.neckLength, 0.21f * b},
+       {0, p.neckLength * 0.5f, 0},
+       0.20f,
+       Cloth::Shirt,
+       Strike::None,
+       BodyPartType::None},
+      {"Head",
+       B::Neck,
+       2,
+       Shape::Sphere,
+       {0.12f, 0, 0},
+       {0, p.headLength + 0.06f, 0.01f},
+       0.07f,
+       Cloth::Skin,
+       Strike::None,
+       BodyPartType::None},
+      {"LeftUpperArm",
+       B::LeftUpperArm,
+       2,
+       Shape::Capsule,
+       {0.05f * b, upperArm + 0.02f, 0},
+       {0, -upperArm * 0.5f, 0},
+       0.03f,
+       Cloth::Shirt,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointArms},
+      {"LeftLowerArm",
+       B::LeftLowerArm,
+       4,
+       Shape::Capsule,
+       {0.045f * b, lowerArm, 0},
+       {0, -lowerArm * 0.5f, 0},
+       0.02f,
+       Cloth::Skin,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLowerArms},
+      {"LeftHand",
+       B::LeftHand,
+       5,
+       Shape::Sphere,
+       {0.06f, 0, 0},
+       {0, -0.05f, 0},
+       0.008f,
+       Cloth::Gloves,
+       Strike::Punch,
+       BodyPartType::None},
+      {"RightUpperArm",
+       B::RightUpperArm,
+       2,
+       Shape::Capsule,
+       {0.05f * b, upperArm + 0.02f, 0},
+       {0, -upperArm * 0.5f, 0},
+       0.03f,
+       Cloth::Shirt,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointArms},
+      {"RightLowerArm",
+       B::RightLowerArm,
+       7,
+       Shape::Capsule,
+       {0.045f * b, lowerArm, 0},
+       {0, -lowerArm * 0.5f, 0},
+       0.02f,
+       Cloth::Skin,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLowerArms},
+      {"RightHand",
+       B::RightHand,
+       8,
+       Shape::Sphere,
+       {0.06f, 0, 0},
+       {0, -0.05f, 0},
+       0.008f,
+       Cloth::Gloves,
+       Strike::Punch,
+       BodyPartType::None},
+      {"LeftUpperLeg",
+       B::LeftUpperLeg,
+       0,
+       Shape::Capsule,
+       {0.075f * b, upperLeg, 0},
+       {0, -upperLeg * 0.5f, 0},
+       0.10f,
+       Cloth::Pants,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLegs},
+      {"LeftLowerLeg",
+       B::LeftLowerLeg,
+       10,
+       Shape::Capsule,
+       {0.06f * b, lowerLeg, 0},
+       {0, -lowerLeg * 0.5f, 0},
+       0.05f,
+       Cloth::Pants,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLegs},
+      {"LeftFoot",
+       B::LeftFoot,
+       11,
+       Shape::Box,
+       {0.10f * b, 0.08f, 0.24f},
+       {0, 0.04f - p.ankleHeight, 0.05f},
+       0.015f,
+       Cloth::Shoes,
+       Strike::Kick,
+       BodyPartType::None},
+      {"RightUpperLeg",
+       B::RightUpperLeg,
+       0,
+       Shape::Capsule,
+       {0.075f * b, upperLeg, 0},
+       {0, -upperLeg * 0.5f, 0},
+       0.10f,
+       Cloth::Pants,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLegs},
+      {"RightLowerLeg",
+       B::RightLowerLeg,
+       13,
+       Shape::Capsule,
+       {0.06f * b, lowerLeg, 0},
+       {0, -lowerLeg * 0.5f, 0},
+       0.05f,
+       Cloth::Pants,
+       Strike::None,
+       BodyPartType::TargetConfigurableJointLegs},
+      {"RightFoot",
+       B::RightFoot,
+       14,
+       Shape::Box,
+       {0.10f * b, 0.08f, 0.24f},
+       {0, 0.04f - p.ankleHeight, 0.05f},
+       0.015f,
+       Cloth::Shoes,
+       Strike::Kick,
+       BodyPartType::None},
   };
 }
 
@@ -170,7 +298,8 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   GameObject* overhead = scene.CreateObject("Overhead", &root.transform());
   overhead->transform().SetPosition(head.position());
   overhead->AddComponent<Balance>()->body = &head.gameObject();
-  overhead->AddComponent<UiLookAtCam>();
+  // Turned away from the camera, so the bar empties toward the left as seen.
+  overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
   GameObject* bar = scene.CreateObject("HealthBar", &overhead->transform());
   bar->transform().SetLocalPosition({0, headTop + 0.22f, 0});
@@ -180,7 +309,8 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   image->color = fighter.isPlayer ? Color{0.2f, 0.85f, 0.3f, 1.0f} : Color{0.9f, 0.25f, 0.2f, 1.0f};
   image->raycastTarget = false;
   constexpr float kWidth = 0.6f;
-  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {}, SharedMaterial("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
+  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {},
+          SharedMaterial("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
   MeshRenderer* fill = AddDetail(bar->transform(), "Fill", MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
                                  SharedMaterial("HealthBarFill", image->color, 0.2f, image->color));
   fill->castShadows = false;
@@ -219,7 +349,8 @@ GameObject* BuildHitSplash(Transform& chest, float height) {
 
   static const std::shared_ptr<const AnimatorController> controller = [] {
     auto clip = std::make_shared<AnimationClip>("Pop", 0.3f, false);
-    clip->AddLocalScale("", {{0.0f, Vector3::One() * 0.3f}, {0.12f, Vector3::One() * 1.3f}, {0.3f, Vector3::One() * 0.8f}});
+    clip->AddLocalScale("",
+                        {{0.0f, Vector3::One() * 0.3f}, {0.12f, Vector3::One() * 1.3f}, {0.3f, Vector3::One() * 0.8f}});
     AnimationEvent done;
     done.time = 0.3f;
     done.functionName = "DisableMe";
@@ -442,6 +573,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
   fighter->forwardSpeedMultiplier = d.forwardSpeed;
   fighter->backwardSpeedMultiplier = d.backwardSpeed;
   fighter->maxDistanceToFight = 1.0f;
+  if (!turnForward || !turnBackward) Log::Error("RagdollFighter: the scene was not prepared; fighters cannot turn around.");
   fighter->rotatingTransforms = {turnForward, turnBackward};
   Ref<CharacterExtension> self(fighter);
 
@@ -468,7 +600,8 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     Transform* parent = top ? &root.transform() : &parts[static_cast<std::size_t>(s.parent)]->transform();
     GameObject* part = scene.CreateObject(s.name, parent);
     const Vector3 here = RestWorld(s.bone, p);
-    part->transform().SetLocalPosition(top ? here : here - RestWorld(specs[static_cast<std::size_t>(s.parent)].bone, p));
+    part->transform().SetLocalPosition(top ? here
+                                           : here - RestWorld(specs[static_cast<std::size_t>(s.parent)].bone, p));
     parts.push_back(part);
 
     auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));

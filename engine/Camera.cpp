@@ -1,9 +1,10 @@
 // Cameras, target groups and virtual cameras: projections and the views they ask for. The rig
 // that moves cameras is engine/CameraRig.cpp.
+#include "platform/Camera.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Camera.h"
 #include "platform/Input.h"
 
 namespace rb {
@@ -20,9 +21,7 @@ std::vector<Camera*>& CameraList() {
   return list;
 }
 
-float TanHalfFov(float fovDegrees) {
-  return std::tan(Mathf::Clamp(fovDegrees, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
-}
+float TanHalfFov(float fovDegrees) { return std::tan(Mathf::Clamp(fovDegrees, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad); }
 
 }  // namespace
 

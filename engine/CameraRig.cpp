@@ -25,8 +25,10 @@ VirtualCamera* CameraRig::PickLive() {
   VirtualCamera* best = nullptr;
   for (VirtualCamera* v : VirtualCameraRegistry()) {
     if (!v->isLive()) continue;
-    if (!best || v->priority > best->priority) best = v;
-    else if (v->priority == best->priority && v->activationOrder_ > best->activationOrder_) best = v;
+    if (!best || v->priority > best->priority)
+      best = v;
+    else if (v->priority == best->priority && v->activationOrder_ > best->activationOrder_)
+      best = v;
   }
   return best;
 }
@@ -40,7 +42,9 @@ float SmoothStep(float t) {
 
 }  // namespace
 
-void CameraRig::Attach(FrameLoop& loop) { loop.AddHook(FrameLoop::Phase::Camera, [] { Update(); }); }
+void CameraRig::Attach(FrameLoop& loop) {
+  loop.AddHook(FrameLoop::Phase::Camera, [] { Update(); });
+}
 
 void CameraRig::Update() {
   for (CameraTargetGroup* g : TargetGroupRegistry())

@@ -140,7 +140,7 @@ class VirtualCamera final : public Component {
 // On the camera's object: drives its Camera and Transform from the live virtual camera.
 class CameraBrain final : public Component {
  public:
-  float defaultBlend = 0.6f;   // seconds; 0 cuts
+  float defaultBlend = 0.6f;     // seconds; 0 cuts
   bool ignoreTimeScale = false;  // blend and damp in real rather than game time
 
   // The live virtual camera after the last rig update; may be empty.

@@ -41,7 +41,7 @@ class AudioMixer {
   struct Voice {
     std::uint64_t source = 0;  // instance id; 0 is a free slot
     std::shared_ptr<const AudioClip> clip;
-    double position = 0.0;     // seconds into the clip
+    double position = 0.0;  // seconds into the clip
     double lastSourceTime = 0.0;
     float volume = 1.0f;
     bool loop = false;

@@ -15,8 +15,7 @@
 
 namespace rb {
 
-DesktopFrontEnd::DesktopFrontEnd(Runtime& runtime, std::unique_ptr<DesktopWindow> window,
-                                 const DesktopOptions& options)
+DesktopFrontEnd::DesktopFrontEnd(Runtime& runtime, std::unique_ptr<DesktopWindow> window, const DesktopOptions& options)
     : runtime_(runtime), window_(std::move(window)) {
   Init(options);
 }

@@ -22,7 +22,8 @@ bool DriverChosenByUser() {
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options) {
-  // Ours is a game window: the desktop's compositor and screensaver should not get in the way.
+  // Leave the desktop's compositor running (SDL would switch it off for a window too), and let
+  // the click that focuses the window also press what it lands on.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -80,8 +81,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options)
   w->SetTextInput(false);
   if (options.fullscreen) w->SetFullscreen(true);
   w->RefreshSizes(nullptr);
-  Log::Info("Window " + std::to_string(w->winW_) + "x" + std::to_string(w->winH_) + " (" +
-            std::to_string(w->drawW_) + "x" + std::to_string(w->drawH_) + " pixels) on " + (driver ? driver : "?"));
+  Log::Info("Window " + std::to_string(w->winW_) + "x" + std::to_string(w->winH_) + " (" + std::to_string(w->drawW_) +
+            "x" + std::to_string(w->drawH_) + " pixels) on " + (driver ? driver : "?"));
   return w;
 }
 
@@ -177,7 +178,8 @@ void DesktopWindow::Present() { SDL_GL_SwapWindow(window_); }
 void DesktopWindow::Pace() {
   if (options_.frameCap <= 0) return;
   using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.frameCap));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.frameCap));
   const auto now = Clock::now();
   if (nextFrame_.time_since_epoch().count() == 0 || now - nextFrame_ > period * 4) {
     nextFrame_ = now + period;  // first frame, or far behind: start the beat again

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <chrono>
-#include <cstdio>
 
 #include "engine/desktop/MeshBuilder.h"
 #include "platform/Camera.h"
@@ -17,21 +15,29 @@ constexpr const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSide;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormal;
+layout(location = 10) in vec4 iSizeSeg;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iEmissionSmooth;
+layout(location = 13) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec3 uSize;
-uniform float uHalfSeg;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vLight;
+flat out vec4 vColor;
+flat out vec4 vEmissionSmooth;
+flat out vec4 vParams;
 void main() {
-  vec3 local = aPos * uSize + vec3(0.0, aSide * uHalfSeg, 0.0);
-  vec4 world = uModel * vec4(local, 1.0);
+  vec3 local = aPos * iSizeSeg.xyz + vec3(0.0, aSide * iSizeSeg.w, 0.0);
+  vec4 world = iModel * vec4(local, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMat * (aNormal / uSize);
+  vNormal = iNormal * (aNormal / iSizeSeg.xyz);
   vLight = uLightViewProj * world;
+  vColor = iColor;
+  vEmissionSmooth = iEmissionSmooth;
+  vParams = iParams;
   gl_Position = uViewProj * world;
 }
 )";
@@ -40,10 +46,9 @@ constexpr const char* kMeshFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uSmooth;
-uniform float uMetal;
+flat in vec4 vColor;
+flat in vec4 vEmissionSmooth;
+flat in vec4 vParams;  // metallic, receives shadows
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -54,19 +59,17 @@ uniform vec2 uFog;
 uniform vec3 uEye;
 uniform sampler2DShadow uShadow;
 uniform float uShadowOn;
-uniform vec2 uShadowTexel;
 out vec4 fragColor;
-vec3 lin(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Gamma 2 instead of 2.2: a square and a root cost far less than pow on a software rasterizer.
+vec3 lin(vec3 c) { return c * c; }
 float shadowAt(float ndl) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  vec3 p = vLight.xyz * 0.5 + 0.5;  // orthographic: w is 1
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.0015, 0.0004, ndl);
-  float s = 0.0;
-  s += texture(uShadow, vec3(p.xy + vec2(-0.7, -0.7) * uShadowTexel, p.z - bias));
-  s += texture(uShadow, vec3(p.xy + vec2(0.7, -0.7) * uShadowTexel, p.z - bias));
-  s += texture(uShadow, vec3(p.xy + vec2(-0.7, 0.7) * uShadowTexel, p.z - bias));
-  s += texture(uShadow, vec3(p.xy + vec2(0.7, 0.7) * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  // Four taps half a texel apart soften the edge over about two texels.
+  float z = p.z - mix(0.0015, 0.0004, ndl);
+  vec2 d = 0.5 / vec2(textureSize(uShadow, 0));
+  return 0.25 * (texture(uShadow, vec3(p.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, -d.y), z)) +
+                 texture(uShadow, vec3(p.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, d.y), z)));
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -74,33 +77,34 @@ void main() {
   vec3 l = -uLightDir;
   vec3 v = normalize(uEye - vWorld);
   vec3 h = normalize(l + v);
-  vec3 albedo = lin(uColor.rgb);
+  vec3 albedo = lin(vColor.rgb);
+  float uSmooth = vEmissionSmooth.w, uMetal = vParams.x;
   float ndl = max(dot(n, l), 0.0);
-  float shadow = uShadowOn > 0.5 ? shadowAt(ndl) : 1.0;
+  float shadow = uShadowOn > 0.5 && vParams.y > 0.5 ? shadowAt(ndl) : 1.0;
   // Ambient from the sky above and the ground below, tinted by the light's ambient colour.
   vec3 hemi = mix(lin(uSkyGround), lin(uSkyTop), n.y * 0.5 + 0.5);
   vec3 ambient = lin(uAmbient) * (0.65 + 0.7 * hemi);
   float shininess = exp2(10.0 * uSmooth + 1.0);
   float spec = pow(max(dot(n, h), 0.0), shininess) * mix(0.04, 1.0, uMetal) * uSmooth * (shininess + 8.0) / 25.0;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = edge * edge * edge * 0.25;
   vec3 c = albedo * (ambient + lin(uLightColor) * ndl * shadow * (1.0 - 0.5 * uMetal));
-  c += lin(uLightColor) * spec * shadow + albedo * hemi * rim + lin(uEmission);
+  c += lin(uLightColor) * spec * shadow + albedo * hemi * rim + lin(vEmissionSmooth.rgb);
   float d = length(uEye - vWorld);
   c = mix(c, lin(uFogColor), clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
-  fragColor = vec4(pow(c, vec3(1.0 / 2.2)), uColor.a);
+  fragColor = vec4(sqrt(max(c, vec3(0.0))), vColor.a);
 }
 )";
 
 constexpr const char* kShadowVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in float aSide;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;
+layout(location = 10) in vec4 iSizeSeg;
 uniform mat4 uLightViewProj;
-uniform vec3 uSize;
-uniform float uHalfSeg;
 void main() {
-  vec3 local = aPos * uSize + vec3(0.0, aSide * uHalfSeg, 0.0);
-  gl_Position = uLightViewProj * uModel * vec4(local, 1.0);
+  vec3 local = aPos * iSizeSeg.xyz + vec3(0.0, aSide * iSizeSeg.w, 0.0);
+  gl_Position = uLightViewProj * iModel * vec4(local, 1.0);
 }
 )";
 
@@ -109,17 +113,17 @@ void main() {}
 )";
 
 constexpr const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uEye;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -128,12 +132,13 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uEye);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uEye);
   float y = dir.y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, sqrt(-y));
   float sun = max(dot(dir, -uSunDir), 0.0);
-  c += uSunColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float s64 = s16 * s16 * s16 * s16;
+  c += uSunColor * (s64 * s64 * s64 * 0.8 + s16 * 0.1);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -231,21 +236,18 @@ Color Mul(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 // A linked shader program and the uniform locations the passes set.
 struct GlRenderer::Program {
   unsigned id = 0;
-  int uModel = -1, uNormalMat = -1, uViewProj = -1, uLightViewProj = -1, uSize = -1, uHalfSeg = -1;
-  int uColor = -1, uEmission = -1, uSmooth = -1, uMetal = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1;
-  int uSkyTop = -1, uSkyGround = -1, uFogColor = -1, uFog = -1, uEye = -1, uShadow = -1, uShadowOn = -1,
-      uShadowTexel = -1;
+  int uViewProj = -1, uLightViewProj = -1;
+  int uLightDir = -1, uLightColor = -1, uAmbient = -1;
+  int uSkyTop = -1, uSkyGround = -1, uFogColor = -1, uFog = -1, uEye = -1, uShadow = -1, uShadowOn = -1;
   int uInvViewProj = -1, uTop = -1, uHorizon = -1, uGround = -1, uSunDir = -1, uSunColor = -1;
   int uScreen = -1, uAtlas = -1, uScale = -1;
 
   void Locate(const GlApi& gl) {
     auto at = [&](const char* name) { return gl.GetUniformLocation(id, name); };
-    uModel = at("uModel"), uNormalMat = at("uNormalMat"), uViewProj = at("uViewProj");
-    uLightViewProj = at("uLightViewProj"), uSize = at("uSize"), uHalfSeg = at("uHalfSeg");
-    uColor = at("uColor"), uEmission = at("uEmission"), uSmooth = at("uSmooth"), uMetal = at("uMetal");
+    uViewProj = at("uViewProj"), uLightViewProj = at("uLightViewProj");
     uLightDir = at("uLightDir"), uLightColor = at("uLightColor"), uAmbient = at("uAmbient");
     uSkyTop = at("uSkyTop"), uSkyGround = at("uSkyGround"), uFogColor = at("uFogColor"), uFog = at("uFog");
-    uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn"), uShadowTexel = at("uShadowTexel");
+    uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn");
     uInvViewProj = at("uInvViewProj"), uTop = at("uTop"), uHorizon = at("uHorizon"), uGround = at("uGround");
     uSunDir = at("uSunDir"), uSunColor = at("uSunColor");
     uScreen = at("uScreen"), uAtlas = at("uAtlas"), uScale = at("uScale");
@@ -310,6 +312,7 @@ GlRenderer::~GlRenderer() {
   }
   for (Program* p : {meshProgram_.get(), shadowProgram_.get(), skyProgram_.get(), uiProgram_.get()})
     if (p && p->id) gl_.DeleteProgram(p->id);
+  gl_.DeleteBuffers(1, &instanceVbo_);
   gl_.DeleteVertexArrays(1, &emptyVao_);
   gl_.DeleteVertexArrays(1, &uiVao_);
   gl_.DeleteBuffers(1, &uiVbo_);
@@ -333,7 +336,7 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
   }
 
   for (int i = 0; i < 5; ++i) {
-    const MeshData data = MeshBuilder::Build(static_cast<MeshShape>(i), 32);
+    const MeshData data = MeshBuilder::Build(static_cast<MeshShape>(i), kSegments);
     MeshBuffers& m = meshes_[i];
     gl_.GenVertexArrays(1, &m.vao);
     gl_.BindVertexArray(m.vao);
@@ -353,7 +356,12 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
     gl_.EnableVertexAttribArray(2);
     gl_.VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, side)));
     m.indexCount = static_cast<int>(data.indices.size());
+    for (unsigned a = 3; a <= 13; ++a) {
+      gl_.EnableVertexAttribArray(a);
+      gl_.VertexAttribDivisor(a, 1);
+    }
   }
+  gl_.GenBuffers(1, &instanceVbo_);
   gl_.GenVertexArrays(1, &emptyVao_);
 
   // Shadow map: a depth texture compared in the shader.
@@ -441,22 +449,33 @@ void GlRenderer::Collect(Scene& scene) {
         r.normal = r.model.NormalMatrix();
         auto positive = [](float v) { return std::max(std::fabs(v), 1e-4f); };
         switch (mr->shape) {
-          case MeshShape::Box: r.size = {positive(s.x), positive(s.y), positive(s.z)}; break;
-          case MeshShape::Sphere: r.size = Vector3::One() * positive(s.x * 0.5f); break;
+          case MeshShape::Box:
+            r.size = {positive(s.x), positive(s.y), positive(s.z)};
+            break;
+          case MeshShape::Sphere:
+            r.size = Vector3::One() * positive(s.x * 0.5f);
+            break;
           case MeshShape::Capsule: {
             const float radius = positive(s.x * 0.5f);
             r.size = Vector3::One() * radius;
             r.halfSegment = std::max(0.0f, std::fabs(s.y) * 0.5f - radius);
             break;
           }
-          case MeshShape::Cylinder: r.size = {positive(s.x), positive(s.y), positive(s.x)}; break;
-          case MeshShape::Plane: r.size = {positive(s.x), 1.0f, positive(s.z)}; break;
+          case MeshShape::Cylinder:
+            r.size = {positive(s.x), positive(s.y), positive(s.x)};
+            break;
+          case MeshShape::Plane:
+            r.size = {positive(s.x), 1.0f, positive(s.z)};
+            break;
         }
         r.material = mr->material ? mr->material.get() : &defaultMaterial_;
         r.shape = mr->shape;
         r.castShadows = mr->castShadows;
         r.receiveShadows = mr->receiveShadows;
         r.transparent = r.material->color.a < 0.999f;
+        // How far the mesh reaches from its centre: the largest scaled half extent, generously.
+        const Vector3 half = Vector3::Scale(r.size, scale) * 0.5f;
+        r.reach = (std::fabs(half.x) + std::fabs(half.y) + std::fabs(half.z)) * 2.0f + r.halfSegment * 2.0f;
         if (r.material->color.a > 0.0f) draws_.push_back(r);
       } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
         haveLight = true;
@@ -474,22 +493,104 @@ void GlRenderer::Collect(Scene& scene) {
   if (light_.direction.SqrMagnitude() < 1e-6f) light_.direction = Vector3::Down();
 }
 
-void GlRenderer::DrawMesh(const Program& p, const DrawRecord& r) {
-  gl_.UniformMatrix4fv(p.uModel, 1, GL_FALSE, r.model.data());
-  if (p.uNormalMat >= 0) gl_.UniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, r.normal.data());
-  gl_.Uniform3f(p.uSize, r.size.x, r.size.y, r.size.z);
-  gl_.Uniform1f(p.uHalfSeg, r.halfSegment);
-  const MeshBuffers& m = meshes_[static_cast<int>(r.shape)];
-  gl_.BindVertexArray(m.vao);
-  gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach) {
+  // By kind (each kind is one instanced draw, floors last), then small things near the eye
+  // first, so the depth test spares most pixels behind the fighters their shading.
+  auto key = [eye](const DrawRecord& r) {
+    const Vector3 p{r.model.at(0, 3), r.model.at(1, 3), r.model.at(2, 3)};
+    return (p - eye).SqrMagnitude() + (r.reach > 8.0f ? 1e12f : 0.0f);
+  };
+  auto order = [](const DrawRecord& r) {
+    return (r.transparent ? 10 : 0) + (r.shape == MeshShape::Plane ? 5 : static_cast<int>(r.shape));
+  };
+  std::sort(draws_.begin(), draws_.end(), [&](const DrawRecord& a, const DrawRecord& b) {
+    const int oa = order(a), ob = order(b);
+    return oa != ob ? oa < ob : key(a) < key(b);
+  });
+
+  instances_.clear();
+  batches_.clear();
+  auto append = [this](const DrawRecord& r) {
+    const Material& m = *r.material;
+    const float* model = r.model.data();
+    instances_.insert(instances_.end(), model, model + 16);
+    instances_.insert(instances_.end(), r.normal.begin(), r.normal.end());
+    const float rest[16] = {r.size.x,
+                            r.size.y,
+                            r.size.z,
+                            r.halfSegment,
+                            m.color.r,
+                            m.color.g,
+                            m.color.b,
+                            m.color.a,
+                            m.emission.r * m.emission.a,
+                            m.emission.g * m.emission.a,
+                            m.emission.b * m.emission.a,
+                            Mathf::Clamp01(m.smoothness),
+                            Mathf::Clamp01(m.metallic),
+                            r.receiveShadows ? 1.0f : 0.0f,
+                            0.0f,
+                            0.0f};
+    instances_.insert(instances_.end(), rest, rest + 16);
+  };
+  auto add = [this, &append](const DrawRecord& r, Batch::Pass pass) {
+    const int index = static_cast<int>(instances_.size() / kInstanceFloats);
+    append(r);
+    if (!batches_.empty() && batches_.back().pass == pass && batches_.back().shape == r.shape)
+      ++batches_.back().count;
+    else
+      batches_.push_back({pass, r.shape, index, 1});
+  };
+  for (const DrawRecord& r : draws_) add(r, r.transparent ? Batch::Pass::Transparent : Batch::Pass::Opaque);
+  for (const DrawRecord& r : draws_) {
+    // Planes shadow only what lies under them; whatever lies wholly outside the shadow's box
+    // casts nothing into it.
+    if (!r.castShadows || r.transparent || r.shape == MeshShape::Plane) continue;
+    const Vector3 c{r.model.at(0, 3), r.model.at(1, 3), r.model.at(2, 3)};
+    if (Vector3::Distance(c, shadowFocus) > shadowReach + r.reach) continue;
+    add(r, Batch::Pass::Shadow);
+  }
+
+  gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const std::size_t bytes = instances_.size() * sizeof(float);
+  if (bytes > instanceVboBytes_) {
+    instanceVboBytes_ = std::max(bytes * 2, static_cast<std::size_t>(64 * 1024));
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboBytes_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 }
 
-void GlRenderer::ShadowPass(const Vector3& focus) {
-  shadowsThisFrame_ = false;
-  if (!light_.shadows || !shadowFbo_) return;
-  const float radius = 16.0f, depth = 120.0f;
-  const Quaternion rot = Quaternion::LookRotation(light_.direction,
-                                                  std::fabs(light_.direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+void GlRenderer::DrawBatches(Batch::Pass pass) {
+  const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  for (const Batch& b : batches_) {
+    if (b.pass != pass) continue;
+    const MeshBuffers& m = meshes_[static_cast<int>(b.shape)];
+    gl_.BindVertexArray(m.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // The batch's instances start `first` records into the buffer.
+    const std::size_t base = static_cast<std::size_t>(b.first) * kInstanceFloats * sizeof(float);
+    auto attr = [&](unsigned location, int size, std::size_t floatOffset) {
+      gl_.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + floatOffset * sizeof(float)));
+    };
+    for (unsigned c = 0; c < 4; ++c) attr(3 + c, 4, c * 4);       // model matrix columns
+    for (unsigned c = 0; c < 3; ++c) attr(7 + c, 3, 16 + c * 3);  // normal matrix columns
+    attr(10, 4, 25);                                              // size, half segment
+    attr(11, 4, 29);                                              // colour
+    attr(12, 4, 33);                                              // emission, smoothness
+    attr(13, 4, 37);                                              // metallic, receives shadows
+    gl_.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    if (pass == Batch::Pass::Shadow)
+      stats_.shadowCasters += b.count;
+    else
+      stats_.meshes += b.count;
+  }
+}
+
+Vector3 GlRenderer::PlaceShadow(const Vector3& focus) {
+  const float radius = kShadowRadius, depth = 120.0f;
+  const Quaternion rot = Quaternion::LookRotation(
+      light_.direction, std::fabs(light_.direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
   // Snap the focus to whole shadow texels in the light's view, so the shadows do not crawl as
   // the camera moves.
   const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
@@ -499,7 +600,12 @@ void GlRenderer::ShadowPass(const Vector3& focus) {
   const Vector3 snapped = rot * lf;
   const Vector3 eye = snapped - light_.direction * (depth * 0.5f);
   lightViewProj_ = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.0f, depth) * Matrix4::View(eye, rot);
+  return snapped;
+}
 
+void GlRenderer::ShadowPass() {
+  shadowsThisFrame_ = false;
+  if (!light_.shadows || !shadowFbo_) return;
   gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl_.Viewport(0, 0, shadowSize_, shadowSize_);
   gl_.Enable(GL_DEPTH_TEST);
@@ -511,11 +617,7 @@ void GlRenderer::ShadowPass(const Vector3& focus) {
   const Program& p = *shadowProgram_;
   gl_.UseProgram(p.id);
   gl_.UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, lightViewProj_.data());
-  for (const DrawRecord& r : draws_) {
-    if (!r.castShadows || r.transparent) continue;
-    DrawMesh(p, r);
-    ++stats_.shadowCasters;
-  }
+  DrawBatches(Batch::Pass::Shadow);
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   shadowsThisFrame_ = true;
@@ -523,8 +625,11 @@ void GlRenderer::ShadowPass(const Vector3& focus) {
 
 void GlRenderer::SkyPass(const Matrix4& viewProj, Vector3 eye) {
   const Program& p = *skyProgram_;
-  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LEQUAL);
   gl_.DepthMask(GL_FALSE);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Disable(GL_BLEND);
   gl_.UseProgram(p.id);
   const Matrix4 inv = viewProj.Inverse();
   gl_.UniformMatrix4fv(p.uInvViewProj, 1, GL_FALSE, inv.data());
@@ -568,18 +673,8 @@ void GlRenderer::MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent
   gl_.ActiveTexture(GL_TEXTURE1);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
   gl_.Uniform1i(p.uShadow, 1);
-  gl_.Uniform2f(p.uShadowTexel, 1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_));
-  for (const DrawRecord& r : draws_) {
-    if (r.transparent != transparent) continue;
-    const Material& m = *r.material;
-    gl_.Uniform4f(p.uColor, m.color.r, m.color.g, m.color.b, m.color.a);
-    SetColor3(gl_, p.uEmission, Mul(m.emission, m.emission.a));
-    gl_.Uniform1f(p.uSmooth, Mathf::Clamp01(m.smoothness));
-    gl_.Uniform1f(p.uMetal, Mathf::Clamp01(m.metallic));
-    gl_.Uniform1f(p.uShadowOn, shadowsThisFrame_ && r.receiveShadows ? 1.0f : 0.0f);
-    DrawMesh(p, r);
-    ++stats_.meshes;
-  }
+  gl_.Uniform1f(p.uShadowOn, shadowsThisFrame_ ? 1.0f : 0.0f);
+  DrawBatches(transparent ? Batch::Pass::Transparent : Batch::Pass::Opaque);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
 }
@@ -590,7 +685,8 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
   for (const UiDrawItem& item : ui) {
     batch_.Add(item);
     if (caretVisible && item.kind == UiDrawItem::Kind::Text && item.objectId == caretTextObject)
-      batch_.AddCaret(item, item.color.a > 0.0f ? Color{item.color.r, item.color.g, item.color.b, 1.0f} : Color::Black());
+      batch_.AddCaret(item,
+                      item.color.a > 0.0f ? Color{item.color.r, item.color.g, item.color.b, 1.0f} : Color::Black());
   }
   stats_.uiItems = static_cast<int>(ui.size());
   const auto& verts = batch_.vertices();
@@ -643,28 +739,19 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const float nearZ = std::max(0.01f, camera->nearClipPlane);
     const float farZ = std::max(nearZ + 1.0f, camera->farClipPlane);
-    const Matrix4 viewProj = Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
-                             Matrix4::View(eye, ct.rotation());
-    auto T = [&]{ unsigned char px[4]; gl_.ReadPixels(0,0,1,1,GL_RGBA,GL_UNSIGNED_BYTE,px); return std::chrono::steady_clock::now(); };
-    static double acc[5] = {}; static int n = 0;
-    auto t0 = T();
-    ShadowPass(eye + ct.forward() * 10.0f);
-    auto t1 = T();
+    const Matrix4 viewProj =
+        Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
+        Matrix4::View(eye, ct.rotation());
+    const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * 10.0f);
+    BuildBatches(eye, shadowFocus, kShadowRadius * 1.5f);
+    ShadowPass();
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, width, height);
     gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SkyPass(viewProj, eye);
-    auto t2 = T();
     MeshPass(viewProj, eye, false);
+    SkyPass(viewProj, eye);
     MeshPass(viewProj, eye, true);
-    auto t3 = T();
-    UiPass(width, height, ui, caretTextObject, caretVisible);
-    auto t4 = T();
-    auto ms = [](auto a, auto b){ return std::chrono::duration<double, std::milli>(b - a).count(); };
-    acc[0] += ms(t0,t1); acc[1] += ms(t1,t2); acc[2] += ms(t2,t3); acc[3] += ms(t3,t4); ++n;
-    if (n % 300 == 0) std::fprintf(stderr, "PROFILE shadow %.2f sky %.2f mesh %.2f ui %.2f\n", acc[0]/n, acc[1]/n, acc[2]/n, acc[3]/n);
-    return;
   } else {
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);

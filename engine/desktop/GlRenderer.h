@@ -28,7 +28,7 @@ class Camera;
 class GlRenderer {
  public:
   struct Stats {
-    int meshes = 0;      // mesh draws in the main pass
+    int meshes = 0;  // mesh draws in the main pass
     int shadowCasters = 0;
     int uiItems = 0;
     int uiVertices = 0;
@@ -45,8 +45,8 @@ class GlRenderer {
 
   // One frame into the current framebuffer of width x height pixels. `ui` is drawn over the
   // scene as it stands; `caretTextObject` (an object id, 0 for none) gets a caret.
-  void Render(Scene& scene, int width, int height, const std::vector<UiDrawItem>& ui,
-              std::uint64_t caretTextObject = 0, bool caretVisible = false);
+  void Render(Scene& scene, int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject = 0,
+              bool caretVisible = false);
 
   // The back buffer as RGB rows, top row first (what a screenshot saves).
   void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgb);
@@ -65,6 +65,7 @@ class GlRenderer {
     std::array<float, 9> normal;
     Vector3 size;
     float halfSegment = 0.0f;
+    float reach = 0.0f;  // bounding radius about the model's origin, generous
     const Material* material = nullptr;
     MeshShape shape = MeshShape::Box;
     bool castShadows = true, receiveShadows = true, transparent = false;
@@ -77,21 +78,42 @@ class GlRenderer {
     bool shadows = false;
   };
 
+  struct Batch {
+    enum class Pass { Opaque, Transparent, Shadow };
+    Pass pass;
+    MeshShape shape;
+    int first, count;  // instance records
+  };
+  // Per instance: model matrix 16, normal matrix 9, size and half segment 4, colour 4,
+  // emission and smoothness 4, metallic and shadow receiving 4.
+  static constexpr std::size_t kInstanceFloats = 41;
+  static constexpr float kShadowRadius = 11.0f;
+  // Round meshes' segments around: vertex work, not pixels, bounds a software rasterizer on a
+  // fight's many small body parts, and 16 still reads as round at fighter size.
+  static constexpr int kSegments = 16;
+
   void Collect(Scene& scene);
-  void ShadowPass(const Vector3& focus);
+  // Aims the shadow map's box at the focus; returns the box's (snapped) centre.
+  Vector3 PlaceShadow(const Vector3& focus);
+  void BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach);
+  void DrawBatches(Batch::Pass pass);
+  void ShadowPass();
   void SkyPass(const Matrix4& viewProj, Vector3 eye);
   void MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent);
   void UiPass(int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject,
               bool caretVisible);
-  void DrawMesh(const Program& p, const DrawRecord& r);
 
   GlApi gl_;
   bool ready_ = false;
   std::unique_ptr<Program> meshProgram_, shadowProgram_, skyProgram_, uiProgram_;
   MeshBuffers meshes_[5];
   unsigned emptyVao_ = 0;
+  unsigned instanceVbo_ = 0;
+  std::size_t instanceVboBytes_ = 0;
+  std::vector<float> instances_;
+  std::vector<Batch> batches_;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
-  int shadowSize_ = 2048;
+  int shadowSize_ = 1024;
   Matrix4 lightViewProj_;
   bool shadowsThisFrame_ = false;
   unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0;

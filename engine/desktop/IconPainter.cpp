@@ -41,13 +41,13 @@ void Over(Rgba& dst, Rgba src, float coverage) {
 
 // One fighter in units of a 256 tile; `dir` +1 faces right.
 float Fighter(float x, float y, float cx, float dir) {
-  float d = std::hypot(x - cx, y - 78) - 19;                                    // head
-  d = std::min(d, Segment(x, y, cx, 108, cx - 4 * dir, 160) - 17);              // torso
-  d = std::min(d, Segment(x, y, cx, 112, cx + 52 * dir, 104) - 9);              // punching arm
-  d = std::min(d, std::hypot(x - (cx + 56 * dir), y - 104) - 14);               // fist
-  d = std::min(d, Segment(x, y, cx - 2 * dir, 116, cx - 26 * dir, 140) - 8);    // guard arm
-  d = std::min(d, Segment(x, y, cx - 4 * dir, 166, cx + 16 * dir, 212) - 10);   // front leg
-  d = std::min(d, Segment(x, y, cx - 6 * dir, 166, cx - 32 * dir, 210) - 10);   // back leg
+  float d = std::hypot(x - cx, y - 78) - 19;                                   // head
+  d = std::min(d, Segment(x, y, cx, 108, cx - 4 * dir, 160) - 17);             // torso
+  d = std::min(d, Segment(x, y, cx, 112, cx + 52 * dir, 104) - 9);             // punching arm
+  d = std::min(d, std::hypot(x - (cx + 56 * dir), y - 104) - 14);              // fist
+  d = std::min(d, Segment(x, y, cx - 2 * dir, 116, cx - 26 * dir, 140) - 8);   // guard arm
+  d = std::min(d, Segment(x, y, cx - 4 * dir, 166, cx + 16 * dir, 212) - 10);  // front leg
+  d = std::min(d, Segment(x, y, cx - 6 * dir, 166, cx - 32 * dir, 210) - 10);  // back leg
   return d;
 }
 
@@ -76,7 +76,8 @@ std::vector<std::uint8_t> IconPainter::Paint(int size) {
         Over(c, {0.93f, 0.26f, 0.22f, 1}, 0.5f - red * aa);
         Over(c, {0.22f, 0.62f, 0.98f, 1}, 0.5f - blue * aa);
       }
-      const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4;
+      const std::size_t i =
+          (static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4;
       // Stored straight (not premultiplied), as PNG wants.
       const float a = c.a;
       auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };

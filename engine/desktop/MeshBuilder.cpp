@@ -107,7 +107,8 @@ void BuildCylinder(MeshData& d, int segments) {
       Add(d, {std::cos(phi) * 0.5f, y, std::sin(phi) * 0.5f}, n);
     }
     for (int s = 0; s < segments; ++s)
-      d.indices.insert(d.indices.end(), {centre, centre + 1 + static_cast<std::uint32_t>(s), centre + 2 + static_cast<std::uint32_t>(s)});
+      d.indices.insert(d.indices.end(), {centre, centre + 1 + static_cast<std::uint32_t>(s),
+                                         centre + 2 + static_cast<std::uint32_t>(s)});
   }
 }
 
@@ -124,11 +125,21 @@ MeshData MeshBuilder::Build(MeshShape shape, int segments) {
   segments = std::max(segments, 6);
   MeshData d;
   switch (shape) {
-    case MeshShape::Box: BuildBox(d); break;
-    case MeshShape::Sphere: BuildSphere(d, segments, false); break;
-    case MeshShape::Capsule: BuildSphere(d, segments, true); break;
-    case MeshShape::Cylinder: BuildCylinder(d, segments); break;
-    case MeshShape::Plane: BuildPlane(d); break;
+    case MeshShape::Box:
+      BuildBox(d);
+      break;
+    case MeshShape::Sphere:
+      BuildSphere(d, segments, false);
+      break;
+    case MeshShape::Capsule:
+      BuildSphere(d, segments, true);
+      break;
+    case MeshShape::Cylinder:
+      BuildCylinder(d, segments);
+      break;
+    case MeshShape::Plane:
+      BuildPlane(d);
+      break;
   }
   FixWinding(d);
   return d;

@@ -55,8 +55,8 @@ std::vector<std::uint8_t> PngWriter::Encode(const std::uint8_t* pixels, int widt
     header[i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
     header[4 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
   }
-  header[8] = 8;                          // bits per channel
-  header[9] = channels == 4 ? 6 : 2;      // colour type: RGBA or RGB
+  header[8] = 8;                             // bits per channel
+  header[9] = channels == 4 ? 6 : 2;         // colour type: RGBA or RGB
   header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
   Chunk(out, "IHDR", header, sizeof header);
   Chunk(out, "IDAT", packed.data(), packedSize);

@@ -11,8 +11,7 @@ struct PngWriter {
   // The PNG file's bytes; `channels` is 3 (RGB) or 4 (RGBA). Empty on bad arguments.
   static std::vector<std::uint8_t> Encode(const std::uint8_t* pixels, int width, int height, int channels);
   // Encodes and writes the file (its folder is created); false, after a log line, on failure.
-  static bool Write(const std::filesystem::path& file, const std::uint8_t* pixels, int width, int height,
-                    int channels);
+  static bool Write(const std::filesystem::path& file, const std::uint8_t* pixels, int width, int height, int channels);
 };
 
 }  // namespace rb

@@ -56,7 +56,8 @@ void UiBatch::Quad(const UiDrawItem& item, Rect r, float rotationDegrees, float 
   const Color c = item.color;
   const Rect clip = item.clipped ? item.clip : Rect{-kNoClip, -kNoClip, 2 * kNoClip, 2 * kNoClip};
   const bool filled = item.kind == UiDrawItem::Kind::Image && item.imageType == Image::Type::Filled;
-  const float fillMode = filled ? static_cast<float>(2 * static_cast<int>(item.fillMethod) + (item.fillOrigin ? 1 : 0)) : -1.0f;
+  const float fillMode =
+      filled ? static_cast<float>(2 * static_cast<int>(item.fillMethod) + (item.fillOrigin ? 1 : 0)) : -1.0f;
   const Vector2 centre = r.center();
   const float cs = std::cos(rotationDegrees * Mathf::Deg2Rad), sn = std::sin(rotationDegrees * Mathf::Deg2Rad);
   auto vertex = [&](float lx, float ly) {

@@ -20,8 +20,8 @@
 namespace rb {
 
 struct UiVertex {
-  float x, y;      // screen pixels
-  float u, v;      // glyphs: atlas coordinates; shapes: pixels inside the quad
+  float x, y;  // screen pixels
+  float u, v;  // glyphs: atlas coordinates; shapes: pixels inside the quad
   float r, g, b, a;
   float clipX0, clipY0, clipX1, clipY1;
   float kind;      // 0 shape, 1 glyph

@@ -49,7 +49,8 @@ void AnimCopier::Update() {
     Log::Error("AnimCopier on '" + gameObject().name + "': its joint is configured in world space.");
   }
   Transform* parentBone = ConnectedBone();
-  const Quaternion wanted = parentBone ? Quaternion::Inverse(parentBone->rotation()) * bone->rotation() : bone->rotation();
+  const Quaternion wanted =
+      parentBone ? Quaternion::Inverse(parentBone->rotation()) * bone->rotation() : bone->rotation();
   joint->targetRotation = TargetRotation(*joint, wanted, startRelative);
 }
 

@@ -28,7 +28,7 @@ class AnimCopier : public Component {
   Transform* ConnectedFrame() const;
   Transform* ConnectedBone() const;
 
-  Quaternion startingRot;     // world rotation of the part when last enabled
+  Quaternion startingRot;    // world rotation of the part when last enabled
   Quaternion startRelative;  // the same, relative to the connected body
   bool warnedWorldSpace = false;
 };

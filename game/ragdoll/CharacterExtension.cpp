@@ -20,7 +20,8 @@ namespace {
 
 std::string Upper(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return out;
 }
 
@@ -109,7 +110,8 @@ void CharacterExtension::PlayeHitSound() {
 // Health and names
 
 void CharacterExtension::CheckHealth() {
-  myHealthInfo.myHealth = authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
+  myHealthInfo.myHealth =
+      authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
   startingHealth = myHealthInfo.myHealth;
   opponenetPower = StoredFloat(SharedPref::OpponentPower);
   playerPower = StoredFloat(SharedPref::PlayerPower);
@@ -218,7 +220,8 @@ void CharacterExtension::CollectJoints() {
   meshRenderers.clear();
   for (Transform* child : transform().children()) {
     for (Joint* j : child->gameObject().GetComponentsInChildren<Joint>(true)) joints.emplace_back(j);
-    for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true)) meshRenderers.emplace_back(r);
+    for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true))
+      meshRenderers.emplace_back(r);
   }
 }
 

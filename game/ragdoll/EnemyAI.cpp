@@ -11,7 +11,8 @@ void EnemyAI::Start() { StartCoroutine(StartUp()); }
 Sequence EnemyAI::StartUp() {
   startingHealth = authoredHealth + StoredFloat(SharedPref::OpponentHealth);
   Store* store = Store::TryGet();
-  if ((store ? store->GetInt(SharedPref::Level, 0) : 0) == 0) startingHealth = authoredHealth / kFirstLevelHealthDivisor;
+  if ((store ? store->GetInt(SharedPref::Level, 0) : 0) == 0)
+    startingHealth = authoredHealth / kFirstLevelHealthDivisor;
   myHealthInfo.myHealth = startingHealth;
   SetEnemyName();
   StartCoroutine(StartFighting());

@@ -46,8 +46,8 @@ void PlayerController::CheckOpponentDistanceAndDirection() {
   const bool gotHit = Physics::Raycast(a, rayDir, hit, maxRayDistance, mask);
   distanceBWPlayers = Vector3::Distance(a, b);
 
-  if (gotHit && rotateplayers && hit.transform &&
-      hit.transform->gameObject().name.find("Spine") != std::string::npos && distanceBWPlayers > maxDistanceToFight) {
+  if (gotHit && rotateplayers && hit.transform && hit.transform->gameObject().name.find("Spine") != std::string::npos &&
+      distanceBWPlayers > maxDistanceToFight) {
     if (rayDir.z < 0.0f && areOpposite) {
       areOpposite = false;
       SetMyDirection(false);

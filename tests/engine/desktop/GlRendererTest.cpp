@@ -1,8 +1,7 @@
 // The renderer and the front end on a real GL context. They need a display: the SDL off-screen
 // driver serves where there is none; where no GL 3.3 context opens at all they skip.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -228,7 +227,9 @@ TEST(DesktopFrontEndTest, TakesScreenshotsAndReportsThePauseKey) {
   std::ifstream in(dir.path() / "late.png", std::ios::binary);
   const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(png.size(), 33u);
-  const auto be32 = [&](std::size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
+  const auto be32 = [&](std::size_t at) {
+    return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+  };
   EXPECT_EQ(be32(16), front.window().drawableWidth());
   EXPECT_EQ(be32(20), front.window().drawableHeight());
 

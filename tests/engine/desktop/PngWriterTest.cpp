@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <cstdint>
@@ -38,7 +37,8 @@ struct Decoded {
   bool ended = false;
   for (std::size_t at = 8; at + 12 <= png.size() && !ended;) {
     const std::uint32_t len = Read32(png, at);
-    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
     if (at + 12 + len > png.size()) return ::testing::AssertionFailure() << type << " runs past the end";
     const uLong crc = crc32(0L, png.data() + at + 4, len + 4);
     if (crc != Read32(png, at + 8 + len)) return ::testing::AssertionFailure() << "bad CRC in " << type;
@@ -71,15 +71,27 @@ struct Decoded {
     for (std::size_t i = 0; i < stride; ++i) {
       const int a = i >= static_cast<std::size_t>(out.channels) ? row[i - static_cast<std::size_t>(out.channels)] : 0;
       const int b = up ? up[i] : 0;
-      const int c = up && i >= static_cast<std::size_t>(out.channels) ? up[i - static_cast<std::size_t>(out.channels)] : 0;
+      const int c =
+          up && i >= static_cast<std::size_t>(out.channels) ? up[i - static_cast<std::size_t>(out.channels)] : 0;
       int predictor = 0;
       switch (filter) {
-        case 0: predictor = 0; break;
-        case 1: predictor = a; break;
-        case 2: predictor = b; break;
-        case 3: predictor = (a + b) / 2; break;
-        case 4: predictor = Paeth(a, b, c); break;
-        default: return ::testing::AssertionFailure() << "filter " << int{filter};
+        case 0:
+          predictor = 0;
+          break;
+        case 1:
+          predictor = a;
+          break;
+        case 2:
+          predictor = b;
+          break;
+        case 3:
+          predictor = (a + b) / 2;
+          break;
+        case 4:
+          predictor = Paeth(a, b, c);
+          break;
+        default:
+          return ::testing::AssertionFailure() << "filter " << int{filter};
       }
       row[i] = static_cast<std::uint8_t>(in[i] + predictor);
     }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -67,9 +66,9 @@ TEST(SdlInputMapping, WindowPointsBecomeScreenPixelsWithYUp) {
     int ww, wh, dw, dh;
     Vector2 expected;
   } cases[] = {
-      {0, 0, 1280, 720, 1280, 720, {0.5f, 719.5f}},         // top-left pixel
-      {1279, 719, 1280, 720, 1280, 720, {1279.5f, 0.5f}},   // bottom-right pixel
-      {640, 360, 1280, 720, 2560, 1440, {1281, 719}},       // high DPI: two pixels per point
+      {0, 0, 1280, 720, 1280, 720, {0.5f, 719.5f}},        // top-left pixel
+      {1279, 719, 1280, 720, 1280, 720, {1279.5f, 0.5f}},  // bottom-right pixel
+      {640, 360, 1280, 720, 2560, 1440, {1281, 719}},      // high DPI: two pixels per point
       {100, 50, 800, 600, 800, 600, {100.5f, 549.5f}},
   };
   for (const Case& c : cases) {
@@ -84,13 +83,11 @@ TEST(SdlInputMapping, StickAxesGetADeadZoneAndYUp) {
     std::int16_t x, y;
     Vector2 expected;
   } cases[] = {
-      {0, 0, {0, 0}},
-      {3000, -3000, {0, 0}},                    // resting drift stays inside the dead zone
-      {32767, 0, {1, 0}},                       // full right
-      {-32768, 0, {-1, 0}},                     // full left
-      {0, -32768, {0, 1}},                      // pushed away from the player is up
-      {0, 32767, {0, -1}},
-      {16384, 0, {(0.5f - 0.15f) / 0.85f, 0}},  // the range past the dead zone is stretched
+      {0, 0, {0, 0}},       {3000, -3000, {0, 0}},                    // resting drift stays inside the dead zone
+      {32767, 0, {1, 0}},                                             // full right
+      {-32768, 0, {-1, 0}},                                           // full left
+      {0, -32768, {0, 1}},                                            // pushed away from the player is up
+      {0, 32767, {0, -1}},  {16384, 0, {(0.5f - 0.15f) / 0.85f, 0}},  // the range past the dead zone is stretched
   };
   for (const Case& c : cases) {
     const Vector2 v = SdlInput::StickFromAxes(c.x, c.y);
@@ -121,7 +118,10 @@ TEST_F(SdlInputTest, ButtonsScaleWithTheWindowAndTakeClicksWhereTheyAreDrawn) {
   button->onClick.AddListener([&] { ++clicks; });
   struct Size {
     int ww, wh, dw, dh;
-  } sizes[] = {{1280, 720, 1280, 720}, {1920, 1080, 1920, 1080}, {800, 600, 800, 600}, {1280, 720, 2560, 1440},
+  } sizes[] = {{1280, 720, 1280, 720},
+               {1920, 1080, 1920, 1080},
+               {800, 600, 800, 600},
+               {1280, 720, 2560, 1440},
                {600, 900, 600, 900}};
   for (const Size& s : sizes) {
     const std::string what = std::to_string(s.ww) + "x" + std::to_string(s.wh) + " @" + std::to_string(s.dw);
@@ -153,8 +153,8 @@ TEST_F(SdlInputTest, KeysByScancodeDriveTheJoystick) {
     SDL_Scancode key;
     Vector2 expected;
   } cases[] = {
-      {SDL_SCANCODE_W, {0, 1}},    {SDL_SCANCODE_S, {0, -1}},   {SDL_SCANCODE_A, {-1, 0}},
-      {SDL_SCANCODE_D, {1, 0}},    {SDL_SCANCODE_UP, {0, 1}},   {SDL_SCANCODE_DOWN, {0, -1}},
+      {SDL_SCANCODE_W, {0, 1}},     {SDL_SCANCODE_S, {0, -1}},    {SDL_SCANCODE_A, {-1, 0}},
+      {SDL_SCANCODE_D, {1, 0}},     {SDL_SCANCODE_UP, {0, 1}},    {SDL_SCANCODE_DOWN, {0, -1}},
       {SDL_SCANCODE_LEFT, {-1, 0}}, {SDL_SCANCODE_RIGHT, {1, 0}},
   };
   for (const Case& c : cases) {

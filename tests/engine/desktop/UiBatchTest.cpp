@@ -16,12 +16,12 @@ TEST(GlyphAtlasTest, Utf8DecodesAndBadBytesReadAsReplacement) {
     std::vector<char32_t> expected;
   } cases[] = {
       {"Ab", {U'A', U'b'}},
-      {"\xC3\xA9t\xC3\xA9", {0xE9, U't', 0xE9}},      // été
-      {"\xE2\x82\xAC", {0x20AC}},                     // euro sign
-      {"\xF0\x9F\x98\x80", {0x1F600}},                // four bytes
-      {"\xFFx", {0xFFFD, U'x'}},                      // not a lead byte
-      {"\xC3(", {0xFFFD, U'('}},                      // a lead byte without its follower
-      {"ab\xE2\x82", {U'a', U'b', 0xFFFD}},           // cut short by the end
+      {"\xC3\xA9t\xC3\xA9", {0xE9, U't', 0xE9}},  // été
+      {"\xE2\x82\xAC", {0x20AC}},                 // euro sign
+      {"\xF0\x9F\x98\x80", {0x1F600}},            // four bytes
+      {"\xFFx", {0xFFFD, U'x'}},                  // not a lead byte
+      {"\xC3(", {0xFFFD, U'('}},                  // a lead byte without its follower
+      {"ab\xE2\x82", {U'a', U'b', 0xFFFD}},       // cut short by the end
   };
   for (const Case& c : cases) {
     std::vector<char32_t> got;

@@ -47,9 +47,8 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
     const float ph = player->myHealthInfo.myHealth, eh = enemy->myHealthInfo.myHealth;
     w.Step();
     reactionSeen = reactionSeen || CharacterExtension::isReacting;
-    for (auto [before, after, allowed, count] :
-         {std::tuple{ph, player->myHealthInfo.myHealth, &toPlayer, &playerHits},
-          std::tuple{eh, enemy->myHealthInfo.myHealth, &toEnemy, &enemyHits}}) {
+    for (auto [before, after, allowed, count] : {std::tuple{ph, player->myHealthInfo.myHealth, &toPlayer, &playerHits},
+                                                 std::tuple{eh, enemy->myHealthInfo.myHealth, &toEnemy, &enemyHits}}) {
       if (after == before) continue;
       ++*count;
       const float drop = before - after;

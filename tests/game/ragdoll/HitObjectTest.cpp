@@ -14,7 +14,7 @@ struct ContactCase {
   bool targetStrikes;  // the touched part is a fist or foot too
   bool sameSide;       // the touched part is the striker's own
   bool fightRunning;
-  bool reacting;       // another reaction holds the lock
+  bool reacting;  // another reaction holds the lock
   bool targetHasHitObject;
   bool counts;
 };

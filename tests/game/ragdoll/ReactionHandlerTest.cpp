@@ -74,7 +74,8 @@ TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
   pose->targetRotation = Quaternion::Euler(-60, 0, 0);
   pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
   pose->axis = {0, 0, 1};
-  table->bodyPartConfigJoints.push_back({"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
+  table->bodyPartConfigJoints.push_back(
+      {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
   ASSERT_EQ(Reaction::Instance(), table);
 
   GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
