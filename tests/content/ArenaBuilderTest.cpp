@@ -1,5 +1,6 @@
-// The shipped arenas and guns: they load without complaint, every arena has its spawn points,
-// its own hurdles, fence and pick-up places, everything built can be seen, and a bad file
+// The shipped arenas and guns: they load without complaint, every arena has its spawn points
+// facing each other along world z, its own hurdles, fence and pick-up places turned with it,
+// everything built can be seen, and a bad file
 // falls back to the built-in content with one error line.
 #include <gtest/gtest.h>
 
@@ -98,9 +99,17 @@ TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {
     EXPECT_EQ(env.playerPos->parent(), &env.ENV->transform());
     const Vector3 player = env.playerPos->position(), enemy = env.enemyPos->position();
     EXPECT_GT(Vector3::Distance(player, enemy), 4.0f);
-    // The two spawns face each other.
-    EXPECT_GT(Vector3::Dot(env.playerPos->forward(), enemy - player), 0.0f);
-    EXPECT_GT(Vector3::Dot(env.enemyPos->forward(), player - enemy), 0.0f);
+    // The fighters' turn-around tells the sides apart along world z: the spawns stand on a line
+    // parallel to z, the player on the -z side, and face each other along it.
+    EXPECT_NEAR(player.x, enemy.x, 1e-3f);
+    EXPECT_NEAR(player.y, enemy.y, 1e-3f);
+    EXPECT_LT(player.z, enemy.z);
+    EXPECT_GT(Vector3::Dot(env.playerPos->forward(), Vector3::Forward()), 0.999f);
+    EXPECT_GT(Vector3::Dot(env.enemyPos->forward(), Vector3::Back()), 0.999f);
+    // Every other part of the arena turns with the spawns: read back in the arena root's own
+    // axes, the shared obstacles and the pick-ups stand where the file puts them.
+    const Transform& root = env.ENV->transform();
+    auto inArena = [&root](const Transform& t) { return root.InverseTransformPoint(t.position()); };
     Transform* floor = env.ENV->transform().Find("Floor");
     ASSERT_NE(floor, nullptr);
     EXPECT_NE(floor->gameObject().GetComponent<BoxCollider>(), nullptr);
@@ -110,12 +119,19 @@ TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {
     std::vector<GameObject*> fence = ActiveChildren(*set.fence);
     ASSERT_EQ(fence.size(), 1u);
     EXPECT_EQ(fence[0]->name, prefix + "Fence");
-    EXPECT_FALSE(fence[0]->GetComponentsInChildren<HurdleController>().empty());
+    const std::vector<HurdleController*> segments = fence[0]->GetComponentsInChildren<HurdleController>();
+    ASSERT_EQ(segments.size(), arenas[i].fence.segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k)
+      EXPECT_LT(Vector3::Distance(inArena(segments[k]->transform()), arenas[i].fence.segments[k].position), 1e-3f)
+          << arenas[i].fence.segments[k].name;
     EXPECT_TRUE(Visible(*fence[0]));
-    for (auto& slot : set.hurdles) {
+    for (std::size_t j = 0; j < set.hurdles.size(); ++j) {
+      GameObject* slot = set.hurdles[j].get();
       std::vector<GameObject*> shown = ActiveChildren(*slot);
       ASSERT_EQ(shown.size(), 1u) << slot->name;
       EXPECT_EQ(shown[0]->name.rfind(prefix, 0), 0u) << shown[0]->name;
+      const HurdleDefinition& authored = arenas[i].hurdles[j % arenas[i].hurdles.size()];
+      EXPECT_LT(Vector3::Distance(inArena(shown[0]->transform()), authored.body.position), 1e-3f) << authored.name;
       EXPECT_NE(shown[0]->GetComponent<HurdleController>(), nullptr);
       auto* solid = shown[0]->GetComponent<Collider>();
       ASSERT_NE(solid, nullptr);
@@ -124,12 +140,15 @@ TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {
     }
     // Each side's pick-ups stand on that side, where this arena puts them.
     for (auto& g : set.playerGuns) {
-      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), arenas[i].playerPickup), 1e-4f);
+      EXPECT_LT(Vector3::Distance(inArena(g.mygun->transform()), arenas[i].playerPickup), 1e-3f);
       EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), player),
                 Vector3::Distance(g.mygun->transform().position(), enemy));
     }
-    for (auto& g : set.opponentGuns)
-      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), arenas[i].opponentPickup), 1e-4f);
+    for (auto& g : set.opponentGuns) {
+      EXPECT_LT(Vector3::Distance(inArena(g.mygun->transform()), arenas[i].opponentPickup), 1e-3f);
+      EXPECT_LT(Vector3::Distance(g.mygun->transform().position(), enemy),
+                Vector3::Distance(g.mygun->transform().position(), player));
+    }
   }
 }
 
