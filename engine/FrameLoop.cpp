@@ -52,8 +52,10 @@ void FrameLoop::Frame(float realSeconds) {
     const float step = Time::fixedDeltaTime;
     Time::inFixedTimeStep = true;
     Time::deltaTime = step;
+    if (fixedStepProbe) fixedStepProbe(true);
     ForEachRunning([](Component& c) { c.FixedUpdate(); });
     if (physicsStep_) physicsStep_(step);
+    if (fixedStepProbe) fixedStepProbe(false);
     Time::inFixedTimeStep = false;
     accumulator_ -= step;
     ++steps;

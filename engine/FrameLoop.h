@@ -33,6 +33,9 @@ class FrameLoop {
   // Longest game time one frame may cover, so a stall does not become a burst of steps.
   float maximumDeltaTime = 1.0f / 3.0f;
   int maxStepsPerFrame = 16;
+  // Profiling: called with true as a fixed step begins (before its physics-step hooks) and with
+  // false once its world step has ended. Empty in the game.
+  std::function<void(bool begin)> fixedStepProbe;
 
  private:
   template <class Fn>

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -72,6 +71,14 @@ class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
       if (m_predictiveManifolds[i] == m) return true;
     return false;
   }
+  // As Bullet's own, except that the list of last step's predictive manifolds is emptied with
+  // resize(0): Bullet's clear() frees it, so every step with a fast body allocated it anew.
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+    m_predictiveManifolds.resize(0);
+    if (m_nonStaticRigidBodies.size() > 0)
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep);
+  }
 };
 
 }  // namespace
@@ -108,7 +115,31 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
   std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
-  std::set<PairKey> touching;
+  std::vector<PairKey> touching;                      // sorted
+
+  // Scratch of the step, kept so a warm step allocates nothing.
+  struct Ordered {
+    int depth;
+    int seq;  // collection order, so equal depths keep it
+    PhysicsBody* r;
+    bool operator<(const Ordered& o) const { return depth != o.depth ? depth < o.depth : seq < o.seq; }
+  };
+  std::vector<Ordered> poseOrder, writeOrder;
+  std::vector<Touch> found;                         // this step's touches, in first-seen order
+  std::vector<std::pair<PairKey, int>> foundIndex;  // sorted by key: index into found
+  std::vector<PairKey> nowTouching;
+  std::vector<int> began;  // indices into found
+  // One side of a pair that began to touch, as its components are told.
+  struct Party {
+    Ref<Collider> self;
+    Ref<Collider> other;
+    std::array<Ref<GameObject>, 2> receivers;  // the collider's object, then its body's if another
+    int receiverCount = 0;
+    Collision collision;
+    bool trigger = false;
+  };
+  std::vector<Party> parties;
+  std::vector<Ref<Component>> targets;
   bool structureDirty = true;
   std::uint64_t layerGeneration = ~std::uint64_t{0};
   Vector3 gravity{0, 0, 0};
@@ -625,20 +656,21 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   // it follows through its joints, since jumping too would move it twice. Parents go first so
   // a jump carries down the hierarchy.
   void SyncPoses() {
-    std::vector<std::pair<int, PhysicsBody*>> order;
+    std::vector<Ordered>& order = poseOrder;
+    order.clear();
     auto collect = [&order](PhysicsBody& r) {
       r.moved = r.teleported = false;
       if (!r.inWorld) return;
       int depth = 0;
       for (Transform* t = r.object->transform().parent(); t; t = t->parent()) ++depth;
-      order.emplace_back(depth, &r);
+      order.push_back({depth, static_cast<int>(order.size()), &r});
     };
     for (auto& r : rigids) collect(*r);
     for (auto& e : colliders)
       if (e.own) collect(*e.own);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [depth, rp] : order) {
-      PhysicsBody& r = *rp;
+    std::sort(order.begin(), order.end());  // stable through seq; std::stable_sort would allocate
+    for (const Ordered& o : order) {
+      PhysicsBody& r = *o.r;
       const Transform& t = r.object->transform();
       const Vector3 p = t.position();
       const Quaternion q = t.rotation();
@@ -931,7 +963,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     UpdateDrives(dt);
     world.getSolverInfo().m_numIterations = std::clamp(owner->solverIterations, 1, kMaxSolverIterations);
     for (auto& r : rigids) r->preStepVelocity = FromBt(r->rigid()->getLinearVelocity());
+    if (owner->bulletStepProbe) owner->bulletStepProbe(true);
     world.stepSimulation(dt, 0, dt);
+    if (owner->bulletStepProbe) owner->bulletStepProbe(false);
     for (auto& r : rigids) {
       if (!r->rigidbody->isKinematic) continue;
       r->preStepVelocity = FromBt(r->rigid()->getLinearVelocity());
@@ -947,11 +981,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   // Dynamic bodies move their Transforms; parents first so a nested body lands where it was.
   void WriteBack() {
-    struct Write {
-      PhysicsBody* r;
-      int depth;
-    };
-    std::vector<Write> writes;
+    std::vector<Ordered>& writes = writeOrder;
+    writes.clear();
     for (auto& r : rigids) {
       if (!r->inWorld || !r->isDynamic()) continue;
       btRigidBody* body = r->rigid();
@@ -961,15 +992,15 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
       if (!body->isActive()) continue;
       int depth = 0;
       for (Transform* t = r->object->transform().parent(); t; t = t->parent()) ++depth;
-      writes.push_back({r.get(), depth});
+      writes.push_back({depth, static_cast<int>(writes.size()), r.get()});
     }
-    std::stable_sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.depth < b.depth; });
-    for (const Write& w : writes) {
+    std::sort(writes.begin(), writes.end());
+    for (const Ordered& w : writes) {
       const btTransform pose = w.r->rigid()->getWorldTransform() * w.r->comFrame.inverse();
       w.r->object->transform().SetPositionAndRotation(FromBt(pose.getOrigin()),
                                                       FromBt(pose.getRotation()).Normalized());
     }
-    for (const Write& w : writes) w.r->Agree(w.r->object->transform());
+    for (const Ordered& w : writes) w.r->Agree(w.r->object->transform());
   }
 
   static Collider* ColliderAt(const PhysicsBody* r, int index) {
@@ -978,8 +1009,17 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     return index < 0 ? nullptr : r->colliders[static_cast<std::size_t>(index)];
   }
 
+  Touch& FoundTouch(const PairKey& key) {
+    auto it = std::lower_bound(foundIndex.begin(), foundIndex.end(), key,
+                               [](const std::pair<PairKey, int>& e, const PairKey& k) { return e.first < k; });
+    if (it != foundIndex.end() && it->first == key) return found[static_cast<std::size_t>(it->second)];
+    foundIndex.insert(it, {key, static_cast<int>(found.size())});
+    return found.emplace_back();
+  }
+
   void NotifyContacts() {
-    std::map<PairKey, Touch> found;
+    found.clear();
+    foundIndex.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
       btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
@@ -992,7 +1032,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         Collider* c1 = ColliderAt(r1, pt.m_index1);
         if (!c0 || !c1) continue;
         const bool zeroIsLo = c0->instanceId() < c1->instanceId();
-        Touch& t = found[Key(c0, c1)];
+        Touch& t = FoundTouch(Key(c0, c1));
         t.lo = zeroIsLo ? c0 : c1;
         t.hi = zeroIsLo ? c1 : c0;
         t.rlo = zeroIsLo ? r0 : r1;
@@ -1006,34 +1046,29 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
           t.points[static_cast<std::size_t>(t.count++)] = {FromBt(pt.getPositionWorldOnB()), normal, distance};
       }
     }
-    std::set<PairKey> now;
-    std::vector<Touch> began;
-    for (auto& [key, t] : found) {
-      const bool was = touching.count(key) > 0;
-      if (was || t.minDistance <= kTouchDistance) now.insert(key);
-      if (!was && t.minDistance <= kTouchDistance) began.push_back(t);
+    // In key order, so the pairs that began are told in a stable order.
+    nowTouching.clear();
+    began.clear();
+    for (const auto& [key, index] : foundIndex) {
+      const Touch& t = found[static_cast<std::size_t>(index)];
+      const bool was = std::binary_search(touching.begin(), touching.end(), key);
+      if (was || t.minDistance <= kTouchDistance) nowTouching.push_back(key);
+      if (!was && t.minDistance <= kTouchDistance) began.push_back(index);
     }
-    touching.swap(now);
+    touching.swap(nowTouching);
     if (began.empty()) return;
 
     // Every reference is taken before any game code runs, so what a handler destroys reads
     // as absent to the handlers after it.
-    struct Party {
-      Ref<Collider> self;
-      Ref<Collider> other;
-      std::vector<Ref<GameObject>> receivers;
-      Collision collision;
-      bool trigger = false;
-    };
     auto makeParty = [](Collider* self, PhysicsBody* selfBody, Collider* other, PhysicsBody* otherBody, const Touch& t,
                         bool isLo) {
       Party p;
       p.self = Ref<Collider>(self);
       p.other = Ref<Collider>(other);
       p.trigger = self->isTrigger || other->isTrigger;
-      p.receivers.push_back(Ref<GameObject>(&self->gameObject()));
+      p.receivers[p.receiverCount++] = Ref<GameObject>(&self->gameObject());
       if (selfBody->rigidbody && &selfBody->rigidbody->gameObject() != &self->gameObject())
-        p.receivers.push_back(Ref<GameObject>(&selfBody->rigidbody->gameObject()));
+        p.receivers[p.receiverCount++] = Ref<GameObject>(&selfBody->rigidbody->gameObject());
       Collision& c = p.collision;
       c.collider = Ref<Collider>(other);
       c.rigidbody = Ref<Rigidbody>(otherBody->rigidbody);
@@ -1049,16 +1084,18 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
       c.impulse = t.impulseOnLo * sign;
       return p;
     };
-    std::vector<Party> parties;
-    for (const Touch& t : began) {
+    parties.clear();
+    for (int index : began) {
+      const Touch& t = found[static_cast<std::size_t>(index)];
       parties.push_back(makeParty(t.lo, t.rlo, t.hi, t.rhi, t, true));
       parties.push_back(makeParty(t.hi, t.rhi, t.lo, t.rlo, t, false));
     }
     for (Party& p : parties) {
       if (!p.self || !p.other) continue;
-      for (auto& receiver : p.receivers) {
+      for (int r = 0; r < p.receiverCount; ++r) {
+        const Ref<GameObject>& receiver = p.receivers[static_cast<std::size_t>(r)];
         if (!receiver) continue;
-        std::vector<Ref<Component>> targets;
+        targets.clear();
         for (auto& comp : receiver->components()) targets.emplace_back(comp.get());
         for (auto& target : targets) {
           if (!target || !target->gameObject().activeInHierarchy() || !p.self || !p.other) continue;
@@ -1069,6 +1106,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
         }
       }
     }
+    // The references go now, not at the next contact.
+    parties.clear();
+    targets.clear();
   }
 
   // ------------------------------------------------------------------------------------------

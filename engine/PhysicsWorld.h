@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "platform/Physics.h"
@@ -45,6 +46,9 @@ class PhysicsWorld {
   int solverIterations = 20;
   // Error reduction of the joints' locked and limited axes: higher holds chains tighter.
   float jointErp = 0.8f;
+  // Profiling: called with true just before Bullet's own step inside Step and with false just
+  // after it, so the engine's share of a step can be told from Bullet's. Empty in the game.
+  std::function<void(bool begin)> bulletStepProbe;
 
   std::size_t bodyCount() const;   // simulated objects in the Bullet world
   std::size_t jointCount() const;  // constraints in the Bullet world

@@ -1,0 +1,261 @@
+// What a real ragdoll fight costs: the game scene exactly as the runtime builds it, played from
+// the menu by the app's autoplay bot through the UI and joystick, so both fighters, the arena,
+// the guns and the contacts going to the game's components are all there.
+//
+//   BM_FightPhysicsStep     one fixed step: every physics-step hook plus the world step
+//                           (pose sync, drives, Bullet, write-back, contact dispatch)
+//   BM_FightBulletStepBare  Bullet's own step inside those same steps: the same world, no
+//                           components, no dispatch; the ratio of the two is our overhead
+//   BM_HeadlessAutoplayFight whole autoplayed fights, as a multiple of real time
+//
+// The step figures cover the fights only (menus and win screens are left out), from one game
+// second into each fight, so building the freshly placed fighters does not count as a step.
+// Heap allocations are counted by a replaced global operator new and by Bullet's allocator
+// hook; both are reported per step.
+#include <LinearMath/btAlignedAllocator.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "app/AutoplayBot.h"
+#include "content/AssetPaths.h"
+#include "content/StartScene.h"
+#include "engine/FrameLoop.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Runtime.h"
+#include "game/core/GameManager.h"
+#include "support/SceneFixture.h"
+
+namespace {
+
+// Main-thread counts: the frame loop, the game and Bullet all run there.
+thread_local std::uint64_t tNews = 0;
+thread_local std::uint64_t tBulletAllocs = 0;
+
+void* CountedMalloc(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* CountedAligned(std::size_t n, std::align_val_t a) {
+  void* p = nullptr;
+  const std::size_t align = std::max(sizeof(void*), static_cast<std::size_t>(a));
+  if (posix_memalign(&p, align, n ? n : 1) != 0) throw std::bad_alloc();
+  return p;
+}
+
+void* BulletAlloc(std::size_t n) {
+  ++tBulletAllocs;
+  return std::malloc(n);
+}
+
+}  // namespace
+
+// The array and no-throw forms of the library forward to these.
+void* operator new(std::size_t n) {
+  ++tNews;
+  return CountedMalloc(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  ++tNews;
+  return CountedAligned(n, a);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace rb {
+namespace {
+
+constexpr std::uint64_t kSeed = 7;
+// Game seconds into a fight before its steps are measured.
+constexpr double kFightWarmUpSeconds = 1.0;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// One headless run of the game with the bot playing; optionally times its fixed steps.
+class FightSession {
+ public:
+  explicit FightSession(int fights) {
+    GameManager::startGame = false;  // a class-wide flag: the previous session may have left it set
+    btAlignedAllocSetCustom(BulletAlloc, std::free);
+    RuntimeOptions options;
+    options.dataDir = dir_.path();
+    options.assetsDir = AssetPaths::Find();
+    options.seed = kSeed;
+    options.echoLog = false;
+    runtime_ = std::make_unique<Runtime>(options);
+    StartOptions start;
+    start.mode = GameType::ragdoll;
+    start.autoplay = true;
+    start.fights = fights;
+    StartScene::Build(runtime_->scene(), start);
+    GameObject* holder = runtime_->scene().CreateObject("AutoplayBot");
+    holder->dontDestroyOnLoad = true;
+    auto* bot = holder->AddComponent<AutoplayBot>(runtime_->input(), fights, kSeed);
+    bot->report = [](const std::string&) {};
+    bot->finished = [this](int code) { runtime_->RequestQuit(code); };
+
+    physics_ = PhysicsWorld::Find(runtime_->scene());
+    runtime_->loop().fixedStepProbe = [this](bool begin) { OnFixedStep(begin); };
+    physics_->bulletStepProbe = [this](bool begin) { OnBulletStep(begin); };
+  }
+
+  ~FightSession() {
+    runtime_->loop().fixedStepProbe = {};
+    physics_->bulletStepProbe = {};
+  }
+
+  Runtime& runtime() { return *runtime_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  // Runs frames until `n` more fight steps were measured; false if the run ended first.
+  bool RunMeasuredSteps(std::uint64_t n) {
+    const std::uint64_t target = measured.steps + n;
+    while (measured.steps < target) {
+      if (runtime_->finished()) return false;
+      Frame();
+    }
+    return true;
+  }
+
+  void Frame() {
+    if (GameManager::startGame && !fightStart_) fightStart_ = Time::time;
+    if (!GameManager::startGame) fightStart_.reset();
+    runtime_->Frame();
+  }
+
+  struct Totals {
+    std::uint64_t steps = 0;
+    double stepSeconds = 0, bulletSeconds = 0;
+    std::uint64_t news = 0, bulletAllocs = 0, stepsAllocating = 0;
+  };
+  Totals measured;
+
+ private:
+  bool Measuring() const {
+    return fightStart_ && GameManager::startGame && Time::time - *fightStart_ >= kFightWarmUpSeconds;
+  }
+
+  void OnFixedStep(bool begin) {
+    if (begin) {
+      inStep_ = Measuring();
+      if (!inStep_) return;
+      news0_ = tNews;
+      bullet0_ = tBulletAllocs;
+      stepStart_ = Clock::now();
+      return;
+    }
+    if (!inStep_) return;
+    const Clock::time_point end = Clock::now();
+    inStep_ = false;
+    measured.stepSeconds += Seconds(end - stepStart_);
+    const std::uint64_t news = tNews - news0_, bullet = tBulletAllocs - bullet0_;
+    measured.news += news;
+    measured.bulletAllocs += bullet;
+    measured.stepsAllocating += (news + bullet) > 0;
+    ++measured.steps;
+  }
+
+  void OnBulletStep(bool begin) {
+    if (!inStep_) return;
+    if (begin)
+      bulletStart_ = Clock::now();
+    else
+      measured.bulletSeconds += Seconds(Clock::now() - bulletStart_);
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<Runtime> runtime_;
+  PhysicsWorld* physics_ = nullptr;
+  std::optional<double> fightStart_;
+  bool inStep_ = false;
+  std::uint64_t news0_ = 0, bullet0_ = 0;
+  Clock::time_point stepStart_, bulletStart_;
+};
+
+enum class StepPart { Whole = 0, BulletOnly = 1 };
+
+// Each iteration is one measured fight step; the reported time is that step's, or Bullet's part
+// of it. The same seed plays the same fight for both, so the two see the same steps.
+void FightStep(benchmark::State& state, StepPart part) {
+  FightSession session(1000);
+  if (!session.RunMeasuredSteps(1)) {
+    state.SkipWithError("no fight started");
+    return;
+  }
+  session.measured = {};
+  for (auto _ : state) {
+    const FightSession::Totals before = session.measured;
+    if (!session.RunMeasuredSteps(1)) {
+      state.SkipWithError("the run ended");
+      return;
+    }
+    const FightSession::Totals& now = session.measured;
+    state.SetIterationTime(part == StepPart::Whole ? now.stepSeconds - before.stepSeconds
+                                                   : now.bulletSeconds - before.bulletSeconds);
+  }
+  const FightSession::Totals& t = session.measured;
+  const double steps = static_cast<double>(t.steps);
+  state.counters["steps"] = steps;
+  state.counters["step_us"] = 1e6 * t.stepSeconds / steps;
+  state.counters["bullet_us"] = 1e6 * t.bulletSeconds / steps;
+  state.counters["overhead_x"] = t.stepSeconds / t.bulletSeconds;
+  state.counters["allocs_per_step"] = static_cast<double>(t.news) / steps;
+  state.counters["bullet_allocs_per_step"] = static_cast<double>(t.bulletAllocs) / steps;
+  state.counters["steps_allocating"] = static_cast<double>(t.stepsAllocating);
+  state.counters["bodies"] = static_cast<double>(session.physics().bodyCount());
+  state.counters["joints"] = static_cast<double>(session.physics().jointCount());
+}
+
+void BM_FightPhysicsStep(benchmark::State& state) { FightStep(state, StepPart::Whole); }
+BENCHMARK(BM_FightPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+void BM_FightBulletStepBare(benchmark::State& state) { FightStep(state, StepPart::BulletOnly); }
+BENCHMARK(BM_FightBulletStepBare)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// Whole autoplayed fights from the menu (menus, win screens and level changes included), game
+// seconds per wall second; `fight_x_realtime` counts only the frames of the fights themselves.
+void BM_HeadlessAutoplayFight(benchmark::State& state) {
+  const int fights = static_cast<int>(state.range(0));
+  double gameSeconds = 0, wallSeconds = 0, fightGame = 0, fightWall = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<FightSession>(fights);
+    state.ResumeTiming();
+    const double gameStart = Time::time;
+    const Clock::time_point wallStart = Clock::now();
+    while (!session->runtime().finished()) {
+      const bool inFight = GameManager::startGame;
+      const double before = Time::time;
+      const Clock::time_point frameStart = Clock::now();
+      session->runtime().Frame();
+      if (inFight) {
+        fightWall += Seconds(Clock::now() - frameStart);
+        fightGame += Time::time - before;
+      }
+    }
+    wallSeconds += Seconds(Clock::now() - wallStart);
+    gameSeconds += Time::time - gameStart;
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+  state.counters["x_realtime"] = gameSeconds / wallSeconds;
+  state.counters["fight_x_realtime"] = fightGame / fightWall;
+}
+BENCHMARK(BM_HeadlessAutoplayFight)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rb
