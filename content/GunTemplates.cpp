@@ -158,6 +158,48 @@ GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
 
 namespace {
 
+// What only shows: a glow about the shot, a tracer streak behind it and the muzzle flash, which
+// bursts where the shot leaves the barrel and stays there as the shot flies on.
+void BuildBulletLooks(GameObject& root, const BulletDefinition& def) {
+  Scene& scene = root.scene();
+  const Color glowColour{def.emission.r, def.emission.g, def.emission.b, 0.35f};
+  auto glow = std::make_shared<Material>();
+  glow->name = "TracerGlow";
+  glow->color = glowColour;
+  glow->emission = def.emission;
+  auto* halo = scene.CreateObject("Glow", &root.transform())->AddComponent<MeshRenderer>();
+  halo->shape = MeshShape::Sphere;
+  halo->size = Vector3::One() * (def.radius * 4.0f);
+  halo->material = glow;
+  halo->castShadows = halo->receiveShadows = false;
+
+  // Along the barrel's axis (the shot's local z), trailing behind it.
+  const float length = std::max(0.25f, def.radius * 10.0f);
+  GameObject* streak = scene.CreateObject("Tracer", &root.transform());
+  streak->transform().SetLocalPosition({0, 0, -length * 0.5f});
+  streak->transform().SetLocalEulerAngles({90, 0, 0});
+  auto* tracer = streak->AddComponent<MeshRenderer>();
+  tracer->shape = MeshShape::Capsule;
+  tracer->size = {def.radius * 1.2f, length, def.radius * 1.2f};
+  tracer->material = glow;
+  tracer->castShadows = tracer->receiveShadows = false;
+
+  auto* flash = scene.CreateObject("MuzzleFlash", &root.transform())->AddComponent<ParticleBurst>();
+  flash->count = 10;
+  flash->lifetime = 0.14f;
+  flash->speedMin = 2.0f;
+  flash->speedMax = 5.0f;
+  flash->direction = Vector3::Forward();
+  flash->spreadDegrees = 22.0f;
+  flash->sizeStart = def.radius * 1.6f + 0.03f;
+  flash->gravity = 0.0f;
+  flash->drag = 8.0f;
+  flash->colorStart = {1.0f, 0.95f, 0.7f, 1.0f};
+  flash->colorEnd = {def.emission.r, def.emission.g * 0.6f, def.emission.b * 0.3f, 0.0f};
+  flash->flashSize = 0.22f + def.radius * 2.0f;
+  flash->flashColor = {1.0f, 0.85f, 0.45f, 0.9f};
+}
+
 // The flying part of a bullet; run for the template and again for every copy of it.
 void BuildBulletBody(GameObject& root, const Ref<Transform>& aim, const BulletDefinition& def) {
   MeshPart look;
@@ -186,6 +228,7 @@ void BuildBulletBody(GameObject& root, const Ref<Transform>& aim, const BulletDe
   auto* control = root.AddComponent<BulletControll>();
   control->myInfo.damage = def.damage;
   control->myInfo.hitter = true;
+  BuildBulletLooks(root, def);
 }
 
 }  // namespace

@@ -367,6 +367,28 @@ GameObject* BuildHitSplash(Transform& chest, float height) {
   return splash;
 }
 
+// The sparks a struck part throws off when its reaction starts (the reaction shows it afresh).
+GameObject* BuildHitParticle(GameObject& part, Vector3 centre) {
+  GameObject* effect = part.scene().CreateObject("HitParticle", &part.transform());
+  effect->SetActive(false);
+  effect->transform().SetLocalPosition(centre);
+  auto* burst = effect->AddComponent<ParticleBurst>();
+  burst->count = 18;
+  burst->lifetime = 0.45f;
+  burst->speedMin = 1.2f;
+  burst->speedMax = 3.0f;
+  burst->direction = Vector3::Up();
+  burst->spreadDegrees = 100.0f;
+  burst->sizeStart = 0.11f;
+  burst->sizeEnd = 0.03f;
+  burst->gravity = 7.0f;
+  burst->colorStart = {1.0f, 1.0f, 0.85f, 1.0f};
+  burst->colorEnd = {1.0f, 0.45f, 0.1f, 0.0f};
+  burst->flashSize = 0.42f;
+  burst->flashColor = {1.0f, 0.95f, 0.7f, 0.8f};
+  return effect;
+}
+
 // Scene-wide pieces, made by PrepareScene and shared by every fighter of that scene.
 Ref<Transform> turnForward;
 Ref<Transform> turnBackward;
@@ -679,6 +701,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     const float side = left ? 1.0f : (std::string_view(s.name).find("Right") == 0 ? -1.0f : (i % 2 ? 1.0f : -1.0f));
     const float strength = torso ? d.push : d.push * 0.5f;
     reaction->forceToSpine = {side * strength, strength * 0.25f, 0.0f};
+    reaction->particle = BuildHitParticle(*parts[i], s.center);
   }
 
   // Face and belt, so that the facing and the build read at a glance.

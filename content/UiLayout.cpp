@@ -51,8 +51,10 @@ Text* Label(std::string name, Transform* parent, Vector2 size, std::string text,
   return t;
 }
 
+// A button: a rounded face in `color` ("Button"), or the picture `sprite` names on it (see the
+// renderer's icon atlas), with an optional label.
 Button* MakeButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
-                   Color color, std::string sprite = {}) {
+                   Color color, std::string sprite = "Button") {
   Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
   if (auto* image = b->GetComponent<Image>()) {
     image->color = color;
@@ -63,6 +65,26 @@ Button* MakeButton(std::string name, Transform* parent, Vector2 size, Vector2 of
       t->color = Color::White();
       t->fontSize = size.y >= 90.0f ? 36.0f : 26.0f;
       t->raycastTarget = false;
+    }
+  }
+  return b;
+}
+
+// A square button with a picture above a short label: the picture is a child image (so the
+// label keeps the bottom strip to itself).
+Button* PictureButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor,
+                      std::string label, Color color, const std::string& picture) {
+  Button* b = MakeButton(std::move(name), parent, size, offset, anchor, std::move(label), color);
+  const float side = size.y * 0.52f;
+  Image* icon = UiFactory::CreateImage("Icon", T(b), {side, side}, {0, -size.y * 0.1f}, kTop, picture + "Icon",
+                                       Color::White());
+  icon->raycastTarget = false;
+  if (Transform* text = b->transform().Find("Text")) {
+    auto* rt = text->gameObject().GetComponent<RectTransform>();
+    rt->Place(kBottom, {size.x, size.y * 0.34f}, {0, size.y * 0.03f});
+    if (auto* t = text->gameObject().GetComponent<Text>()) {
+      t->fontSize = size.y * 0.18f;
+      t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.3f};  // keeps white letters readable on a gold face
     }
   }
   return b;
@@ -112,14 +134,21 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.isOpen = true;  // the next press opens
 
   // Left column (the right edge is the settings drawer's): rate, fighters, hair, coins for an advert.
-  m.rateUsBtn = MakeButton("rateUsBtn", root, {kIcon, kIcon}, {kMargin, 170}, kLeft, "RATE", kOrange, "Star");
-  m.skinBtn = MakeButton("skinBtn", root, {kIcon, kIcon}, {kMargin, 55}, kLeft, "SKIN", kBlue, "Shirt");
-  m.hairBtn = MakeButton("hairBtn", root, {kIcon, kIcon}, {kMargin, -60}, kLeft, "HAIR", kBlue, "Hair");
-  m.watchAds = MakeButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
+  m.rateUsBtn = PictureButton("rateUsBtn", root, {kIcon, kIcon}, {kMargin, 170}, kLeft, "RATE", kOrange, "Star");
+  m.skinBtn = PictureButton("skinBtn", root, {kIcon, kIcon}, {kMargin, 55}, kLeft, "SKIN", kBlue, "Shirt");
+  // The mode menus show and hide the skin button but never this one: it hangs below the skin
+  // button as its child, so it comes and goes with the menu instead of staying up in a fight.
+  m.hairBtn = PictureButton("hairBtn", T(m.skinBtn.get()), {kIcon, kIcon}, {0, -kIcon - 15}, kBottom, "HAIR", kBlue,
+                            "Hair");
+  m.watchAds = PictureButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
 
   // Bottom centre: the name, then the play button of each mode in the same place.
   InputField* name = UiFactory::CreateInputField("enterYourName", root, {360, 64}, {0, 200}, kBottom, "PLAYER");
   name->characterLimit = 14;
+  if (auto* field = name->GetComponent<Image>()) {
+    field->sprite = "Field";
+    field->color = Color{0.96f, 0.96f, 0.98f, 1.0f};
+  }
   for (Text* t : name->gameObject().GetComponentsInChildren<Text>(true)) t->fontSize = 30.0f;
   m.enterYourName = name;
   m.playBtn = MakeButton("playBtn", root, {320, 110}, {0, 60}, kBottom, "PLAY", kGreen, "Play");
@@ -131,11 +160,11 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   // Bottom right: the upgrade panel and its tutorial hint above it.
   RectTransform* upgrades = UiFactory::CreateElement("upgradeP", root, {360, 130}, {-kMargin, kMargin}, kBottomRight);
   m.healthUpgradeBtn =
-      MakeButton("healthUpgradeBtn", T(upgrades), {110, 110}, {-120, 0}, kCentre, "HP", kRed, "Health");
+      PictureButton("healthUpgradeBtn", T(upgrades), {110, 110}, {-120, 0}, kCentre, "HEALTH", kRed, "Health");
   m.damageUpgradeBtn =
-      MakeButton("damageUpgradeBtn", T(upgrades), {110, 110}, {0, 0}, kCentre, "DMG", kOrange, "Damage");
+      PictureButton("damageUpgradeBtn", T(upgrades), {110, 110}, {0, 0}, kCentre, "DAMAGE", kOrange, "Damage");
   m.earningUpgradeBtn =
-      MakeButton("earningUpgradeBtn", T(upgrades), {110, 110}, {120, 0}, kCentre, "EARN", kGold, "Earning");
+      PictureButton("earningUpgradeBtn", T(upgrades), {110, 110}, {120, 0}, kCentre, "EARNING", kGold, "Earning");
   RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 70}, {0, 110}, kCentre);
   UiFactory::CreateImage("Arrow", T(tut), {60, 60}, {0, -30}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
   Label("Text", T(tut), {340, 40}, "UPGRADE YOUR FIGHTER", {0, 0}, kTop, 26.0f, kGold);
@@ -147,9 +176,9 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.upgradeP = upgradeAnim;
 
   // In-fight controls, top right where the settings stand in the menu.
-  m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, "II", kGrey, "Pause");
+  m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
   m.replay =
-      MakeButton("replay", root, {kIcon, kIcon}, {-kMargin - kIcon - 20, -kMargin}, kTopRight, "R", kGrey, "Replay");
+      MakeButton("replay", root, {kIcon, kIcon}, {-kMargin - kIcon - 20, -kMargin}, kTopRight, {}, kGrey, "Replay");
   Hide(m.pause.get());
   Hide(m.replay.get());
 
@@ -189,7 +218,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   ui.skinAndStore.skin = MakeButton("skin", w, {180, 70}, {-100, -90}, kTop, "SKIN", kBlue);
   ui.skinAndStore.hair = MakeButton("hair", w, {180, 70}, {100, -90}, kTop, "HAIR", kBlue);
   UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom);
-  ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
   w = Popup("WeaponSelector", canvas, {760, 380}, &layer);
@@ -214,7 +243,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   ui.watchAdsPanel.targetPopup = layer;
   Label("Title", w, {540, 120}, "WATCH A VIDEO\nFOR 100 COINS", {0, -30}, kTop, 38.0f);
   ui.watchAdsPanel.watchAds = MakeButton("watchAds", w, {300, 100}, {0, 40}, kBottom, "WATCH", kGreen, "Video");
-  ui.watchAdsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  ui.watchAdsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 }
 
@@ -290,7 +319,7 @@ void BuildNotices(UiHandler& ui, Transform* canvas) {
   ui.rateUsPanel.targetPopup = layer;
   Label("Title", w, {540, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -30}, kTop, 38.0f);
   ui.rateUsPanel.rateUs = MakeButton("rateUs", w, {300, 100}, {0, 40}, kBottom, "RATE", kOrange, "Star");
-  ui.rateUsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, "X", kRed, "Close");
+  ui.rateUsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
   w = Popup("NoAdsPopup", canvas, {560, 320}, &layer);

@@ -93,6 +93,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     scene.RemoveRoot(&gameObject());
   }
   parent_ = newParent;
+  WorldChanged();
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
@@ -103,7 +104,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetRotation(wr);
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::One();
     auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   gameObject().UpdateActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
@@ -175,20 +176,50 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::DropWorldCache() {
+  worldValid_ = 0;
+  for (Transform* c : children_) c->WorldChanged();
+}
+
+void Transform::RefreshWorldRotation() const {
+  worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  worldValid_ |= kWorldRotation;
+}
+
+// The cached values are computed by the same arithmetic, in the same order, as the walk up the
+// parent chain they replace, so a cached read is bit for bit what an uncached one was: a seeded
+// fight plays the same. The position is therefore not composed from the parent's cached one.
+Vector3 Transform::position() const {
+  if (!(worldValid_ & kWorldPosition)) {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    worldValid_ |= kWorldPosition;
+  }
+  return worldPosition_;
+}
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+  return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  if (!(worldValid_ & kWorldScale)) {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    worldValid_ |= kWorldScale;
+  }
+  return worldScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  WorldChanged();
+}
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
+  WorldChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -205,7 +236,7 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    localRotation_ = (localRotation_ * q).Normalized();
+    SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 up) {

@@ -1,6 +1,8 @@
 // The UI laid out as a flat list of what to draw, in draw order (first drawn first): screen
-// markers, then every root canvas by sortingOrder, each in hierarchy order. A renderer draws
-// the list as it stands; tests read layouts from it.
+// markers, then the world's labels (texts on objects outside any canvas, such as a fighter's
+// name over its head: placed on screen where their object stands, sized by its distance, far
+// ones first, always facing the viewer), then every root canvas by sortingOrder, each in
+// hierarchy order. A renderer draws the list as it stands; tests read layouts from it.
 //
 // Colours already carry the tint of a button's state. Items wholly outside their masks are
 // left out; the rest carry the clip rect to scissor with.
@@ -47,7 +49,14 @@ struct UiDrawItem {
 // A world point to screen pixels, z being the depth in front of the camera (0 or less: behind).
 using WorldToScreen = std::function<Vector3(Vector3 worldPoint)>;
 
-// Markers are left out when no projection is given.
+// Markers and world labels are left out when no projection is given.
 std::vector<UiDrawItem> BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen = {});
+// The same into a list the caller keeps from frame to frame: its items are reused in place, so
+// once the list and its texts have grown a frame allocates nothing.
+void BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen, std::vector<UiDrawItem>& out);
+
+// Pixel size limits of a world label's text, so a far name stays legible and a near one modest.
+inline constexpr float kWorldLabelMinPixels = 13.0f;
+inline constexpr float kWorldLabelMaxPixels = 40.0f;
 
 }  // namespace rb

@@ -1,5 +1,6 @@
 // Rect transforms and canvases: anchors and pivots turned into Transform positions and rects.
 #include <cmath>
+#include <utility>
 
 #include "engine/UiWalk.h"
 #include "platform/Input.h"
@@ -136,13 +137,20 @@ Rect Canvas::Refresh() {
 
 std::vector<Canvas*> UiRootCanvases(Scene& scene) {
   std::vector<Canvas*> out;
+  UiRootCanvases(scene, out);
+  return out;
+}
+
+void UiRootCanvases(Scene& scene, std::vector<Canvas*>& out) {
+  out.clear();
   for (GameObject* root : scene.rootObjects()) {
     if (!root->activeInHierarchy() || root->hidden) continue;
     Canvas* c = root->GetComponent<Canvas>();
     if (c && c->enabled()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
+  // An insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t k = i; k > 0 && out[k]->sortingOrder < out[k - 1]->sortingOrder; --k) std::swap(out[k], out[k - 1]);
 }
 
 namespace {
@@ -160,9 +168,10 @@ void Visit(GameObject& g, const Rect& parentRect, const UiClip& clip, const UiVi
   UiClip inner = clip;
   if (Mask* m = g.GetComponent<Mask>(); m && m->enabled())
     inner = UiClip{true, clip.active ? Rect::Intersect(clip.rect, screen) : screen};
-  // A visitor may not change the hierarchy, but walk a copy so a stray change cannot break it.
-  const std::vector<Transform*> kids = g.transform().children();
-  for (Transform* k : kids) Visit(k->gameObject(), local, inner, fn);
+  // A visitor may not change the hierarchy; reading the list afresh at every step keeps a stray
+  // change from breaking the walk without copying the list at every node.
+  const std::vector<Transform*>& kids = g.transform().children();
+  for (std::size_t i = 0; i < kids.size(); ++i) Visit(kids[i]->gameObject(), local, inner, fn);
 }
 
 }  // namespace

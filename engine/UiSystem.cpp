@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/FrameLoop.h"
+#include "engine/SceneWalk.h"
 #include "engine/UiWalk.h"
 
 namespace rb {
@@ -235,8 +236,9 @@ void UiSystem::DriveJoysticks() {
                               Input::GetGamepadButton(GamepadButton::DpadDown));
   }
   v = {Mathf::Clamp(v.x, -1.0f, 1.0f), Mathf::Clamp(v.y, -1.0f, 1.0f)};
-  for (Joystick* j : Scene::Current().FindObjectsOfType<Joystick>())
-    if (j->keyboardFallback) j->SetFromDevices(v);
+  ForEachActiveComponent<Joystick>(Scene::Current(), walk_, [v](Joystick& j) {
+    if (j.keyboardFallback) j.SetFromDevices(v);
+  });
 }
 
 void UiSystem::Typing() {

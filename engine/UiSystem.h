@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/InputState.h"
 #include "platform/Ui.h"
@@ -55,6 +56,7 @@ class UiSystem {
 
   InputState input_;
   std::map<int, Pointer> pointers_;
+  std::vector<Transform*> walk_;  // kept between frames, so finding the joysticks allocates nothing
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

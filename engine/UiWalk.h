@@ -21,6 +21,8 @@ using UiVisitor = std::function<void(GameObject& object, const Rect& screenRect,
 
 // Enabled canvases on active root objects, by sortingOrder, ties in scene order.
 std::vector<Canvas*> UiRootCanvases(Scene& scene);
+// The same into a list the caller keeps (cleared first), which allocates nothing once grown.
+void UiRootCanvases(Scene& scene, std::vector<Canvas*>& out);
 void UiWalkCanvas(Canvas& canvas, const UiVisitor& fn);
 // The screen-space bounding box of a rect given in `t`'s local space.
 Rect UiScreenRect(const Transform& t, const Rect& local);

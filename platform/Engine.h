@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -142,7 +143,9 @@ class Component : public Object {
   std::size_t registryIndex_ = static_cast<std::size_t>(-1);
 };
 
-// Position, rotation and scale relative to a parent, with ordered children.
+// Position, rotation and scale relative to a parent, with ordered children. The world pose is
+// cached: every local change and re-parenting drops the cache of the transform and of everything
+// below it, and a read computes it again exactly as walking the parent chain would.
 class Transform final : public Component {
  public:
   Transform* parent() const { return parent_; }
@@ -161,11 +164,23 @@ class Transform final : public Component {
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    WorldChanged();
+  }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.Normalized();
+    WorldChanged();
+  }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    WorldChanged();
+  }
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) {
+    localRotation_ = Quaternion::Euler(e);
+    WorldChanged();
+  }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -191,12 +206,56 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Scene;
+  // Which parts of the cached world pose are current. Any part being current implies the
+  // rotation is, and a current rotation implies the parent's is: so a transform with nothing
+  // current has nothing current below it either, and dropping a cache stops there.
+  enum : std::uint8_t { kWorldRotation = 1, kWorldPosition = 2, kWorldScale = 4 };
+  void WorldChanged() {
+    if (worldValid_) DropWorldCache();
+  }
+  void DropWorldCache();
+  void RefreshWorldRotation() const;
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
+  mutable std::uint8_t worldValid_ = 0;
+  mutable Vector3 worldPosition_{};
+  mutable Quaternion worldRotation_{};
+  mutable Vector3 worldScale_{1, 1, 1};
 };
+
+// dynamic_cast<T*> of a component, remembered per dynamic type. Every GetComponent casts each
+// component of the object, and the library's cast compares type names as strings on every
+// miss; yet its answer depends on the component's dynamic type alone: null, or the T part at an
+// offset fixed by that type (a component class has a single Component base). Per thread, since
+// tests build scenes on more than one.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    struct Entry {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+      bool is = false;
+    };
+    static thread_local Entry cache[16];
+    const std::type_info* type = &typeid(*c);
+    const auto bits = reinterpret_cast<std::uintptr_t>(type);
+    Entry& e = cache[(bits >> 3 ^ bits >> 7) & 15];
+    if (e.type != type) {
+      T* t = dynamic_cast<T*>(c);
+      e.type = type;
+      e.is = t != nullptr;
+      e.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+      return t;
+    }
+    return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Templates: a builder that makes a hierarchy. Instantiating runs the builder, so every
@@ -262,7 +321,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyQueued_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -270,7 +329,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyQueued_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth first, this object included; inactive objects only when asked.

@@ -6,6 +6,7 @@
 // (shared_ptr<const Material>) that the game swaps whole (the dead material at a knock-out).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,49 @@ class SkyBackdrop : public Component {
   Color ground{0.3f, 0.3f, 0.3f, 1.0f};
   float fogStart = 40.0f;
   float fogEnd = 120.0f;
+};
+
+// A burst of short-lived glowing sparks, started afresh each time its object becomes active (or
+// Play is called): the effect objects of hit reactions, muzzle flashes. Sparks leave from where
+// the object stood at the start, inside a cone about its axis, and fall under their own gravity
+// while they shrink and fade. Purely a look: where every spark is at a moment follows from the
+// start alone, so nothing steps the burst and the renderer works the sparks out as it draws. The
+// clock is game time, so slow motion slows the sparks too.
+class ParticleBurst : public Component {
+ public:
+  int count = 12;
+  float lifetime = 0.35f;  // game seconds
+  float speedMin = 1.5f, speedMax = 3.5f;
+  Vector3 direction{0.0f, 1.0f, 0.0f};  // the cone's axis, in the object's own axes
+  float spreadDegrees = 70.0f;          // the cone's half angle; 180 goes every way
+  float sizeStart = 0.07f, sizeEnd = 0.0f;
+  float gravity = 6.0f;  // downward, units per second squared
+  float drag = 2.0f;     // per second: sparks slow down as they fly
+  Color colorStart{1.0f, 0.95f, 0.6f, 1.0f};
+  Color colorEnd{1.0f, 0.35f, 0.05f, 0.0f};
+  // A bright ball at the start point that swells and fades over the first third of the life.
+  float flashSize = 0.0f;
+  Color flashColor{1.0f, 0.9f, 0.5f, 1.0f};
+  bool playOnEnable = true;
+
+  void Play() {
+    startTime = Time::time;
+    origin = transform().position();
+    axis = transform().rotation() * direction;
+    ++plays;
+  }
+  // Game seconds since the start; the burst shows while this lies in [0, lifetime].
+  double age() const { return Time::time - startTime; }
+  bool playing() const { return plays > 0 && age() >= 0.0 && age() <= lifetime; }
+  void OnEnable() override {
+    if (playOnEnable) Play();
+  }
+
+  // Where the running burst started (world).
+  double startTime = 0.0;
+  Vector3 origin;
+  Vector3 axis{0.0f, 1.0f, 0.0f};
+  std::uint32_t plays = 0;  // also varies the sparks from one play to the next
 };
 
 }  // namespace rb

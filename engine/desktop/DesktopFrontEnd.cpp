@@ -102,7 +102,7 @@ void DesktopFrontEnd::Render() {
   Camera* camera = Camera::main();
   WorldToScreen project;
   if (camera) project = [camera](Vector3 p) { return camera->WorldToScreenPoint(p); };
-  ui_ = BuildUiDrawList(scene, project);
+  BuildUiDrawList(scene, project, ui_);
   const std::uint64_t caretObject = FocusedTextObject();
   // The caret blinks twice a second on the real clock.
   const bool caretOn = caretObject != 0 && std::fmod(Time::unscaledTime, 1.0) < 0.5;

@@ -1,10 +1,15 @@
 #include "engine/desktop/GlRenderer.h"
 
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "engine/desktop/IconAtlas.h"
 #include "engine/desktop/MeshBuilder.h"
+#include "engine/desktop/Sparks.h"
 #include "platform/Camera.h"
 
 namespace rb {
@@ -176,6 +181,7 @@ flat in vec4 vClip;
 flat in vec4 vParams;
 flat in vec2 vSize;
 uniform sampler2D uAtlas;
+uniform sampler2D uIcons;
 uniform float uScale;
 out vec4 fragColor;
 const float PI = 3.14159265;
@@ -185,6 +191,10 @@ float roundBox(vec2 p, vec2 halfSize, float r) {
 }
 void main() {
   if (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x >= vClip.z || vPos.y >= vClip.w) discard;
+  if (vParams.x > 1.5) {
+    fragColor = vColor * texture(uIcons, vUv);
+    return;
+  }
   if (vParams.x > 0.5) {
     fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
     return;
@@ -240,7 +250,7 @@ struct GlRenderer::Program {
   int uLightDir = -1, uLightColor = -1, uAmbient = -1;
   int uSkyTop = -1, uSkyGround = -1, uFogColor = -1, uFog = -1, uEye = -1, uShadow = -1, uShadowOn = -1;
   int uInvViewProj = -1, uTop = -1, uHorizon = -1, uGround = -1, uSunDir = -1, uSunColor = -1;
-  int uScreen = -1, uAtlas = -1, uScale = -1;
+  int uScreen = -1, uAtlas = -1, uIcons = -1, uScale = -1;
 
   void Locate(const GlApi& gl) {
     auto at = [&](const char* name) { return gl.GetUniformLocation(id, name); };
@@ -250,7 +260,7 @@ struct GlRenderer::Program {
     uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn");
     uInvViewProj = at("uInvViewProj"), uTop = at("uTop"), uHorizon = at("uHorizon"), uGround = at("uGround");
     uSunDir = at("uSunDir"), uSunColor = at("uSunColor");
-    uScreen = at("uScreen"), uAtlas = at("uAtlas"), uScale = at("uScale");
+    uScreen = at("uScreen"), uAtlas = at("uAtlas"), uIcons = at("uIcons"), uScale = at("uScale");
   }
 };
 
@@ -317,6 +327,7 @@ GlRenderer::~GlRenderer() {
   gl_.DeleteVertexArrays(1, &uiVao_);
   gl_.DeleteBuffers(1, &uiVbo_);
   gl_.DeleteTextures(1, &atlasTexture_);
+  gl_.DeleteTextures(1, &iconTexture_);
   gl_.DeleteTextures(1, &shadowTexture_);
   gl_.DeleteFramebuffers(1, &shadowFbo_);
 }
@@ -415,6 +426,21 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+  // The pictures are painted once; mipmaps keep them smooth at every button size.
+  {
+    const IconAtlas icons;
+    gl_.GenTextures(1, &iconTexture_);
+    gl_.BindTexture(GL_TEXTURE_2D, iconTexture_);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, IconAtlas::kWidth, IconAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   icons.pixels().data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.GenerateMipmap(GL_TEXTURE_2D);
+  }
+
   atlas_.Open(fonts);
   draws_.reserve(256);
   walk_.reserve(256);
@@ -468,15 +494,21 @@ void GlRenderer::Collect(Scene& scene) {
             r.size = {positive(s.x), 1.0f, positive(s.z)};
             break;
         }
-        r.material = mr->material ? mr->material.get() : &defaultMaterial_;
+        const Material& m = mr->material ? *mr->material : defaultMaterial_;
+        r.color = m.color;
+        r.emission = Color{m.emission.r * m.emission.a, m.emission.g * m.emission.a, m.emission.b * m.emission.a, 1.0f};
+        r.smoothness = m.smoothness;
+        r.metallic = m.metallic;
         r.shape = mr->shape;
         r.castShadows = mr->castShadows;
         r.receiveShadows = mr->receiveShadows;
-        r.transparent = r.material->color.a < 0.999f;
+        r.transparent = r.color.a < 0.999f;
         // How far the mesh reaches from its centre: the largest scaled half extent, generously.
         const Vector3 half = Vector3::Scale(r.size, scale) * 0.5f;
         r.reach = (std::fabs(half.x) + std::fabs(half.y) + std::fabs(half.z)) * 2.0f + r.halfSegment * 2.0f;
-        if (r.material->color.a > 0.0f) draws_.push_back(r);
+        if (r.color.a > 0.0f) draws_.push_back(r);
+      } else if (auto* burst = dynamic_cast<ParticleBurst*>(c)) {
+        CollectSparks(*burst);
       } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
         haveLight = true;
         light_.direction = t->forward().Normalized();
@@ -493,6 +525,29 @@ void GlRenderer::Collect(Scene& scene) {
   if (light_.direction.SqrMagnitude() < 1e-6f) light_.direction = Vector3::Down();
 }
 
+void GlRenderer::CollectSparks(const ParticleBurst& burst) {
+  if (!burst.playing()) return;
+  for (int i = -1; i < burst.count; ++i) {
+    Spark spark;
+    if (!Sparks::At(burst, i, spark)) continue;
+    DrawRecord r;
+    r.model = Matrix4::TRS(spark.position, Quaternion::Identity(), Vector3::One());
+    r.normal = r.model.NormalMatrix();
+    r.size = Vector3::One() * std::max(spark.size * 0.5f, 1e-4f);
+    r.reach = spark.size;
+    // Sparks glow: mostly their own light, so they read against a bright arena too.
+    r.color = spark.color;
+    r.emission = {spark.color.r * 0.85f, spark.color.g * 0.85f, spark.color.b * 0.85f, 1.0f};
+    r.smoothness = 0.0f;
+    r.shape = MeshShape::Sphere;
+    r.castShadows = false;
+    r.receiveShadows = false;
+    r.transparent = spark.color.a < 0.999f;
+    draws_.push_back(r);
+    ++stats_.sparks;
+  }
+}
+
 void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach) {
   // By kind (each kind is one instanced draw, floors last), then small things near the eye
   // first, so the depth test spares most pixels behind the fighters their shading.
@@ -505,13 +560,14 @@ void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReac
   };
   std::sort(draws_.begin(), draws_.end(), [&](const DrawRecord& a, const DrawRecord& b) {
     const int oa = order(a), ob = order(b);
-    return oa != ob ? oa < ob : key(a) < key(b);
+    if (oa != ob) return oa < ob;
+    // Blended things far to near, so nearer ones cover farther ones.
+    return a.transparent ? key(a) > key(b) : key(a) < key(b);
   });
 
   instances_.clear();
   batches_.clear();
   auto append = [this](const DrawRecord& r) {
-    const Material& m = *r.material;
     const float* model = r.model.data();
     instances_.insert(instances_.end(), model, model + 16);
     instances_.insert(instances_.end(), r.normal.begin(), r.normal.end());
@@ -519,15 +575,15 @@ void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReac
                             r.size.y,
                             r.size.z,
                             r.halfSegment,
-                            m.color.r,
-                            m.color.g,
-                            m.color.b,
-                            m.color.a,
-                            m.emission.r * m.emission.a,
-                            m.emission.g * m.emission.a,
-                            m.emission.b * m.emission.a,
-                            Mathf::Clamp01(m.smoothness),
-                            Mathf::Clamp01(m.metallic),
+                            r.color.r,
+                            r.color.g,
+                            r.color.b,
+                            r.color.a,
+                            r.emission.r,
+                            r.emission.g,
+                            r.emission.b,
+                            Mathf::Clamp01(r.smoothness),
+                            Mathf::Clamp01(r.metallic),
                             r.receiveShadows ? 1.0f : 0.0f,
                             0.0f,
                             0.0f};
@@ -711,6 +767,10 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
   gl_.Uniform2f(p.uScreen, static_cast<float>(width), static_cast<float>(height));
   gl_.Uniform1f(p.uScale, static_cast<float>(height) / 720.0f);
   gl_.Uniform1i(p.uAtlas, 0);
+  gl_.ActiveTexture(GL_TEXTURE2);
+  gl_.BindTexture(GL_TEXTURE_2D, iconTexture_);
+  gl_.Uniform1i(p.uIcons, 2);
+  gl_.ActiveTexture(GL_TEXTURE0);
   gl_.BindVertexArray(uiVao_);
   gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   const std::size_t bytes = verts.size() * sizeof(UiVertex);
@@ -742,16 +802,28 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     const Matrix4 viewProj =
         Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
         Matrix4::View(eye, ct.rotation());
+    static double acc[6]; static int frames = 0;
+    auto fin = reinterpret_cast<void(*)()>(SDL_GL_GetProcAddress("glFinish"));
+    auto now = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double t0 = now();
     const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * 10.0f);
     BuildBatches(eye, shadowFocus, kShadowRadius * 1.5f);
-    ShadowPass();
+    double t1 = now();
+    ShadowPass(); fin();
+    double t2 = now();
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, width, height);
     gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    MeshPass(viewProj, eye, false);
-    SkyPass(viewProj, eye);
-    MeshPass(viewProj, eye, true);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); fin();
+    double t3 = now();
+    MeshPass(viewProj, eye, false); fin();
+    double t4 = now();
+    SkyPass(viewProj, eye); fin();
+    double t5 = now();
+    MeshPass(viewProj, eye, true); fin();
+    double t6 = now();
+    acc[0]+=t1-t0; acc[1]+=t2-t1; acc[2]+=t3-t2; acc[3]+=t4-t3; acc[4]+=t5-t4; acc[5]+=t6-t5;
+    if (++frames % 300 == 0) { fprintf(stderr, "PROF batch %.2f shadow %.2f clear %.2f opaque %.2f sky %.2f transp %.2f ms meshes %d casters %d\n", acc[0]/3e-1, acc[1]/3e-1, acc[2]/3e-1, acc[3]/3e-1, acc[4]/3e-1, acc[5]/3e-1, stats_.meshes, stats_.shadowCasters); for (double& a : acc) a = 0; }
   } else {
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);

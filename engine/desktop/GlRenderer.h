@@ -29,6 +29,7 @@ class GlRenderer {
  public:
   struct Stats {
     int meshes = 0;  // mesh draws in the main pass
+    int sparks = 0;  // of them, particle sparks
     int shadowCasters = 0;
     int uiItems = 0;
     int uiVertices = 0;
@@ -66,7 +67,9 @@ class GlRenderer {
     Vector3 size;
     float halfSegment = 0.0f;
     float reach = 0.0f;  // bounding radius about the model's origin, generous
-    const Material* material = nullptr;
+    // The material's values, copied so that sparks can carry their own.
+    Color color, emission;
+    float smoothness = 0.3f, metallic = 0.0f;
     MeshShape shape = MeshShape::Box;
     bool castShadows = true, receiveShadows = true, transparent = false;
   };
@@ -93,6 +96,7 @@ class GlRenderer {
   static constexpr int kSegments = 16;
 
   void Collect(Scene& scene);
+  void CollectSparks(const ParticleBurst& burst);
   // Aims the shadow map's box at the focus; returns the box's (snapped) centre.
   Vector3 PlaceShadow(const Vector3& focus);
   void BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach);
@@ -116,7 +120,7 @@ class GlRenderer {
   int shadowSize_ = 1024;
   Matrix4 lightViewProj_;
   bool shadowsThisFrame_ = false;
-  unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0, iconTexture_ = 0;
   std::size_t uiVboBytes_ = 0;
 
   GlyphAtlas atlas_;

@@ -25,6 +25,7 @@ constexpr float kNoClip = 1e9f;
 
 UiBatch::Shape UiBatch::ShapeOf(std::string_view sprite, Image::Type type) {
   if (sprite.empty()) return type == Image::Type::Sliced ? Shape::Rounded : Shape::Rect;
+  if (Has(sprite, "backdrop")) return Shape::Rect;
   if (Has(sprite, "ring") || Has(sprite, "joystickbase")) return Shape::Ring;
   for (std::string_view w : {"circle", "dot", "knob", "handle", "coin", "disc"})
     if (Has(sprite, w)) return Shape::Disc;
@@ -41,11 +42,13 @@ void UiBatch::Add(const UiDrawItem& item) {
   switch (item.kind) {
     case UiDrawItem::Kind::Image:
       if (item.fillAmount <= 0.0f) return;
-      Quad(item, item.rect, 0.0f, 0.0f, ShapeOf(item.sprite, item.imageType));
+      if (!AddIcon(item, 0.0f)) Quad(item, item.rect, 0.0f, 0.0f, ShapeOf(item.sprite, item.imageType));
       break;
-    case UiDrawItem::Kind::Marker:
-      Quad(item, item.rect, item.offscreen ? item.rotation : 0.0f, 0.0f, ShapeOf(item.sprite, Image::Type::Simple));
+    case UiDrawItem::Kind::Marker: {
+      const float turn = item.offscreen ? item.rotation : 0.0f;
+      if (!AddIcon(item, turn)) Quad(item, item.rect, turn, 0.0f, ShapeOf(item.sprite, Image::Type::Simple));
       break;
+    }
     case UiDrawItem::Kind::Text:
       Text(item);
       break;
@@ -78,6 +81,49 @@ void UiBatch::Quad(const UiDrawItem& item, Rect r, float rotationDegrees, float 
   };
   vertex(0, 0), vertex(r.width, 0), vertex(r.width, r.height);
   vertex(0, 0), vertex(r.width, r.height), vertex(0, r.height);
+}
+
+bool UiBatch::AddIcon(const UiDrawItem& item, float rotationDegrees) {
+  if (item.sprite.empty()) return false;
+  const std::optional<IconAtlas::Icon> icon = IconAtlas::Find(item.sprite);
+  if (!icon) return false;
+  const Rect r = item.rect;
+  if (icon->look == IconAtlas::Look::Picture) {
+    Picture(item, r, rotationDegrees, *icon, item.color);
+    return true;
+  }
+  Quad(item, r, rotationDegrees, 0.0f, Shape::Rounded);
+  // A wide button keeps its middle for its label: the picture stands at its left end.
+  const bool wide = r.width > 1.6f * r.height;
+  const float side = wide ? 0.62f * r.height : 0.6f * std::min(r.width, r.height);
+  const Vector2 c = wide ? Vector2{r.xMin() + 0.56f * r.height, r.center().y} : r.center();
+  const Color ink{1.0f, 1.0f, 1.0f, item.color.a};
+  Picture(item, Rect{c.x - side * 0.5f, c.y - side * 0.5f, side, side}, rotationDegrees, *icon, ink);
+  return true;
+}
+
+void UiBatch::Picture(const UiDrawItem& item, Rect r, float rotationDegrees, const IconAtlas::Icon& icon,
+                      Color color) {
+  const Rect clip = item.clipped ? item.clip : Rect{-kNoClip, -kNoClip, 2 * kNoClip, 2 * kNoClip};
+  const Vector2 centre = r.center();
+  const float cs = std::cos(rotationDegrees * Mathf::Deg2Rad), sn = std::sin(rotationDegrees * Mathf::Deg2Rad);
+  auto vertex = [&](float lx, float ly, float u, float v) {
+    const float dx = lx - r.width * 0.5f, dy = ly - r.height * 0.5f;
+    UiVertex vx{};
+    vx.x = centre.x + dx * cs - dy * sn;
+    vx.y = centre.y + dx * sn + dy * cs;
+    vx.u = u, vx.v = v;
+    vx.r = color.r, vx.g = color.g, vx.b = color.b, vx.a = color.a;
+    vx.clipX0 = clip.xMin(), vx.clipY0 = clip.yMin(), vx.clipX1 = clip.xMax(), vx.clipY1 = clip.yMax();
+    vx.kind = 2.0f;
+    vx.fill = 1.0f;
+    vx.fillMode = -1.0f;
+    vx.width = r.width, vx.height = r.height;
+    vertices_.push_back(vx);
+  };
+  // The atlas's rows run top to bottom, the screen's y bottom to top.
+  vertex(0, 0, icon.u0, icon.v1), vertex(r.width, 0, icon.u1, icon.v1), vertex(r.width, r.height, icon.u1, icon.v0);
+  vertex(0, 0, icon.u0, icon.v1), vertex(r.width, r.height, icon.u1, icon.v0), vertex(0, r.height, icon.u0, icon.v0);
 }
 
 void UiBatch::LayoutLines(std::string_view text, int pixels, float maxWidth, std::vector<Line>& out) {

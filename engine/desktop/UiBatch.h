@@ -3,9 +3,11 @@
 // turned quads. Clip rects travel with the vertices, so masks never split the batch.
 //
 // How a picture looks is decided here from its sprite name, since every picture is drawn by
-// our own code: no sprite is a plain rectangle; a name holding "ring" or "JoystickBase" is a
-// ring over a faint disc; "circle", "dot", "knob", "handle", "coin" or "disc" a disc; any other
-// name (and every sliced image) a rounded panel. Names are matched without regard to case.
+// our own code: a name the icon atlas knows is its picture (a button face: a rounded panel with
+// the picture on it; or the bare picture), see IconAtlas. Otherwise no sprite is a plain
+// rectangle, as is "Backdrop"; a name holding "ring" or "JoystickBase" is a ring over a faint
+// disc; "circle", "dot", "knob", "handle", "coin" or "disc" a disc; any other name (and every
+// sliced image) a rounded panel. Names are matched without regard to case.
 //
 // Ownership: the batch reads the atlas it is given (which must outlive it) and owns its
 // buffers, which keep their capacity from frame to frame.
@@ -16,6 +18,7 @@
 
 #include "engine/UiDrawList.h"
 #include "engine/desktop/GlyphAtlas.h"
+#include "engine/desktop/IconAtlas.h"
 
 namespace rb {
 
@@ -24,7 +27,7 @@ struct UiVertex {
   float u, v;  // glyphs: atlas coordinates; shapes: pixels inside the quad
   float r, g, b, a;
   float clipX0, clipY0, clipX1, clipY1;
-  float kind;      // 0 shape, 1 glyph
+  float kind;      // 0 shape, 1 glyph, 2 picture from the icon atlas
   float shape;     // UiBatch::Shape
   float fill;      // fill amount
   float fillMode;  // -1 none, else 2 * FillMethod + fillOrigin
@@ -54,6 +57,10 @@ class UiBatch {
 
  private:
   void Quad(const UiDrawItem& item, Rect r, float rotationDegrees, float kind, Shape shape);
+  // A picture of the icon atlas over r, in `color`.
+  void Picture(const UiDrawItem& item, Rect r, float rotationDegrees, const IconAtlas::Icon& icon, Color color);
+  // An image or marker whose sprite names a picture; false when it names none.
+  bool AddIcon(const UiDrawItem& item, float rotationDegrees);
   void Text(const UiDrawItem& item);
   void Glyphs(const UiDrawItem& item, Color color, Vector2 shift, int pixels, float firstBaseline, float lineHeight);
 

@@ -2,6 +2,7 @@
 // lies inside the screen, and no two buttons shown together overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
     handler->SetMainMenuForRagDoll(false);
     f.Step();
     ExpectInsideAndApart(f.scene(), s, what + " fight");
+    // A fight shows its own controls, nothing of the menu.
+    std::vector<std::string> fightButtons;
+    for (Button* b : ShownButtons(f.scene())) fightButtons.push_back(b->gameObject().name);
+    std::sort(fightButtons.begin(), fightButtons.end());
+    EXPECT_EQ(fightButtons, (std::vector<std::string>{"pause", "replay"})) << what;
     handler->mainUiPanel.targetPanel->SetActive(false);
 
     for (GameObject* screen :

@@ -604,5 +604,70 @@ TEST_F(UiTest, MarkersSitOverTheirObjectOrWaitAtTheScreenEdge) {
   EXPECT_TRUE(BuildUiDrawList(scene(), project).empty()) << "a disabled marker (a knocked-out fighter's) is gone";
 }
 
+TEST_F(UiTest, WorldLabelsStandOverTheirObjectSizedByDistanceFarOnesFirst) {
+  // A pinhole camera on the z axis at z = -5: 500 pixels of focal length.
+  const WorldToScreen project = [](Vector3 w) {
+    const float depth = w.z + 5;
+    return Vector3{640 + 500 * w.x / depth, 360 + 500 * w.y / depth, depth};
+  };
+  auto label = [&](std::string name, Vector3 at, std::string text) {
+    GameObject* g = Create(std::move(name));
+    g->transform().SetPosition(at);
+    auto* t = g->AddComponent<Text>();
+    t->text = std::move(text);
+    t->fontSize = 0.2f;  // world units
+    t->outlineColor = Color::Black();
+    return t;
+  };
+  Text* near = label("Near", {0, 0, 0}, "PLAYER");  // 5 units away: 0.2 units are 20 pixels
+  label("Far", {2, 0, 5}, "ALTON");                  // 10 units away: 10 pixels, held at the minimum
+  label("Behind", {0, 0, -8}, "GONE");
+  label("Empty", {1, 0, 0}, "");
+  UiFactory::CreateText("CanvasText", root(), {100, 40}, "ON THE CANVAS");
+
+  auto items = BuildUiDrawList(scene(), project);
+  EXPECT_EQ(Names(items), (std::vector<std::string>{"Far", "Near", "CanvasText"}))
+      << "behind the camera and empty texts are left out; the canvas comes last";
+  const UiDrawItem* n = Item(items, "Near");
+  EXPECT_EQ(n->kind, UiDrawItem::Kind::Text);
+  EXPECT_NEAR(n->fontSize, 20.0f, 0.01f);
+  EXPECT_NEAR(n->rect.center().x, 640.0f, 0.01f);
+  EXPECT_NEAR(n->rect.center().y, 360.0f, 0.01f);
+  EXPECT_EQ(n->outlineColor, Color::Black());
+  EXPECT_EQ(Item(items, "Far")->fontSize, kWorldLabelMinPixels);
+  EXPECT_TRUE(BuildUiDrawList(scene()).size() == 1u) << "without a projection only the canvas draws";
+
+  // Two labels at one spot: the nearer moves up clear of the farther.
+  label("Twin", {0, 0, 0.01f}, "PLAYER");
+  items = BuildUiDrawList(scene(), project);
+  const UiDrawItem* twin = Item(items, "Twin");
+  n = Item(items, "Near");
+  EXPECT_GT(std::fabs(twin->rect.center().y - n->rect.center().y), n->fontSize) << "the names do not print over each other";
+
+  near->gameObject().SetActive(false);
+  items = BuildUiDrawList(scene(), project);
+  EXPECT_EQ(Item(items, "Near"), nullptr);
+}
+
+TEST_F(UiTest, TheKeptListIsReusedInPlaceAndMatchesAFreshOne) {
+  Image* a = UiFactory::CreateImage("A", root(), {10, 10}, {}, {0.5f, 0.5f}, "Coin");
+  UiFactory::CreateText("B", root(), {100, 40}, "A TEXT LONGER THAN SIXTEEN");
+  std::vector<UiDrawItem> kept;
+  BuildUiDrawList(scene(), {}, kept);
+  ASSERT_EQ(kept.size(), 2u);
+  const UiDrawItem* first = kept.data();
+  a->gameObject().SetActive(false);
+  BuildUiDrawList(scene(), {}, kept);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].objectName, "B");
+  EXPECT_TRUE(kept[0].sprite.empty()) << "a reused item keeps nothing of what it held before";
+  EXPECT_EQ(kept[0].text, "A TEXT LONGER THAN SIXTEEN");
+  a->gameObject().SetActive(true);
+  BuildUiDrawList(scene(), {}, kept);
+  EXPECT_EQ(kept.data(), first) << "the same storage";
+  EXPECT_EQ(Names(kept), Names(BuildUiDrawList(scene())));
+  EXPECT_EQ(kept[0].sprite, "Coin");
+}
+
 }  // namespace
 }  // namespace rb

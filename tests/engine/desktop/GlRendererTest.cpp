@@ -40,6 +40,12 @@ struct Pixel {
   int r, g, b;
 };
 
+const UiDrawItem* Item(const std::vector<UiDrawItem>& items, const std::string& name) {
+  for (const UiDrawItem& i : items)
+    if (i.objectName == name) return &i;
+  return nullptr;
+}
+
 // A small lit scene: a red box on a grey floor under a blue sky, a hidden and an inactive box
 // that must not show, and a canvas with a green panel and a label.
 class GlRendererTest : public ::testing::Test, public test::SceneFixture {
@@ -161,16 +167,69 @@ TEST_F(GlRendererTest, TheDeadMaterialSwappedInShowsAtOnce) {
 }
 
 TEST_F(GlRendererTest, FramesAfterWarmUpAllocateNothing) {
-  // The scene moves a little every frame, as a fight does; the UI list is built outside.
-  for (int i = 0; i < 3; ++i) Draw();
-  test::AllocationCounter::Start();
-  for (int i = 0; i < 5; ++i) {
+  // The scene moves a little every frame, as a fight does, with sparks flying, a name over the
+  // box and a picture button; the UI list is built into the kept list every frame too.
+  GameObject* sparks = Create("Sparks");
+  sparks->transform().SetPosition({0, 1.2f, 0});
+  auto* burst = sparks->AddComponent<ParticleBurst>();
+  burst->lifetime = 10.0f;
+  burst->flashSize = 0.3f;
+  GameObject* name = Create("Name");
+  name->transform().SetPosition({0, 1.4f, 0});
+  auto* text = name->AddComponent<Text>();
+  text->text = "A FIGHTER WITH A LONG NAME";
+  text->fontSize = 0.2f;
+  UiFactory::CreateImage("Pause", &panel->transform().parent()->gameObject().transform(), {50, 50}, {-5, -5}, {1, 1},
+                         "Pause", Color{0.5f, 0.5f, 0.5f, 1});
+  const WorldToScreen project = [this](Vector3 p) { return camera->WorldToScreenPoint(p); };
+  std::vector<UiDrawItem> kept;
+  auto frame = [&](int i) {
     box->transform().SetPosition({0.01f * static_cast<float>(i), 0.5f, 0});
-    renderer.Render(scene(), w, h, ui);
-  }
+    Time::time += 0.01;
+    BuildUiDrawList(scene(), project, kept);
+    renderer.Render(scene(), w, h, kept);
+  };
+  for (int i = 0; i < 3; ++i) frame(i);
+  test::AllocationCounter::Start();
+  for (int i = 3; i < 8; ++i) frame(i);
   EXPECT_EQ(test::AllocationCounter::Stop(), 0);
   EXPECT_GT(renderer.stats().meshes, 1);
+  EXPECT_GT(renderer.stats().sparks, 5);
   EXPECT_GT(renderer.stats().uiVertices, 0);
+  ASSERT_NE(Item(kept, "Name"), nullptr) << "the world label is in the list";
+}
+
+TEST_F(GlRendererTest, SparksGlowWhileTheBurstRunsAndAreGoneAfter) {
+  GameObject* sparks = Create("Sparks");
+  sparks->transform().SetPosition({-1.5f, 1.5f, 0});
+  auto* burst = sparks->AddComponent<ParticleBurst>();  // plays as it is enabled, at Time::time
+  burst->count = 0;
+  burst->flashSize = 1.0f;
+  burst->flashColor = {0.1f, 1.0f, 0.1f, 1.0f};
+  burst->lifetime = 0.6f;
+  Draw();
+  const Pixel lit = AtWorld({-1.5f, 1.5f, 0});
+  EXPECT_GT(lit.g, lit.r + 60) << "the green flash shows";
+  EXPECT_GT(renderer.stats().sparks, 0);
+  Time::time += 1.0;
+  Draw();
+  EXPECT_EQ(renderer.stats().sparks, 0);
+  const Pixel after = AtWorld({-1.5f, 1.5f, 0});
+  EXPECT_LT(after.g, lit.g - 60) << "and is gone when its time is up";
+}
+
+TEST_F(GlRendererTest, AFaceSpriteDrawsItsPictureInWhiteOnThePanel) {
+  Image* pause = UiFactory::CreateImage("PauseBtn", panel->transform().parent(), {60, 60}, {-10, -10}, {1, 1}, "Pause",
+                                        Color{0.2f, 0.2f, 0.8f, 1});
+  Draw();
+  const Rect r = pause->GetComponent<RectTransform>()->screenRect();
+  // The two bars stand left and right of the centre; between and around them is the panel.
+  const Pixel bar = At({r.center().x - r.width * 0.1f, r.center().y});
+  const Pixel gap = At({r.center().x, r.center().y});
+  const Pixel edge = At({r.xMin() + 4, r.center().y});
+  EXPECT_GT(Brightness(bar), 700) << "white picture";
+  EXPECT_GT(gap.b, gap.r + 80) << "blue panel between the bars";
+  EXPECT_GT(edge.b, edge.r + 80) << "blue panel at the edge";
 }
 
 TEST(DesktopFrontEndTest, ScreenshotNamesCarryTheDateAndTime) {
