@@ -373,19 +373,22 @@ GameObject* BuildHitParticle(GameObject& part, Vector3 centre) {
   effect->SetActive(false);
   effect->transform().SetLocalPosition(centre);
   auto* burst = effect->AddComponent<ParticleBurst>();
-  burst->count = 18;
-  burst->lifetime = 0.45f;
-  burst->speedMin = 1.2f;
-  burst->speedMax = 3.0f;
+  // On the real clock: the hit's slow motion would hold the splash still for seconds.
+  burst->useUnscaledTime = true;
+  burst->count = 20;
+  burst->lifetime = 0.4f;
+  burst->speedMin = 2.0f;
+  burst->speedMax = 4.5f;
+  burst->drag = 4.0f;
   burst->direction = Vector3::Up();
-  burst->spreadDegrees = 100.0f;
-  burst->sizeStart = 0.11f;
-  burst->sizeEnd = 0.03f;
-  burst->gravity = 7.0f;
-  burst->colorStart = {1.0f, 1.0f, 0.85f, 1.0f};
-  burst->colorEnd = {1.0f, 0.45f, 0.1f, 0.0f};
-  burst->flashSize = 0.42f;
-  burst->flashColor = {1.0f, 0.95f, 0.7f, 0.8f};
+  burst->spreadDegrees = 110.0f;
+  burst->sizeStart = 0.08f;
+  burst->sizeEnd = 0.02f;
+  burst->gravity = 6.0f;
+  burst->colorStart = {1.0f, 0.92f, 0.45f, 1.0f};
+  burst->colorEnd = {1.0f, 0.3f, 0.05f, 0.0f};
+  burst->flashSize = 0.38f;
+  burst->flashColor = {1.0f, 0.85f, 0.5f, 0.75f};
   return effect;
 }
 
@@ -409,12 +412,15 @@ FighterProportions FighterDesign::Proportions() const {
   return p;
 }
 
-std::optional<FighterDesign> FighterDesign::FromJson(const json::Value& v, std::string* error) {
+namespace {
+
+// Reads the fields present in `v` over `d`.
+std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, std::string* error) {
   if (!v.is_object()) {
     if (error) *error = "a fighter is not an object";
     return std::nullopt;
   }
-  FighterDesign d;
+  d.opponent.reset();
   d.name = json::Get<std::string>(v, "name", d.name);
   if (json::Has(v, "colors")) {
     const json::Value& c = v["colors"];
@@ -461,7 +467,24 @@ std::optional<FighterDesign> FighterDesign::FromJson(const json::Value& v, std::
       return std::nullopt;
     }
   }
+  // The opponent's template starts from the design and takes the values authored for it.
+  if (json::Has(v, "opponent")) {
+    const json::Value& o = v["opponent"];
+    if (!o.is_object() || json::Has(o, "opponent")) {
+      if (error) *error = d.name + ": 'opponent' is not an object of fighter values";
+      return std::nullopt;
+    }
+    auto opponent = ReadDesign(o, d, error);
+    if (!opponent) return std::nullopt;
+    d.opponent = std::make_shared<const FighterDesign>(*opponent);
+  }
   return d;
+}
+
+}  // namespace
+
+std::optional<FighterDesign> FighterDesign::FromJson(const json::Value& v, std::string* error) {
+  return ReadDesign(v, FighterDesign{}, error);
 }
 
 std::optional<FighterRoster> FighterRoster::FromJson(const json::Value& document, std::string* error) {
@@ -566,7 +589,8 @@ Template RagdollFighter::PlayerTemplate(const FighterDesign& design, const GunCa
 }
 
 Template RagdollFighter::EnemyTemplate(const FighterDesign& design, const GunCatalogue& guns) {
-  return Template(design.name, [design, guns](GameObject& root) { Build(root, design, false, guns); });
+  const FighterDesign& opponent = design.AsOpponent();
+  return Template(design.name, [opponent, guns](GameObject& root) { Build(root, opponent, false, guns); });
 }
 
 void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player, const GunCatalogue& guns) {
@@ -595,7 +619,8 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
   fighter->forwardSpeedMultiplier = d.forwardSpeed;
   fighter->backwardSpeedMultiplier = d.backwardSpeed;
   fighter->maxDistanceToFight = 1.0f;
-  if (!turnForward || !turnBackward) Log::Error("RagdollFighter: the scene was not prepared; fighters cannot turn around.");
+  if (!turnForward || !turnBackward)
+    Log::Error("RagdollFighter: the scene was not prepared; fighters cannot turn around.");
   fighter->rotatingTransforms = {turnForward, turnBackward};
   Ref<CharacterExtension> self(fighter);
 
@@ -695,12 +720,11 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     reaction->spine = parts[1]->GetComponent<ConfigurableJoint>();
     reaction->spineJoint = parts[2]->GetComponent<ConfigurableJoint>();
     reaction->addForceToSpine = d.push > 0.0f;
-    // Sideways (world x) so that it reads the same whichever way the fighter faces; hits on the
-    // left half push one way, on the right half the other.
-    const bool left = std::string_view(s.name).find("Left") == 0;
-    const float side = left ? 1.0f : (std::string_view(s.name).find("Right") == 0 ? -1.0f : (i % 2 ? 1.0f : -1.0f));
+    // Along the fight line (world z), away from the other fighter: the player's fighter starts
+    // on the -z side, the opponent on the +z side.
+    const float away = player ? -1.0f : 1.0f;
     const float strength = torso ? d.push : d.push * 0.5f;
-    reaction->forceToSpine = {side * strength, strength * 0.25f, 0.0f};
+    reaction->forceToSpine = {0.0f, strength * 0.25f, away * strength};
     reaction->particle = BuildHitParticle(*parts[i], s.center);
   }
 

@@ -59,10 +59,16 @@ struct FighterDesign {
   Vector2 waitBetIdle{1.0f, 2.5f};
   Vector2 waitBetMove{0.3f, 1.0f};
 
+  // The values of the design's opponent template, when they differ from the player's fighter
+  // (an opponent meets the growing opponent bonuses; the player's fighter meets the upgrades).
+  std::shared_ptr<const FighterDesign> opponent;
+
+  const FighterDesign& AsOpponent() const { return opponent ? *opponent : *this; }
   FighterProportions Proportions() const;
 
-  // Reads the fields present, keeping the defaults for the rest; nothing when `v` is not an
-  // object or a value is out of range (with `error` set).
+  // Reads the fields present, keeping the defaults for the rest; an "opponent" object holds the
+  // opponent template's own values on top of the design's. Nothing when `v` is not an object or
+  // a value is out of range (with `error` set).
   static std::optional<FighterDesign> FromJson(const json::Value& v, std::string* error = nullptr);
 };
 

@@ -62,11 +62,12 @@ class SkyBackdrop : public Component {
 // the object stood at the start, inside a cone about its axis, and fall under their own gravity
 // while they shrink and fade. Purely a look: where every spark is at a moment follows from the
 // start alone, so nothing steps the burst and the renderer works the sparks out as it draws. The
-// clock is game time, so slow motion slows the sparks too.
+// clock is game time, so slow motion slows the sparks too, unless the burst asks for the real
+// clock (a hit's splash that should burst at full speed inside the hit's slow motion).
 class ParticleBurst : public Component {
  public:
   int count = 12;
-  float lifetime = 0.35f;  // game seconds
+  float lifetime = 0.35f;  // seconds
   float speedMin = 1.5f, speedMax = 3.5f;
   Vector3 direction{0.0f, 1.0f, 0.0f};  // the cone's axis, in the object's own axes
   float spreadDegrees = 70.0f;          // the cone's half angle; 180 goes every way
@@ -79,15 +80,17 @@ class ParticleBurst : public Component {
   float flashSize = 0.0f;
   Color flashColor{1.0f, 0.9f, 0.5f, 1.0f};
   bool playOnEnable = true;
+  bool useUnscaledTime = false;
 
   void Play() {
-    startTime = Time::time;
+    startTime = Now();
     origin = transform().position();
     axis = transform().rotation() * direction;
     ++plays;
   }
-  // Game seconds since the start; the burst shows while this lies in [0, lifetime].
-  double age() const { return Time::time - startTime; }
+  // Seconds since the start on the burst's clock; it shows while this lies in [0, lifetime].
+  double age() const { return Now() - startTime; }
+  double Now() const { return useUnscaledTime ? Time::unscaledTime : Time::time; }
   bool playing() const { return plays > 0 && age() >= 0.0 && age() <= lifetime; }
   void OnEnable() override {
     if (playOnEnable) Play();

@@ -36,17 +36,80 @@ TEST(FighterRoster, ShippedRosterHoldsSixOrMoreDistinctDesigns) {
   EXPECT_GE(builds.size(), 4u);
 }
 
+// Two properties of the shipped roster the fight depends on. The opponent walks forwards three
+// times in four and never stops for the player, so unless its steps back are at least three
+// times as fast its walk carries its kinematic root through the player's. And the fighters stand
+// equally tall: a few per cent of height lifts one fighter's punches over the other's guard.
+TEST(FighterRoster, ShippedOpponentsDoNotWalkIntoThePlayerAndFightersStandEquallyTall) {
+  const FighterRoster roster = FighterRoster::Load(AssetPaths::Find() / "fighters.json");
+  for (const FighterDesign& d : roster.fighters) {
+    const FighterDesign& o = d.AsOpponent();
+    EXPECT_LE(0.75f * o.forwardSpeed - 0.25f * o.backwardSpeed, 0.0f) << d.name;
+    EXPECT_GT(o.forwardSpeed, 0.0f) << d.name;
+    EXPECT_NEAR(d.height, roster.fighters.front().height, 0.005f) << d.name;
+    EXPECT_NEAR(o.height, d.height, 0.005f) << d.name;
+  }
+}
+
 TEST(FighterRoster, UnusableFileGivesOneErrorAndTheBuiltInFighter) {
   test::TempDir dir;
   const auto file = dir.path() / "fighters.json";
-  for (const char* text : {"{ not json", R"({"fighters": []})", R"({"fighters": [{"name": "X", "health": -5}])",
-                           R"({"fighters": [{"name": "X", "waitBetAction": [2, 1]}]})"}) {
+  for (const char* text :
+       {"{ not json", R"({"fighters": []})", R"({"fighters": [{"name": "X", "health": -5}])",
+        R"({"fighters": [{"name": "X", "waitBetAction": [2, 1]}]})", R"({"fighters": [{"name": "X", "opponent": 5}]})",
+        R"({"fighters": [{"name": "X", "opponent": {"kickDamage": -1}}]})",
+        R"({"fighters": [{"name": "X", "opponent": {"opponent": {}}}]})"}) {
     std::ofstream(file) << text;
     test::LogCapture logs;
     const FighterRoster roster = FighterRoster::Load(file);
     EXPECT_EQ(logs.errors.size(), 1u) << text;
     ASSERT_EQ(roster.fighters.size(), 1u);
     EXPECT_EQ(roster.fighters[0].name, FighterDesign{}.name);
+  }
+}
+
+// The opponent's template takes its own authored values over the design's; the player's
+// fighter keeps the design's.
+TEST(FighterRoster, OpponentValuesOverrideTheDesignForTheOpponentTemplateOnly) {
+  const auto doc = json::Parse(R"({"name": "X", "health": 300, "punchDamage": 9, "kickDamage": 12,
+      "forwardSpeed": 0.9, "backwardSpeed": 0.7, "waitBetIdle": [0.2, 0.5],
+      "opponent": {"health": 120, "kickDamage": 20, "forwardSpeed": 0.25, "backwardSpeed": 1.0}})");
+  ASSERT_TRUE(doc);
+  std::string error;
+  const auto design = FighterDesign::FromJson(*doc, &error);
+  ASSERT_TRUE(design) << error;
+  const FighterDesign& opponent = design->AsOpponent();
+  EXPECT_EQ(design->health, 300.0f);
+  EXPECT_EQ(design->kickDamage, 12.0f);
+  EXPECT_EQ(opponent.health, 120.0f);
+  EXPECT_EQ(opponent.kickDamage, 20.0f);
+  EXPECT_EQ(opponent.punchDamage, 9.0f);  // not authored for the opponent: the design's
+  EXPECT_EQ(opponent.waitBetIdle, (Vector2{0.2f, 0.5f}));
+  EXPECT_EQ(opponent.name, "X");
+  const FighterDesign plain;
+  EXPECT_EQ(&plain.AsOpponent(), &plain);
+
+  test::SceneFixture f;
+  f.UsePhysics();
+  RagdollFighter::PrepareScene(f.scene());
+  const GunCatalogue guns = GunCatalogue::Defaults();
+  struct Case {
+    bool player;
+    float health, kick, forward, backward;
+  };
+  for (const Case& c : {Case{true, 300, 12, 0.9f, 0.7f}, Case{false, 120, 20, 0.25f, 1.0f}}) {
+    const Template t =
+        c.player ? RagdollFighter::PlayerTemplate(*design, guns) : RagdollFighter::EnemyTemplate(*design, guns);
+    GameObject* root = t.Instantiate();
+    CharacterExtension* fighter = root->GetComponent<CharacterExtension>();
+    ASSERT_NE(fighter, nullptr);
+    EXPECT_EQ(fighter->myHealthInfo.myHealth, c.health) << c.player;  // as authored: no frame has run
+    EXPECT_EQ(fighter->forwardSpeedMultiplier, c.forward) << c.player;
+    EXPECT_EQ(fighter->backwardSpeedMultiplier, c.backward) << c.player;
+    std::set<float> damages;
+    for (HitObject* h : root->GetComponentsInChildren<HitObject>(true))
+      if (h->myInfo.hitter) damages.insert(h->myInfo.damage);
+    EXPECT_EQ(damages, (std::set<float>{9.0f, c.kick})) << c.player;
   }
 }
 
@@ -103,6 +166,28 @@ TEST(RagdollFighterTemplate, BuildsTheBodyTheFightRulesReadFrom) {
     EXPECT_EQ(g.mygun->transform().parent()->gameObject().name, RagdollFighter::kGunHolder);
   }
   CharacterExtension::isReacting = false;
+}
+
+// A struck part pushes its torso along the fight line (world z) away from the other fighter:
+// the player's fighter stands on the -z side, the opponent on the +z side.
+TEST(RagdollFighterTemplate, HitsPushAlongTheFightLineAwayFromTheStriker) {
+  test::SceneFixture f;
+  f.UsePhysics();
+  RagdollFighter::PrepareScene(f.scene());
+  const GunCatalogue guns = GunCatalogue::Defaults();
+  for (bool player : {true, false}) {
+    const Template t = player ? RagdollFighter::PlayerTemplate(FighterDesign{}, guns)
+                              : RagdollFighter::EnemyTemplate(FighterDesign{}, guns);
+    GameObject* root = t.Instantiate();
+    const auto reactions = root->GetComponentsInChildren<ReactionHandler>(true);
+    ASSERT_FALSE(reactions.empty());
+    for (ReactionHandler* r : reactions) {
+      EXPECT_TRUE(r->addForceToSpine) << r->gameObject().name;
+      EXPECT_EQ(r->forceToSpine.x, 0.0f) << r->gameObject().name;
+      EXPECT_GT(r->forceToSpine.y, 0.0f) << r->gameObject().name;
+      EXPECT_GT(player ? -r->forceToSpine.z : r->forceToSpine.z, 0.0f) << r->gameObject().name << " player " << player;
+    }
+  }
 }
 
 }  // namespace

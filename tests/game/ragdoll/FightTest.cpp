@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/core/SharedPref.h"
 #include "game/ragdoll/AnimCopier.h"
 #include "tests/game/ragdoll/FightWorld.h"
 
@@ -20,6 +21,8 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
   constexpr double kMaxFightSeconds = 120.0;
   test::FightWorld w;
   const FighterRoster roster = FighterRoster::Load(AssetPaths::Find() / "fighters.json");
+  // A level after the first, so that the opponent has its full health.
+  w.store.SetInt(SharedPref::Level, 1);
   w.SpawnPair(4.0f, kPlayerDesign, kEnemyDesign);
   PlayerController* player = w.player;
   EnemyAI* enemy = w.enemy;
@@ -33,7 +36,7 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
 
   // What a striking part of each side deals: a drop of health must be one of these.
   const FighterDesign& pd = roster.fighters[kPlayerDesign];
-  const FighterDesign& ed = roster.fighters[kEnemyDesign];
+  const FighterDesign& ed = roster.fighters[kEnemyDesign].AsOpponent();
   const std::set<float> toPlayer = {ed.punchDamage, ed.kickDamage};
   const std::set<float> toEnemy = {pd.punchDamage, pd.kickDamage};
 
@@ -67,7 +70,8 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
 
   CharacterExtension* loser = player->myHealthInfo.isDead ? static_cast<CharacterExtension*>(player) : enemy;
   CharacterExtension* winner = loser == player ? static_cast<CharacterExtension*>(enemy) : player;
-  w.StepSeconds(3.0f);
+  // The knock-out's slow motion eases off over the first seconds of the fall.
+  w.StepSeconds(5.0f);
   EXPECT_EQ(JointCount(*loser), 0);
   EXPECT_TRUE(loser->joints.empty());
   EXPECT_EQ(JointCount(*winner), parts);
