@@ -2,6 +2,8 @@
 // per fight, the same lines for the same seed, and the stored progression agrees with them.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,6 +82,61 @@ TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
   const std::string analytics = test::ReadFile(first.path() / "analytics.jsonl");
   EXPECT_NE(analytics.find("\"level_start\""), std::string::npos);
   EXPECT_NE(analytics.find("\"level_number\""), std::string::npos);
+}
+
+// A long run: both outcomes happen, every fight ends (a knock-out is the only way a fight ends),
+// and the stored progression and the analytics follow the wins exactly.
+TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
+  test::TempDir dir;
+  const test::ProcessResult run = test::RunRagbrawl(Autoplay(dir, 20, "ragdoll"), dir.path());
+  ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+  const std::vector<FightLine> fights = ParseLines(run.out);
+  ASSERT_EQ(fights.size(), 20u) << run.out;
+  int wins = 0;
+  for (const FightLine& f : fights) wins += f.outcome == "win";
+  EXPECT_GT(wins, 0);
+  EXPECT_LT(wins, 20) << "both outcomes occur";
+
+  Database db(dir.path() / "store.db");
+  SqliteStore store(db);
+  const int steps = wins / 4;  // every fourth win brings the next opponent, arena and bonuses
+  EXPECT_EQ(store.GetInt(SharedPref::Level, -1), wins);
+  EXPECT_EQ(store.GetInt(SharedPref::winCount, -1), wins);
+  EXPECT_FLOAT_EQ(store.GetFloat(SharedPref::OpponentPower, -1.0f), 5.0f * static_cast<float>(steps));
+  EXPECT_FLOAT_EQ(store.GetFloat(SharedPref::OpponentHealth, -1.0f), 20.0f * static_cast<float>(steps));
+  // The selections wrap to 0 when they reach the roster or arena count: read them back as
+  // indexes into those lists.
+  EXPECT_GE(store.GetInt(SharedPref::OpponentLevel, -1), 0);
+  EXPECT_LE(store.GetInt(SharedPref::OpponentLevel, -1), steps);
+  EXPECT_GE(store.GetInt(SharedPref::ENVLevel, -1), 0);
+  EXPECT_LE(store.GetInt(SharedPref::ENVLevel, -1), steps);
+  EXPECT_EQ(store.GetInt(SharedPref::Coins, -1), fights.back().coins);
+
+  int starts = 0, won = 0, lost = 0;
+  std::istringstream analytics(test::ReadFile(dir.path() / "analytics.jsonl"));
+  int level = 0;
+  std::size_t next = 0;
+  for (std::string line; std::getline(analytics, line);) {
+    const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(e.is_discarded()) << line;
+    const std::string name = e.value("event", "");
+    const int number = e["params"].value("level_number", -1);
+    if (name == "level_start") {
+      ++starts;
+      EXPECT_EQ(number, level) << line;
+    } else if (name == "level_win" || name == "level_lose") {
+      ASSERT_LT(next, fights.size()) << line;
+      EXPECT_EQ(number, level) << "the end of a fight reports the level it was fought at";
+      const bool isWin = name == "level_win";
+      EXPECT_EQ(isWin, fights[next].outcome == "win") << line;
+      (isWin ? won : lost)++;
+      level += isWin;
+      ++next;
+    }
+  }
+  EXPECT_EQ(won, wins);
+  EXPECT_EQ(lost, 20 - wins);
+  EXPECT_GE(starts, 20);
 }
 
 TEST(Autoplay, ModesMissingFromThisBuildPlayRagdollAndBadOptionsAreRefused) {
