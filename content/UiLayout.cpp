@@ -76,8 +76,8 @@ Button* PictureButton(std::string name, Transform* parent, Vector2 size, Vector2
                       std::string label, Color color, const std::string& picture) {
   Button* b = MakeButton(std::move(name), parent, size, offset, anchor, std::move(label), color);
   const float side = size.y * 0.52f;
-  Image* icon = UiFactory::CreateImage("Icon", T(b), {side, side}, {0, -size.y * 0.1f}, kTop, picture + "Icon",
-                                       Color::White());
+  Image* icon =
+      UiFactory::CreateImage("Icon", T(b), {side, side}, {0, -size.y * 0.1f}, kTop, picture + "Icon", Color::White());
   icon->raycastTarget = false;
   if (Transform* text = b->transform().Find("Text")) {
     auto* rt = text->gameObject().GetComponent<RectTransform>();
@@ -138,8 +138,8 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.skinBtn = PictureButton("skinBtn", root, {kIcon, kIcon}, {kMargin, 55}, kLeft, "SKIN", kBlue, "Shirt");
   // The mode menus show and hide the skin button but never this one: it hangs below the skin
   // button as its child, so it comes and goes with the menu instead of staying up in a fight.
-  m.hairBtn = PictureButton("hairBtn", T(m.skinBtn.get()), {kIcon, kIcon}, {0, -kIcon - 15}, kBottom, "HAIR", kBlue,
-                            "Hair");
+  m.hairBtn =
+      PictureButton("hairBtn", T(m.skinBtn.get()), {kIcon, kIcon}, {0, -kIcon - 15}, kBottom, "HAIR", kBlue, "Hair");
   m.watchAds = PictureButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
 
   // Bottom centre: the name, then the play button of each mode in the same place.

@@ -19,7 +19,7 @@ struct Scratch {
   std::vector<Transform*> walk;
   std::vector<std::pair<const Graphic*, Color>> tints;  // sorted by graphic
   std::vector<std::pair<float, Text*>> labels;          // depth, text
-  std::vector<Rect> placed;                              // world labels' text boxes so far
+  std::vector<Rect> placed;                             // world labels' text boxes so far
   std::vector<Canvas*> canvases;
 };
 thread_local Scratch scratch;
@@ -198,8 +198,8 @@ void BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen, std::vect
         const auto& tints = c->s.tints;
         auto tint = std::lower_bound(tints.begin(), tints.end(), graphic,
                                      [](const auto& entry, const Graphic* key) { return entry.first < key; });
-        item.color = tint != tints.end() && tint->first == graphic ? Multiply(graphic->color, tint->second)
-                                                                  : graphic->color;
+        item.color =
+            tint != tints.end() && tint->first == graphic ? Multiply(graphic->color, tint->second) : graphic->color;
         if (image) {
           item.kind = UiDrawItem::Kind::Image;
           item.sprite.assign(image->sprite);

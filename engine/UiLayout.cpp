@@ -150,7 +150,8 @@ void UiRootCanvases(Scene& scene, std::vector<Canvas*>& out) {
   }
   // An insertion sort: stable, and unlike std::stable_sort it needs no buffer.
   for (std::size_t i = 1; i < out.size(); ++i)
-    for (std::size_t k = i; k > 0 && out[k]->sortingOrder < out[k - 1]->sortingOrder; --k) std::swap(out[k], out[k - 1]);
+    for (std::size_t k = i; k > 0 && out[k]->sortingOrder < out[k - 1]->sortingOrder; --k)
+      std::swap(out[k], out[k - 1]);
 }
 
 namespace {

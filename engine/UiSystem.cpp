@@ -140,7 +140,8 @@ void UiSystem::ProcessEvents() {
     Release(mouse, mp, false);  // the button went up unseen (another input state took over)
   }
 
-  std::vector<int> fingers;
+  std::vector<int>& fingers = fingers_;
+  fingers.clear();
   for (int i = 0; i < Input::touchCount(); ++i) {
     const Touch t = Input::GetTouch(i);
     fingers.push_back(t.fingerId);
@@ -160,7 +161,8 @@ void UiSystem::ProcessEvents() {
         break;
     }
   }
-  std::vector<int> lost;
+  std::vector<int>& lost = lost_;
+  lost.clear();
   for (auto& [id, p] : pointers_)
     if (id != mouse && std::find(fingers.begin(), fingers.end(), id) == fingers.end()) lost.push_back(id);
   for (int id : lost) Release(id, {}, false);

@@ -65,7 +65,6 @@ namespace rb {
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                     \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
   X(PFNGLTEXPARAMETERFVPROC, TexParameterfv)                   \
-  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                   \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \

@@ -1,8 +1,5 @@
 #include "engine/desktop/GlRenderer.h"
 
-#include <SDL.h>
-#include <chrono>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -70,11 +67,10 @@ vec3 lin(vec3 c) { return c * c; }
 float shadowAt(float ndl) {
   vec3 p = vLight.xyz * 0.5 + 0.5;  // orthographic: w is 1
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four taps half a texel apart soften the edge over about two texels.
+  // One linear tap: the sampler compares the four nearest texels and blends them, a soft
+  // enough edge at a quarter of the cost of four taps on a software rasterizer.
   float z = p.z - mix(0.0015, 0.0004, ndl);
-  vec2 d = 0.5 / vec2(textureSize(uShadow, 0));
-  return 0.25 * (texture(uShadow, vec3(p.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, -d.y), z)) +
-                 texture(uShadow, vec3(p.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, d.y), z)));
+  return texture(uShadow, vec3(p.xy, z));
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -432,13 +428,20 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
     gl_.GenTextures(1, &iconTexture_);
     gl_.BindTexture(GL_TEXTURE_2D, iconTexture_);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, IconAtlas::kWidth, IconAtlas::kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   icons.pixels().data());
+    std::vector<std::uint8_t> level = icons.pixels();
+    int w = IconAtlas::kWidth, h = IconAtlas::kHeight;
+    for (int l = 0; l < IconAtlas::kMipLevels; ++l) {
+      if (l > 0) {
+        level = IconAtlas::HalfSize(level, w, h);
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+      }
+      gl_.TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, IconAtlas::kMipLevels - 1);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl_.GenerateMipmap(GL_TEXTURE_2D);
   }
 
   atlas_.Open(fonts);
@@ -802,28 +805,16 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     const Matrix4 viewProj =
         Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
         Matrix4::View(eye, ct.rotation());
-    static double acc[6]; static int frames = 0;
-    auto fin = reinterpret_cast<void(*)()>(SDL_GL_GetProcAddress("glFinish"));
-    auto now = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double t0 = now();
     const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * 10.0f);
     BuildBatches(eye, shadowFocus, kShadowRadius * 1.5f);
-    double t1 = now();
-    ShadowPass(); fin();
-    double t2 = now();
+    ShadowPass();
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, width, height);
     gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); fin();
-    double t3 = now();
-    MeshPass(viewProj, eye, false); fin();
-    double t4 = now();
-    SkyPass(viewProj, eye); fin();
-    double t5 = now();
-    MeshPass(viewProj, eye, true); fin();
-    double t6 = now();
-    acc[0]+=t1-t0; acc[1]+=t2-t1; acc[2]+=t3-t2; acc[3]+=t4-t3; acc[4]+=t5-t4; acc[5]+=t6-t5;
-    if (++frames % 300 == 0) { fprintf(stderr, "PROF batch %.2f shadow %.2f clear %.2f opaque %.2f sky %.2f transp %.2f ms meshes %d casters %d\n", acc[0]/3e-1, acc[1]/3e-1, acc[2]/3e-1, acc[3]/3e-1, acc[4]/3e-1, acc[5]/3e-1, stats_.meshes, stats_.shadowCasters); for (double& a : acc) a = 0; }
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MeshPass(viewProj, eye, false);
+    SkyPass(viewProj, eye);
+    MeshPass(viewProj, eye, true);
   } else {
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 namespace rb {
 
@@ -45,7 +47,7 @@ float Polygon(P p, std::initializer_list<P> points) {
     const P e = v[j] - v[i], w = p - v[i];
     const P b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
     d = std::min(d, Dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -80,8 +82,8 @@ float Star(P p, float outer, float inner, P c = {0, 0}) {
 }
 
 float Speaker(P p) {
-  return Union(Box(p, {-0.5f, 0}, {0.16f, 0.2f}, 0.04f), Polygon(p, {{-0.42f, 0.2f}, {-0.08f, 0.52f}, {-0.08f, -0.52f},
-                                                                     {-0.42f, -0.2f}}));
+  return Union(Box(p, {-0.5f, 0}, {0.16f, 0.2f}, 0.04f),
+               Polygon(p, {{-0.42f, 0.2f}, {-0.08f, 0.52f}, {-0.08f, -0.52f}, {-0.42f, -0.2f}}));
 }
 
 // Each picture as a distance (one ink) or, for the shaded ones, its own Ink.
@@ -90,7 +92,8 @@ Ink Paint(int index, P p, float px) {
   switch (index) {
     case 0: {  // Settings: a gear
       d = Circle(p, {0, 0}, 0.5f);
-      for (int k = 0; k < 8; ++k) d = Union(d, Box(Rotate(p, -45.0f * static_cast<float>(k)), {0, 0.6f}, {0.14f, 0.16f}, 0.04f));
+      for (int k = 0; k < 8; ++k)
+        d = Union(d, Box(Rotate(p, -45.0f * static_cast<float>(k)), {0, 0.6f}, {0.14f, 0.16f}, 0.04f));
       d = Cut(d, Circle(p, {0, 0}, 0.2f));
       break;
     }
@@ -150,7 +153,8 @@ Ink Paint(int index, P p, float px) {
       d = Union(d, Polygon(p, {{-0.66f, 0.08f}, {0.66f, 0.08f}, {0.0f, -0.72f}}));
       break;
     case 10:  // Damage: a lightning bolt
-      d = Polygon(p, {{0.2f, 0.88f}, {-0.52f, -0.08f}, {-0.06f, -0.08f}, {-0.22f, -0.88f}, {0.52f, 0.12f}, {0.06f, 0.12f}});
+      d = Polygon(
+          p, {{0.2f, 0.88f}, {-0.52f, -0.08f}, {-0.06f, -0.08f}, {-0.22f, -0.88f}, {0.52f, 0.12f}, {0.06f, 0.12f}});
       break;
     case 11: {  // Earning: a stack of coins and an arrow up
       for (float y : {-0.66f, -0.36f, -0.06f}) d = Union(d, Box(p, {-0.22f, y}, {0.48f, 0.12f}, 0.12f));
@@ -234,20 +238,56 @@ IconAtlas::IconAtlas() : pixels_(static_cast<std::size_t>(kWidth) * kHeight * 4,
   // smaller mipmap levels.
   constexpr float kInner = 0.86f;
   const float px = 2.0f / (static_cast<float>(kCell) * kInner);  // one pixel in picture units
-  for (std::size_t index = 0; index < kEntries.size(); ++index) {
-    const int cx = static_cast<int>(index) % kColumns, cy = static_cast<int>(index) / kColumns;
-    for (int y = 0; y < kCell; ++y)
-      for (int x = 0; x < kCell; ++x) {
-        const P p{((static_cast<float>(x) + 0.5f) / kCell * 2.0f - 1.0f) / kInner,
-                  (1.0f - (static_cast<float>(y) + 0.5f) / kCell * 2.0f) / kInner};
-        const Ink ink = Paint(static_cast<int>(index), p, px);
-        const std::size_t at =
-            (static_cast<std::size_t>(cy * kCell + y) * kWidth + static_cast<std::size_t>(cx * kCell + x)) * 4;
-        const auto grey = static_cast<std::uint8_t>(std::lround(std::clamp(ink.grey, 0.0f, 1.0f) * 255.0f));
-        pixels_[at] = pixels_[at + 1] = pixels_[at + 2] = grey;
-        pixels_[at + 3] = static_cast<std::uint8_t>(std::lround(ink.alpha * 255.0f));
-      }
-  }
+  // The pictures are painted side by side on a few threads: painting is the start-up's cost.
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t index = next++; index < kEntries.size(); index = next++) PaintCell(index, kInner, px);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+void IconAtlas::PaintCell(std::size_t index, float inner, float px) {
+  const int cx = static_cast<int>(index) % kColumns, cy = static_cast<int>(index) / kColumns;
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x) {
+      const P p{((static_cast<float>(x) + 0.5f) / kCell * 2.0f - 1.0f) / inner,
+                (1.0f - (static_cast<float>(y) + 0.5f) / kCell * 2.0f) / inner};
+      const Ink ink = Paint(static_cast<int>(index), p, px);
+      const std::size_t at =
+          (static_cast<std::size_t>(cy * kCell + y) * kWidth + static_cast<std::size_t>(cx * kCell + x)) * 4;
+      const auto grey = static_cast<std::uint8_t>(std::lround(std::clamp(ink.grey, 0.0f, 1.0f) * 255.0f));
+      pixels_[at] = pixels_[at + 1] = pixels_[at + 2] = grey;
+      pixels_[at + 3] = static_cast<std::uint8_t>(std::lround(ink.alpha * 255.0f));
+    }
+}
+
+std::vector<std::uint8_t> IconAtlas::HalfSize(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Colours weighted by their alpha, so clear pixels lend no colour to an edge.
+      float c[3] = {0, 0, 0}, a = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const int sx = std::min(x * 2 + dx, width - 1), sy = std::min(y * 2 + dy, height - 1);
+          const std::uint8_t* p =
+              &rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(sx)) *
+                    4];
+          const float pa = p[3] / 255.0f;
+          for (int k = 0; k < 3; ++k) c[k] += p[k] * pa;
+          a += pa;
+        }
+      std::uint8_t* o =
+          &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+      for (int k = 0; k < 3; ++k) o[k] = static_cast<std::uint8_t>(a > 0 ? std::lround(c[k] / a) : 255);
+      o[3] = static_cast<std::uint8_t>(std::lround(a / 4.0f * 255.0f));
+    }
+  return out;
 }
 
 std::optional<IconAtlas::Icon> IconAtlas::Find(std::string_view sprite) {

@@ -50,7 +50,15 @@ class IconAtlas {
   // The alpha of a cell's pixel (cell coordinates, y downward): what tests look at.
   float AlphaAt(int index, int x, int y) const;
 
+  // The next smaller mipmap level of RGBA rows: 2x2 blocks averaged, colours by their alpha.
+  // Made here because a software GL makes mipmaps far slower than this does.
+  static std::vector<std::uint8_t> HalfSize(const std::vector<std::uint8_t>& rgba, int width, int height);
+  // Levels below a cell of this many pixels only blur pictures into each other.
+  static constexpr int kMipLevels = 5;
+
  private:
+  void PaintCell(std::size_t index, float inner, float px);
+
   std::vector<std::uint8_t> pixels_;
 };
 

@@ -102,8 +102,7 @@ bool UiBatch::AddIcon(const UiDrawItem& item, float rotationDegrees) {
   return true;
 }
 
-void UiBatch::Picture(const UiDrawItem& item, Rect r, float rotationDegrees, const IconAtlas::Icon& icon,
-                      Color color) {
+void UiBatch::Picture(const UiDrawItem& item, Rect r, float rotationDegrees, const IconAtlas::Icon& icon, Color color) {
   const Rect clip = item.clipped ? item.clip : Rect{-kNoClip, -kNoClip, 2 * kNoClip, 2 * kNoClip};
   const Vector2 centre = r.center();
   const float cs = std::cos(rotationDegrees * Mathf::Deg2Rad), sn = std::sin(rotationDegrees * Mathf::Deg2Rad);

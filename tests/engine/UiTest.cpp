@@ -620,7 +620,7 @@ TEST_F(UiTest, WorldLabelsStandOverTheirObjectSizedByDistanceFarOnesFirst) {
     return t;
   };
   Text* near = label("Near", {0, 0, 0}, "PLAYER");  // 5 units away: 0.2 units are 20 pixels
-  label("Far", {2, 0, 5}, "ALTON");                  // 10 units away: 10 pixels, held at the minimum
+  label("Far", {2, 0, 5}, "ALTON");                 // 10 units away: 10 pixels, held at the minimum
   label("Behind", {0, 0, -8}, "GONE");
   label("Empty", {1, 0, 0}, "");
   UiFactory::CreateText("CanvasText", root(), {100, 40}, "ON THE CANVAS");
@@ -642,7 +642,8 @@ TEST_F(UiTest, WorldLabelsStandOverTheirObjectSizedByDistanceFarOnesFirst) {
   items = BuildUiDrawList(scene(), project);
   const UiDrawItem* twin = Item(items, "Twin");
   n = Item(items, "Near");
-  EXPECT_GT(std::fabs(twin->rect.center().y - n->rect.center().y), n->fontSize) << "the names do not print over each other";
+  EXPECT_GT(std::fabs(twin->rect.center().y - n->rect.center().y), n->fontSize)
+      << "the names do not print over each other";
 
   near->gameObject().SetActive(false);
   items = BuildUiDrawList(scene(), project);

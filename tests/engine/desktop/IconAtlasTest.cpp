@@ -93,5 +93,15 @@ TEST(IconAtlasTest, TheBatchDrawsAFaceAsAPanelAndAWhitePictureAndABarePictureTin
   EXPECT_FLOAT_EQ(v[12].g, 0.8f) << "a bare picture takes the image's colour";
 }
 
+TEST(IconAtlasTest, SmallerLevelsAverageCoverageWithoutDarkeningEdges) {
+  // One opaque white pixel beside three clear black ones, and an odd last column.
+  const std::vector<std::uint8_t> rgba = {255, 255, 255, 255, 0, 0, 0, 0, 9, 9, 9, 255,  //
+                                          0,   0,   0,   0,   0, 0, 0, 0, 9, 9, 9, 255};
+  const std::vector<std::uint8_t> half = IconAtlas::HalfSize(rgba, 3, 2);
+  ASSERT_EQ(half.size(), 4u) << "3x2 halves to 1x1";
+  EXPECT_EQ(half[0], 255) << "clear pixels lend the edge no black";
+  EXPECT_EQ(half[3], 64) << "a quarter covered";
+}
+
 }  // namespace
 }  // namespace rb
