@@ -1,62 +1,23 @@
 // The ragbrawl executable as a player or a script starts it.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Database.h"
 #include "engine/SqliteStore.h"
 #include "game/core/SharedPref.h"
+#include "support/RagbrawlProcess.h"
 #include "support/SceneFixture.h"
-
-extern char** environ;
 
 namespace rb {
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using test::ReadFile;
+using Result = test::ProcessResult;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs build/app/ragbrawl with `args`, its output captured in files of `dir`.
 Result Ragbrawl(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-  std::vector<std::string> all = {std::string(RAGBRAWL_BINARY_DIR) + "/app/ragbrawl"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  Result r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadAll(outFile);
-  r.err = ReadAll(errFile);
-  return r;
+  return test::RunRagbrawl(args, dir);
 }
 
 TEST(RagbrawlCommand, HelpVersionAndBadArguments) {
@@ -87,7 +48,7 @@ TEST(RagbrawlCommand, HeadlessRunStoresTheShippedConfigurationAndExitsCleanly) {
   Result r = Ragbrawl({"--headless", "--seconds", "2", "--seed", "7", "--data-dir", data.string()}, dir.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(data / "ragbrawl.log"));
-  EXPECT_NE(ReadAll(data / "ragbrawl.log").find("Ragbrawl started"), std::string::npos);
+  EXPECT_NE(ReadFile(data / "ragbrawl.log").find("Ragbrawl started"), std::string::npos);
 
   Database db(data / "store.db");
   SqliteStore store(db);
