@@ -1,6 +1,7 @@
 // The ragbrawl executable as a player or a script starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
