@@ -17,13 +17,17 @@ void FrameLoop::AddHook(Phase phase, std::function<void()> hook) {
   hooks_[static_cast<int>(phase)].push_back(std::move(hook));
 }
 
+// Walks the components whose class has its own version of the hook (index into Impl::hooked),
+// in registration order.
 template <class Fn>
-void FrameLoop::ForEachRunning(Fn&& fn) {
-  auto& list = scene_->impl().components;
+void FrameLoop::ForEachRunning(int hook, Fn&& fn) {
+  Scene::Impl& impl = scene_->impl();
+  const std::vector<Component*>& list = impl.components;
+  const std::vector<std::size_t>& hooked = impl.hooked[hook];
   // Components added during the walk wait for the next frame.
-  const std::size_t n = list.size();
+  const std::size_t n = hooked.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
+    Component* c = list[hooked[i]];
     if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy() && !c->isTransform_) fn(*c);
   }
 }
@@ -53,7 +57,7 @@ void FrameLoop::Frame(float realSeconds) {
     Time::inFixedTimeStep = true;
     Time::deltaTime = step;
     if (fixedStepProbe) fixedStepProbe(true);
-    ForEachRunning([](Component& c) { c.FixedUpdate(); });
+    ForEachRunning(0, [](Component& c) { c.FixedUpdate(); });
     if (physicsStep_) physicsStep_(step);
     if (fixedStepProbe) fixedStepProbe(false);
     Time::inFixedTimeStep = false;
@@ -65,10 +69,10 @@ void FrameLoop::Frame(float realSeconds) {
 
   for (auto& h : hooks_[static_cast<int>(Phase::Services)]) h();
   impl.RunPendingStarts();
-  ForEachRunning([](Component& c) { c.Update(); });
+  ForEachRunning(1, [](Component& c) { c.Update(); });
   impl.scheduler.RunUpdatePhase();
   impl.invoker.RunDue();
-  ForEachRunning([](Component& c) { c.LateUpdate(); });
+  ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
   impl.tweens.Update(scaled, realSeconds);
   for (auto& h : hooks_[static_cast<int>(Phase::Camera)]) h();
   for (auto& h : hooks_[static_cast<int>(Phase::Render)]) h();

@@ -39,7 +39,7 @@ class FrameLoop {
 
  private:
   template <class Fn>
-  void ForEachRunning(Fn&& fn);
+  void ForEachRunning(int hook, Fn&& fn);
 
   std::unique_ptr<Scene> scene_;
   std::vector<std::function<void()>> hooks_[4];

@@ -62,6 +62,7 @@ struct PhysicsBody {
   Quaternion lastRot;
   Vector3 lastLocalPos;
   Quaternion lastLocalRot;
+  std::uint64_t lastPoseVersion = 0;  // the Transform's worldPoseVersion at that moment
   bool hasLastPose = false;
   int layer = 0;
   // Rigid bodies: the settings the Bullet body was last given.
@@ -69,6 +70,10 @@ struct PhysicsBody {
   bool builtKinematic = false;
   bool builtGravity = true;
   CollisionDetectionMode builtCcd = CollisionDetectionMode::Discrete;
+  // Rigid bodies: the damping and freezing last given to the Bullet body, from these values.
+  bool appliedSettings = false;
+  float appliedDrag = 0, appliedAngularDrag = 0;
+  int appliedConstraints = 0;
   float minExtent = 0.5f;  // smallest half size of the solid shapes, for continuous sweeps
   Vector3 preStepVelocity;
 
@@ -77,7 +82,13 @@ struct PhysicsBody {
     lastRot = t.rotation();
     lastLocalPos = t.localPosition();
     lastLocalRot = t.localRotation();
+    lastPoseVersion = t.worldPoseVersion();
     hasLastPose = true;
+  }
+  // The Transform is where the body last agreed with it, without reading its pose. A pose that
+  // is not a number never compares equal, so such a body is looked at every time, as before.
+  bool Unmoved(const Transform& t) const {
+    return hasLastPose && t.worldPoseVersion() == lastPoseVersion && lastPos == lastPos && lastRot == lastRot;
   }
   btRigidBody* rigid() const { return kind == Kind::Trigger ? nullptr : static_cast<btRigidBody*>(co.get()); }
   bool isDynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic; }
@@ -89,6 +100,8 @@ std::uint64_t LayerMatrixGeneration();
 
 struct PhysicsJoint {
   Joint* joint = nullptr;
+  Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
+  std::uint64_t ownHierarchy = ~std::uint64_t{0};
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
   PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
   PhysicsBody* bodyB = nullptr;  // the joint's own body

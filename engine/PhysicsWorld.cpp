@@ -90,6 +90,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     Collider* collider = nullptr;
     PhysicsBody* home = nullptr;
     std::unique_ptr<PhysicsBody> own;  // its static or trigger body
+    // The body found above the collider, and the versions it was found at (see HostOf).
+    Rigidbody* host = nullptr;
+    std::uint64_t hostHierarchy = ~std::uint64_t{0}, hostRegistrations = 0;
   };
   struct Touch {
     Collider* lo = nullptr;  // the party with the lower instance id
@@ -115,6 +118,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
   std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
+  std::uint64_t rigidRegistrations = 0;               // bumped as bodies come and go
   std::vector<PairKey> touching;                      // sorted
 
   // Scratch of the step, kept so a warm step allocates nothing.
@@ -254,6 +258,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     BodyOf(*rbc) = r.get();
     rigids.push_back(std::move(r));
     ApplyPendingVelocity(*rbc);
+    ++rigidRegistrations;
     structureDirty = true;
   }
 
@@ -274,6 +279,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     }
     RemoveFromWorld(*r);
     BodyOf(*rbc) = nullptr;
+    ++rigidRegistrations;
     rigids.erase(std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; }));
     structureDirty = true;
   }
@@ -337,6 +343,34 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     return nullptr;
   }
 
+  // The scene's hierarchy version, or nothing before the world is attached to a scene.
+  const std::uint64_t* HierarchyVersion() const { return loop ? &loop->scene().impl().hierarchyVersion : nullptr; }
+
+  // The registered body a collider moves with. The walk up the hierarchy runs before every step
+  // and every ray cast for every collider; its answer only changes with the hierarchy, the
+  // components on it or the bodies registered, so it is kept until one of those changes.
+  Rigidbody* HostOf(ColliderEntry& e) {
+    const std::uint64_t* hierarchy = HierarchyVersion();
+    if (!hierarchy) return AttachedRegistered(*e.collider);
+    if (e.hostHierarchy != *hierarchy || e.hostRegistrations != rigidRegistrations) {
+      e.host = AttachedRegistered(*e.collider);
+      e.hostHierarchy = *hierarchy;
+      e.hostRegistrations = rigidRegistrations;
+    }
+    return e.host;
+  }
+
+  // The joint's own body component (not necessarily registered), kept like HostOf.
+  Rigidbody* OwnBodyOf(PhysicsJoint& pj) {
+    const std::uint64_t* hierarchy = HierarchyVersion();
+    if (!hierarchy) return pj.joint->GetComponent<Rigidbody>();
+    if (pj.ownHierarchy != *hierarchy) {
+      pj.own = pj.joint->GetComponent<Rigidbody>();
+      pj.ownHierarchy = *hierarchy;
+    }
+    return pj.own;
+  }
+
   static ColliderShapeKey KeyOf(Collider& c, const GameObject& host) {
     ColliderShapeKey k;
     k.shape = c.shape();
@@ -379,7 +413,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void Home() {
     for (auto& e : colliders) {
       Collider* c = e.collider;
-      Rigidbody* host = AttachedRegistered(*c);
+      Rigidbody* host = HostOf(e);
       PhysicsBody* want = nullptr;
       if (c->isTrigger) {
         PhysicsBody& own = EnsureOwn(e, PhysicsBody::Kind::Trigger);
@@ -580,15 +614,24 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     btRigidBody* body = r.rigid();
     if (c.collisionDetectionMode != r.builtCcd) ApplyCcd(r);
     if (c.isKinematic) return;
-    auto damping = [](float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); };
-    body->setDamping(damping(c.drag), damping(c.angularDrag));
     const int k = c.constraints;
-    body->setLinearFactor(btVector3((k & RigidbodyConstraints::FreezePositionX) ? 0 : 1,
-                                    (k & RigidbodyConstraints::FreezePositionY) ? 0 : 1,
-                                    (k & RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
-    body->setAngularFactor(btVector3((k & RigidbodyConstraints::FreezeRotationX) ? 0 : 1,
-                                     (k & RigidbodyConstraints::FreezeRotationY) ? 0 : 1,
-                                     (k & RigidbodyConstraints::FreezeRotationZ) ? 0 : 1));
+    // Giving Bullet the same damping and factors again changes nothing, and this runs before
+    // every step and every ray cast: only a change is passed on.
+    if (!(r.appliedSettings && c.drag == r.appliedDrag && c.angularDrag == r.appliedAngularDrag &&
+          k == r.appliedConstraints)) {
+      auto damping = [](float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); };
+      body->setDamping(damping(c.drag), damping(c.angularDrag));
+      body->setLinearFactor(btVector3((k & RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                                      (k & RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                                      (k & RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+      body->setAngularFactor(btVector3((k & RigidbodyConstraints::FreezeRotationX) ? 0 : 1,
+                                       (k & RigidbodyConstraints::FreezeRotationY) ? 0 : 1,
+                                       (k & RigidbodyConstraints::FreezeRotationZ) ? 0 : 1));
+      r.appliedSettings = true;
+      r.appliedDrag = c.drag;
+      r.appliedAngularDrag = c.angularDrag;
+      r.appliedConstraints = k;
+    }
     if (c.useGravity != r.builtGravity) {
       r.builtGravity = c.useGravity;
       if (c.useGravity) {
@@ -660,7 +703,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     order.clear();
     auto collect = [&order](PhysicsBody& r) {
       r.moved = r.teleported = false;
-      if (!r.inWorld) return;
+      // Nothing moved it since it agreed: it would read as the same pose and be passed over.
+      if (!r.inWorld || r.Unmoved(r.object->transform())) return;
       int depth = 0;
       for (Transform* t = r.object->transform().parent(); t; t = t->parent()) ++depth;
       order.push_back({depth, static_cast<int>(order.size()), &r});
@@ -840,7 +884,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     for (auto& pjp : joints) {
       PhysicsJoint& pj = *pjp;
       Joint& j = *pj.joint;
-      Rigidbody* own = j.GetComponent<Rigidbody>();
+      Rigidbody* own = OwnBodyOf(pj);
       PhysicsBody* b = own ? BodyOf(*own) : nullptr;
       Rigidbody* connected = j.connectedBody.get();
       PhysicsBody* a = connected ? BodyOf(*connected) : nullptr;

@@ -86,6 +86,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
   Scene& scene = gameObject().scene();
+  ++scene.impl().hierarchyVersion;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -178,6 +179,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::DropWorldCache() {
   worldValid_ = 0;
+  ++worldVersion_;
   for (Transform* c : children_) c->WorldChanged();
 }
 
@@ -196,6 +198,13 @@ Vector3 Transform::position() const {
     worldValid_ |= kWorldPosition;
   }
   return worldPosition_;
+}
+
+// Only a transform with something cached hears of the next change above it, so the version is
+// handed out with the rotation cached.
+std::uint64_t Transform::worldPoseVersion() const {
+  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+  return worldVersion_;
 }
 
 Quaternion Transform::rotation() const {
@@ -249,11 +258,12 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
 
 GameObject::~GameObject() = default;
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+void GameObject::AttachComponent(std::unique_ptr<Component> component, std::uint8_t frameHooks) {
   Component* c = component.get();
   c->gameObject_ = this;
+  ++scene_->impl().hierarchyVersion;
   components_.push_back(std::move(component));
-  scene_->Register(c);
+  scene_->Register(c, frameHooks);
   if (activeInHierarchy_ && scene_->impl().buildDepth == 0) scene_->Awaken(c);
 }
 
@@ -344,14 +354,21 @@ GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
   } else {
     AddRoot(g);
   }
-  g->AttachComponent(std::move(t));
+  g->AttachComponent(std::move(t), 0);  // the frame loop never runs a transform's hooks
   return g;
 }
 
-void Scene::Register(Component* c) {
+void Scene::Register(Component* c, std::uint8_t frameHooks) {
   c->registryIndex_ = impl_->components.size();
   impl_->components.push_back(c);
+  impl_->frameHooks.push_back(frameHooks);
+  impl_->AddToHookLists(c->registryIndex_, frameHooks);
   ++impl_->liveComponents;
+}
+
+void Scene::Impl::AddToHookLists(std::size_t index, std::uint8_t hooks) {
+  for (int h = 0; h < kFrameHookCount; ++h)
+    if (hooks & (1u << h)) hooked[h].push_back(index);
 }
 
 void Scene::Awaken(Component* c) {
@@ -400,6 +417,7 @@ void Scene::Destroy(Component* component) {
   }
   impl_->componentDestroyQueue.push_back(component);
   component->destroyQueued_ = true;
+  ++impl_->hierarchyVersion;
 }
 
 void Scene::DestroyImmediate(GameObject* object) {
@@ -409,6 +427,7 @@ void Scene::DestroyImmediate(GameObject* object) {
 
 // Runs the hooks of a whole hierarchy going away, then frees it.
 void Scene::DestroyNow(GameObject* g) {
+  ++impl_->hierarchyVersion;
   std::vector<GameObject*> all{g};
   for (std::size_t i = 0; i < all.size(); ++i)
     for (Transform* c : all[i]->transform_->children_) all.push_back(&c->gameObject());
@@ -452,10 +471,12 @@ void Scene::DestroyNow(GameObject* g) {
   pending.erase(std::remove_if(pending.begin(), pending.end(), [](Component* c) { return !c->alive(); }), pending.end());
   // Free children before parents so no freed transform is touched.
   for (auto it = all.rbegin(); it != all.rend(); ++it) impl_->owned.erase(*it);
+  ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
 }
 
 void Scene::DestroyComponentNow(Component* c) {
   if (!c->alive()) return;
+  ++impl_->hierarchyVersion;
   impl_->scheduler.StopAll(c);
   impl_->invoker.Cancel(c);
   if (c->enabledCalled_) {
@@ -473,6 +494,7 @@ void Scene::DestroyComponentNow(Component* c) {
   pending.erase(std::remove(pending.begin(), pending.end(), c), pending.end());
   auto& list = c->gameObject_->components_;
   list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+  ++impl_->hierarchyVersion;
 }
 
 GameObject* Scene::Find(std::string_view objectName) const {
@@ -540,13 +562,19 @@ void Scene::Impl::FlushDestroys() {
 void Scene::Impl::CompactComponents() {
   if (components.size() < 64 || liveComponents * 2 > components.size()) return;
   std::vector<Component*> packed;
+  std::vector<std::uint8_t> packedHooks;
   packed.reserve(liveComponents + 16);
-  for (Component* c : components)
-    if (c) {
+  packedHooks.reserve(liveComponents + 16);
+  for (auto& list : hooked) list.clear();
+  for (std::size_t i = 0; i < components.size(); ++i)
+    if (Component* c = components[i]) {
       c->registryIndex_ = packed.size();
+      AddToHookLists(packed.size(), frameHooks[i]);
       packed.push_back(c);
+      packedHooks.push_back(frameHooks[i]);
     }
   components.swap(packed);
+  frameHooks.swap(packedHooks);
 }
 
 // ---------------------------------------------------------------------------------------------

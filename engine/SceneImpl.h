@@ -83,7 +83,16 @@ class TweenManager {
 struct Scene::Impl {
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned;
   std::vector<Component*> components;  // registration order; nullptr where destroyed
+  std::vector<std::uint8_t> frameHooks;  // parallel to components: GameObject::kHook* bits
+  // Indices into components of those whose class has its own FixedUpdate, Update, LateUpdate
+  // (in that order), ascending, so walking one keeps registration order.
+  static constexpr int kFrameHookCount = 3;
+  std::vector<std::size_t> hooked[kFrameHookCount];
   std::size_t liveComponents = 0;
+  // Bumped by every change of which components an object has (added, queued for destruction,
+  // removed) and of which object is whose parent: what was found by walking up the hierarchy
+  // for a component still holds while this stays the same.
+  std::uint64_t hierarchyVersion = 0;
   std::vector<Component*> pendingStart;
   std::vector<GameObject*> destroyQueue;
   struct DelayedDestroy {
@@ -101,6 +110,7 @@ struct Scene::Impl {
   void RunPendingStarts();
   void FlushDestroys();
   void CompactComponents();
+  void AddToHookLists(std::size_t index, std::uint8_t hooks);
 };
 
 }  // namespace rb

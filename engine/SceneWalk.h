@@ -38,7 +38,7 @@ template <class T, class Fn>
 void ForEachActiveComponent(Scene& scene, std::vector<Transform*>& stack, Fn&& fn) {
   WalkActiveObjects(scene, stack, [&fn](GameObject& g) {
     for (const auto& owned : g.components())
-      if (auto* c = dynamic_cast<T*>(owned.get()); c && c->enabled()) fn(*c);
+      if (auto* c = ComponentCast<T>(owned.get()); c && c->enabled()) fn(*c);
   });
 }
 

@@ -6,6 +6,7 @@
 // Raw pointers returned here are valid for the duration of the current call only.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -185,6 +186,10 @@ class Transform final : public Component {
   Vector3 position() const;
   Quaternion rotation() const;
   Vector3 lossyScale() const;
+  // A number that changes whenever the world pose may have moved (a local change of this
+  // transform or of one above it, or re-parenting) and never returns to an earlier value: the
+  // engine's physics compares it to skip the bodies nobody moved.
+  std::uint64_t worldPoseVersion() const;
   void SetPosition(Vector3 p);
   void SetRotation(Quaternion q);
   void SetPositionAndRotation(Vector3 p, Quaternion q);
@@ -222,6 +227,7 @@ class Transform final : public Component {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   mutable std::uint8_t worldValid_ = 0;
+  std::uint64_t worldVersion_ = 0;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};
@@ -230,8 +236,8 @@ class Transform final : public Component {
 // dynamic_cast<T*> of a component, remembered per dynamic type. Every GetComponent casts each
 // component of the object, and the library's cast compares type names as strings on every
 // miss; yet its answer depends on the component's dynamic type alone: null, or the T part at an
-// offset fixed by that type (a component class has a single Component base). Per thread, since
-// tests build scenes on more than one.
+// offset fixed by that type (a component class has a single Component base). Kept per thread,
+// so a scene used on another thread cannot race with it.
 template <class T>
 T* ComponentCast(Component* c) {
   if constexpr (std::is_base_of_v<T, Component>) {
@@ -239,21 +245,20 @@ T* ComponentCast(Component* c) {
   } else {
     struct Entry {
       const std::type_info* type = nullptr;
-      std::ptrdiff_t offset = 0;
-      bool is = false;
+      std::int32_t offset = 0;  // kNot: not a T
     };
-    static thread_local Entry cache[16];
+    static constexpr std::int32_t kNot = INT32_MIN;
+    static thread_local Entry cache[64];
     const std::type_info* type = &typeid(*c);
-    const auto bits = reinterpret_cast<std::uintptr_t>(type);
-    Entry& e = cache[(bits >> 3 ^ bits >> 7) & 15];
+    Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15u) >> 58];
     if (e.type != type) {
       T* t = dynamic_cast<T*>(c);
       e.type = type;
-      e.is = t != nullptr;
-      e.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+      e.offset =
+          t ? static_cast<std::int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c)) : kNot;
       return t;
     }
-    return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+    return e.offset == kNot ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
   }
 }
 
@@ -314,9 +319,10 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    AttachComponent(std::move(owned));
+    AttachComponent(std::move(owned), FrameHooksOf<T>());
     return raw;
   }
+
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
@@ -364,7 +370,20 @@ class GameObject final : public Object {
   friend class Component;
   friend class Transform;
   GameObject() = default;
-  void AttachComponent(std::unique_ptr<Component> component);
+  // Which of the per-frame hooks a component class has its own version of; the frame loop walks
+  // only those components for each hook. A class that declares the name in some other way
+  // (overloads, private) counts as having its own.
+  enum : std::uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+  template <class T>
+  static constexpr std::uint8_t FrameHooksOf() {
+    using Inherited = void (Component::*)();
+    constexpr bool fixed = requires { requires std::is_same_v<decltype(&T::FixedUpdate), Inherited>; };
+    constexpr bool update = requires { requires std::is_same_v<decltype(&T::Update), Inherited>; };
+    constexpr bool late = requires { requires std::is_same_v<decltype(&T::LateUpdate), Inherited>; };
+    return static_cast<std::uint8_t>((fixed ? 0 : kHookFixedUpdate) | (update ? 0 : kHookUpdate) |
+                                     (late ? 0 : kHookLateUpdate));
+  }
+  void AttachComponent(std::unique_ptr<Component> component, std::uint8_t frameHooks);
   // fn returns false to stop the walk.
   void VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const;
   bool VisitHierarchyImpl(bool includeInactive, const std::function<bool(GameObject&)>& fn) const;
@@ -442,7 +461,7 @@ class Scene {
   friend class Component;
   friend class Transform;
   friend class Template;
-  void Register(Component* c);
+  void Register(Component* c, std::uint8_t frameHooks);
   void Awaken(Component* c);
   void AwakenHierarchy(GameObject* g);
   void AddRoot(GameObject* g);

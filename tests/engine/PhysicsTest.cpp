@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,139 @@ std::uint64_t RunPile(std::uint64_t seed) {
     for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(v);
   }
   return hash;
+}
+
+// The world skips bodies nobody moved and keeps what it found above each collider; neither may
+// hide a change made by game code.
+TEST(PhysicsSync, GameMovesReachRayCastsThroughParentsAndAfterReads) {
+  World w;
+  GameObject* holder = w.Create("holder");
+  GameObject* wall = w.Box("wall", {0, 0, 5}, {2, 2, 0.2f}, 0, &holder->transform());
+  w.Step();
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    float distance;  // from the origin along +z to the wall's near face
+  };
+  const Case cases[] = {
+      {"as built", [] {}, 4.9f},
+      {"its parent moves",
+       [&] {
+         holder->transform().SetPosition({0, 0, 3});
+       },
+       7.9f},
+      {"its parent moves and it is read before the cast",
+       [&] {
+         holder->transform().SetPosition({0, 0, 1});
+         (void)wall->transform().position();
+       },
+       5.9f},
+      {"it moves itself",
+       [&] {
+         wall->transform().SetLocalPosition({0, 0, 2});
+       },
+       2.9f},
+      {"it left its parent, which moves",
+       [&] {
+         wall->transform().SetParent(nullptr);
+         holder->transform().SetPosition({0, 0, 20});
+       },
+       2.9f},
+  };
+  for (const Case& c : cases) {
+    c.move();
+    for (const char* when : {"before the step", "after the step"}) {
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << c.what << ", " << when;
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what << ", " << when;
+      w.Step();
+    }
+  }
+}
+
+TEST(PhysicsSync, ColliderJoinsTheBodyAboveItAsBodiesAndParentsChange) {
+  World w;
+  auto kinematicAt = [&](const std::string& name, Vector3 p) {
+    GameObject* g = w.Create(name);
+    g->transform().SetPosition(p);
+    g->AddComponent<Rigidbody>()->isKinematic = true;
+    return g;
+  };
+  GameObject* a = kinematicAt("a", {0, 0, 0});
+  GameObject* b = kinematicAt("b", {0, 0, 0});
+  GameObject* middle = w.Create("middle", &a->transform());
+  GameObject* part = w.Box("part", {0, 0, 5}, {1, 1, 1}, 0, &middle->transform());
+  auto bodyHit = [&]() -> const Rigidbody* {
+    RaycastHit hit;
+    if (!Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit) || hit.collider != part->GetComponent<Collider>()) {
+      ADD_FAILURE() << "the ray missed the part";
+      return nullptr;
+    }
+    return hit.rigidbody;
+  };
+  w.Step();
+  EXPECT_EQ(bodyHit(), a->GetComponent<Rigidbody>()) << "the body two levels up";
+  w.scene().Destroy(a->GetComponent<Rigidbody>());
+  w.Step();
+  EXPECT_EQ(bodyHit(), nullptr) << "its body destroyed, it stands alone";
+  auto* added = middle->AddComponent<Rigidbody>();
+  added->isKinematic = true;
+  EXPECT_EQ(bodyHit(), added) << "a body added above it";
+  part->transform().SetParent(&b->transform());
+  EXPECT_EQ(bodyHit(), b->GetComponent<Rigidbody>()) << "moved under another body";
+  b->GetComponent<Rigidbody>()->SetEnabled(false);
+  EXPECT_EQ(bodyHit(), nullptr) << "that body switched off";
+  b->GetComponent<Rigidbody>()->SetEnabled(true);
+  w.Step();
+  EXPECT_EQ(bodyHit(), b->GetComponent<Rigidbody>()) << "and on again";
+}
+
+TEST(PhysicsSync, JointTakesTheBodyThatReplacesItsOwn) {
+  World w;
+  test::LogCapture log;  // the joint may report its missing body meanwhile
+  GameObject* part = w.Box("part", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, 1);
+  part->AddComponent<FixedJoint>();
+  w.StepSeconds(0.1f);
+  ASSERT_EQ(w.physics->jointCount(), 1u);
+  struct Case {
+    const char* what;
+    bool sameFrame;  // the new body comes in the frame the old one is destroyed
+  };
+  for (const Case c : {Case{"replaced a frame later", false}, Case{"replaced in the same frame", true}}) {
+    w.scene().Destroy(part->GetComponent<Rigidbody>());
+    if (!c.sameFrame) {
+      w.StepSeconds(0.1f);
+      EXPECT_EQ(w.physics->jointCount(), 0u) << c.what;
+    }
+    part->AddComponent<Rigidbody>();
+    w.StepSeconds(0.5f);
+    EXPECT_EQ(w.physics->jointCount(), 1u) << c.what;
+    EXPECT_NEAR(part->transform().position().y, 2.0f, 0.05f) << c.what;  // held, not falling
+  }
+}
+
+TEST(PhysicsSync, DragAndFreezingChangedDuringTheRunTakeEffect) {
+  World w;
+  GameObject* ball = w.Ball("ball", {0, 0, 0}, 0.5f, 1);
+  auto* body = ball->GetComponent<Rigidbody>();
+  body->useGravity = false;
+  body->drag = 0;
+  body->SetVelocity({1, 0, 0});
+  w.Step(10);
+  EXPECT_NEAR(body->velocity().x, 1.0f, 1e-3f);
+  body->drag = 5;
+  w.Step(10);
+  EXPECT_LT(body->velocity().x, 0.5f);
+  body->constraints = RigidbodyConstraints::FreezePositionY;
+  w.Step();
+  body->AddForce({0, 3, 0}, ForceMode::VelocityChange);
+  w.Step(5);
+  EXPECT_NEAR(ball->transform().position().y, 0.0f, 1e-4f);
+  body->constraints = RigidbodyConstraints::None;
+  w.Step();
+  body->AddForce({0, 3, 0}, ForceMode::VelocityChange);
+  w.Step(5);
+  EXPECT_GT(ball->transform().position().y, 0.05f);
 }
 
 TEST(PhysicsDeterminism, SeededRunRepeatsExactly) {

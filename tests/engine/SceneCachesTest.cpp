@@ -1,0 +1,377 @@
+// The scene's caches must be invisible: world poses, component look-ups and the frame loop's
+// per-hook lists answer exactly as the uncached walks would, whatever changed in between.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+using test::SceneFixture;
+
+// The world pose as the parent chain gives it, computed afresh from the local values in the
+// same order as the engine does: a cached read must equal it to the bit.
+Vector3 ChainPoint(const Transform& t, Vector3 local) {
+  const Vector3 p = t.localPosition() + t.localRotation() * Vector3::Scale(t.localScale(), local);
+  return t.parent() ? ChainPoint(*t.parent(), p) : p;
+}
+Vector3 ChainPosition(const Transform& t) {
+  return t.parent() ? ChainPoint(*t.parent(), t.localPosition()) : t.localPosition();
+}
+Quaternion ChainRotation(const Transform& t) {
+  return t.parent() ? (ChainRotation(*t.parent()) * t.localRotation()).Normalized() : t.localRotation();
+}
+Vector3 ChainScale(const Transform& t) {
+  return t.parent() ? Vector3::Scale(ChainScale(*t.parent()), t.localScale()) : t.localScale();
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every transform of the list reads exactly its chain pose.
+void ExpectChainPoses(const std::vector<GameObject*>& objects, const std::string& when) {
+  for (GameObject* g : objects) {
+    const Transform& t = g->transform();
+    EXPECT_TRUE(SameBits(t.position(), ChainPosition(t))) << when << ": position of " << g->name;
+    EXPECT_TRUE(SameBits(t.rotation(), ChainRotation(t))) << when << ": rotation of " << g->name;
+    EXPECT_TRUE(SameBits(t.lossyScale(), ChainScale(t))) << when << ": scale of " << g->name;
+  }
+}
+
+// A chain of `depth` objects, each turned, moved and unevenly scaled against its parent, plus a
+// side branch off the middle.
+std::vector<GameObject*> BuildChain(SceneFixture& f, int depth) {
+  std::vector<GameObject*> all;
+  Transform* parent = nullptr;
+  for (int i = 0; i < depth; ++i) {
+    GameObject* g = f.Create("n" + std::to_string(i), parent);
+    g->transform().SetLocalPosition({0.3f * i, 1.0f, -0.2f});
+    g->transform().SetLocalRotation(Quaternion::Euler(10.0f + i, 25.0f * i, -7.0f));
+    g->transform().SetLocalScale({1.0f + 0.1f * (i % 3), 0.9f, 1.05f});
+    all.push_back(g);
+    parent = &g->transform();
+  }
+  GameObject* side = f.Create("side", &all[static_cast<std::size_t>(depth / 2)]->transform());
+  side->transform().SetLocalPosition({2, 0, 1});
+  all.push_back(side);
+  return all;
+}
+
+TEST(TransformCache, WorldPoseFollowsEveryKindOfLocalChangeInADeepHierarchy) {
+  struct Case {
+    const char* what;
+    int node;  // which chain member is changed; the side branch hangs off node 6
+    std::function<void(Transform&)> change;
+  };
+  const Case cases[] = {
+      {"local position of the root", 0,
+       [](Transform& t) {
+         t.SetLocalPosition({5, -1, 2});
+       }},
+      {"local rotation in the middle", 6, [](Transform& t) { t.SetLocalRotation(Quaternion::Euler(0, 80, 5)); }},
+      {"local scale in the middle", 5,
+       [](Transform& t) {
+         t.SetLocalScale({2, 0.5f, 1});
+       }},
+      {"local euler angles", 3,
+       [](Transform& t) {
+         t.SetLocalEulerAngles({30, 0, 60});
+       }},
+      {"world position", 8,
+       [](Transform& t) {
+         t.SetPosition({1, 2, 3});
+       }},
+      {"world rotation", 4, [](Transform& t) { t.SetRotation(Quaternion::Euler(0, -45, 0)); }},
+      {"both at once", 2,
+       [](Transform& t) {
+         t.SetPositionAndRotation({0, 4, 0}, Quaternion::Euler(90, 0, 0));
+       }},
+      {"translate in its own frame", 7,
+       [](Transform& t) {
+         t.Translate({0, 0, 1});
+       }},
+      {"rotate in the world frame", 1,
+       [](Transform& t) {
+         t.Rotate({0, 30, 0}, true);
+       }},
+      {"rotate in its own frame", 9,
+       [](Transform& t) {
+         t.Rotate({15, 0, 0});
+       }},
+      {"look at", 6,
+       [](Transform& t) {
+         t.LookAt({10, 0, 10});
+       }},
+  };
+  for (const Case& c : cases) {
+    SceneFixture f;
+    std::vector<GameObject*> all = BuildChain(f, 12);
+    ExpectChainPoses(all, std::string("before ") + c.what);  // every cache is filled
+    c.change(all[static_cast<std::size_t>(c.node)]->transform());
+    ExpectChainPoses(all, c.what);
+    // A second change after the first was read.
+    all[static_cast<std::size_t>(c.node)]->transform().SetLocalPosition({-1, 0, 0});
+    ExpectChainPoses(all, std::string("again after ") + c.what);
+  }
+}
+
+TEST(TransformCache, ReparentingWithAndWithoutKeepingTheWorldPlacement) {
+  for (bool stays : {true, false}) {
+    const std::string when = stays ? "keeping the world pose" : "keeping the local pose";
+    SceneFixture f;
+    std::vector<GameObject*> a = BuildChain(f, 5);
+    std::vector<GameObject*> b = BuildChain(f, 4);
+    Transform& moved = a[2]->transform();  // takes a[3], a[4] and the side branch with it
+    const Vector3 worldBefore = moved.position();
+    const Quaternion rotationBefore = moved.rotation();
+    const Vector3 localBefore = moved.localPosition();
+    ExpectChainPoses(a, when);
+    ExpectChainPoses(b, when);
+
+    moved.SetParent(&b[3]->transform(), stays);
+    EXPECT_EQ(moved.parent(), &b[3]->transform());
+    if (stays) {
+      EXPECT_NEAR(Vector3::Distance(moved.position(), worldBefore), 0.0f, 1e-4f) << when;
+      EXPECT_NEAR(Quaternion::Angle(moved.rotation(), rotationBefore), 0.0f, 0.05f) << when;
+    } else {
+      EXPECT_TRUE(SameBits(moved.localPosition(), localBefore)) << when;
+    }
+    ExpectChainPoses(a, when + ", after the move");
+    ExpectChainPoses(b, when + ", after the move");
+
+    // The new parent carries it now; the old one no longer does.
+    const Vector3 beforeOldParentMoves = moved.position();
+    a[1]->transform().SetLocalPosition({50, 0, 0});
+    EXPECT_TRUE(SameBits(moved.position(), beforeOldParentMoves)) << when;
+    b[0]->transform().SetLocalPosition({0, 20, 0});
+    ExpectChainPoses(a, when + ", after both parents moved");
+    ExpectChainPoses(b, when + ", after both parents moved");
+
+    // Back to the top of the scene.
+    moved.SetParent(nullptr, stays);
+    ExpectChainPoses(a, when + ", at the top");
+  }
+}
+
+TEST(TransformCache, DestroyingAParentTakesItsChildrenAndLeavesTheRestExact) {
+  SceneFixture f;
+  std::vector<GameObject*> all = BuildChain(f, 8);
+  GameObject* kept = f.Create("kept", &all[4]->transform());
+  kept->transform().SetLocalPosition({0, 0, 3});
+  const Vector3 keptWorld = kept->transform().position();
+  ExpectChainPoses(all, "before");
+  kept->transform().SetParent(&all[1]->transform());  // leaves before its old parent goes
+  Ref<GameObject> child(all[6]);
+
+  f.scene().Destroy(all[4]);
+  f.Step();
+  EXPECT_FALSE(child);
+  std::vector<GameObject*> left(all.begin(), all.begin() + 4);
+  left.push_back(kept);
+  ExpectChainPoses(left, "after the destroy");
+  EXPECT_NEAR(Vector3::Distance(kept->transform().position(), keptWorld), 0.0f, 1e-4f);
+  all[0]->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  ExpectChainPoses(left, "after the root turned");
+
+  f.scene().DestroyImmediate(all[2]);
+  EXPECT_EQ(all[1]->transform().childCount(), 1);  // only "kept" is left under it
+  left.resize(2);
+  left.push_back(kept);
+  ExpectChainPoses(left, "after an immediate destroy");
+}
+
+TEST(TransformCache, PoseVersionMovesOnlyWhenThePoseMayHaveChanged) {
+  SceneFixture f;
+  std::vector<GameObject*> all = BuildChain(f, 6);
+  GameObject* other = f.Create("other");
+  Transform& t = all[3]->transform();
+  std::uint64_t v = t.worldPoseVersion();
+  auto changed = [&] {
+    const std::uint64_t now = t.worldPoseVersion();
+    const bool moved = now != v;
+    v = now;
+    return moved;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"reading it", [&] { (void)t.position(), (void)t.rotation(), (void)t.lossyScale(); }, false},
+      {"a child moves",
+       [&] {
+         all[4]->transform().SetLocalPosition({9, 9, 9});
+       },
+       false},
+      {"an unrelated object moves",
+       [&] {
+         other->transform().SetPosition({1, 1, 1});
+       },
+       false},
+      {"it moves",
+       [&] {
+         t.SetLocalPosition({0, 2, 0});
+       },
+       true},
+      {"its grandparent turns", [&] { all[1]->transform().SetLocalRotation(Quaternion::Euler(0, 10, 0)); }, true},
+      {"the root is scaled",
+       [&] {
+         all[0]->transform().SetLocalScale({3, 3, 3});
+       },
+       true},
+      {"moved, then read at once",
+       [&] {
+         all[2]->transform().Translate({1, 0, 0}), (void)t.position();
+       },
+       true},
+      {"two changes in a row",
+       [&] {
+         all[0]->transform().SetLocalPosition({1, 0, 0}), t.Rotate({0, 5, 0});
+       },
+       true},
+      {"re-parented", [&] { t.SetParent(&other->transform()); }, true},
+      {"its new parent moves",
+       [&] {
+         other->transform().SetPosition({4, 0, 0});
+       },
+       true},
+      {"its old parent moves",
+       [&] {
+         all[2]->transform().SetPosition({-4, 0, 0});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(changed(), c.moves) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Marker {
+  virtual ~Marker() = default;
+  int mark = 7;
+};
+// The marker part sits after the Component part, so a cast has to move the pointer.
+struct Marked : Component, Marker {};
+struct Plain : Component {};
+struct SpecialPlain : Plain {};
+
+TEST(ComponentLookup, FindsBasesAndSideBasesAndMissesAlikeEveryTime) {
+  SceneFixture f;
+  GameObject* a = f.Create("a");
+  auto* plain = a->AddComponent<Plain>();
+  auto* marked = a->AddComponent<Marked>();
+  GameObject* b = f.Create("b");
+  auto* special = b->AddComponent<SpecialPlain>();
+  for (int round = 0; round < 3; ++round) {  // the first round fills the remembered answers
+    EXPECT_EQ(a->GetComponent<Plain>(), plain);
+    EXPECT_EQ(a->GetComponent<Marker>(), static_cast<Marker*>(marked));
+    ASSERT_NE(b->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Plain>(), special);
+    EXPECT_EQ(b->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(a->GetComponent<SpecialPlain>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Marker>()->mark, 7);
+    EXPECT_EQ(a->GetComponents<Component>().size(), 3u);  // the transform too
+    EXPECT_EQ(f.scene().FindObjectsOfType<Plain>().size(), 2u);
+  }
+  f.scene().Destroy(plain);
+  EXPECT_EQ(a->GetComponent<Plain>(), nullptr);  // queued for destruction: no longer found
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::string>* gCalls = nullptr;
+
+struct Hooked : Component {
+  std::string id;
+  void FixedUpdate() override { gCalls->push_back(id + ".fixed"); }
+  void Update() override { gCalls->push_back(id + ".update"); }
+  void LateUpdate() override { gCalls->push_back(id + ".late"); }
+};
+// Gets its hooks from the class above.
+struct HookedHeir : Hooked {};
+// Declares its hook where the frame loop cannot see it from outside.
+struct PrivateUpdate : Component {
+  std::string id;
+
+ private:
+  void Update() override { gCalls->push_back(id + ".update"); }
+};
+struct Hookless : Component {};
+// Adds a hooked component to its object from inside its first Update.
+struct Spawner : Component {
+  bool done = false;
+  void Update() override {
+    if (done) return;
+    done = true;
+    gameObject().AddComponent<Hooked>()->id = "e";
+  }
+};
+
+TEST(FrameHooks, EveryOverridingClassIsCalledInRegistrationOrderThroughCompaction) {
+  std::vector<std::string> calls;
+  gCalls = &calls;
+  {
+    SceneFixture f;
+    GameObject* g = f.Create("g");
+    g->AddComponent<Hookless>();
+    g->AddComponent<Hooked>()->id = "a";
+    g->AddComponent<PrivateUpdate>()->id = "b";
+    g->AddComponent<Hookless>();
+    g->AddComponent<HookedHeir>()->id = "c";
+    // Enough short-lived components that destroying them packs the registry.
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 100; ++i) {
+      crowd.push_back(f.Create("crowd"));
+      crowd.back()->AddComponent<Hooked>()->id = "x";
+      crowd.back()->AddComponent<Hookless>();
+    }
+    GameObject* late = f.Create("late");
+    late->AddComponent<Hooked>()->id = "d";
+    for (GameObject* c : crowd) f.scene().Destroy(c);
+    f.Step();  // starts everything; the crowd goes at the end of this frame
+
+    calls.clear();
+    f.Step(3);  // three frames at 60 per second hold two or three physics steps
+    std::vector<std::string> updates, lates, fixed;
+    for (const std::string& c : calls) {
+      if (c.ends_with(".update")) updates.push_back(c);
+      if (c.ends_with(".late")) lates.push_back(c);
+      if (c.ends_with(".fixed")) fixed.push_back(c);
+    }
+    const std::vector<std::string> frame = {"a.update", "b.update", "c.update", "d.update"};
+    ASSERT_EQ(updates.size(), 12u);
+    for (std::size_t i = 0; i < updates.size(); ++i) EXPECT_EQ(updates[i], frame[i % 4]);
+    EXPECT_EQ(lates, (std::vector<std::string>{"a.late", "c.late", "d.late", "a.late", "c.late", "d.late", "a.late",
+                                               "c.late", "d.late"}));
+    ASSERT_FALSE(fixed.empty());
+    ASSERT_EQ(fixed.size() % 3, 0u);
+    for (std::size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(fixed[i], std::string(1, "acd"[i % 3]) + ".fixed");
+
+    // One added while the frame runs has its hooks from the next frame on.
+    g->AddComponent<Spawner>();
+    calls.clear();
+    f.Step();  // the spawner starts and spawns in its first Update
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "e.update"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "e.late"), 0);
+    calls.clear();
+    f.Step();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "e.update"), 1);
+    EXPECT_EQ(calls.back(), "e.late");
+  }
+  gCalls = nullptr;
+}
+
+}  // namespace
+}  // namespace rb
