@@ -1,9 +1,12 @@
 #include "content/UiLayout.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
 #include "content/UiAnimations.h"
+#include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/LoadingTextChanger.h"
@@ -108,6 +111,68 @@ void Hide(C* c) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
+constexpr std::array<int, 10> kUpgradePrices{100, 200, 300, 450, 600, 800, 1000, 1250, 1500, 2000};
+// Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
+constexpr std::array<int, 7> kFighterPrices{0, 250, 500, 750, 1000, 1500, 2000};
+const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
+                                          Color{0.95f, 0.6f, 0.2f, 1.0f},  Color{0.5f, 0.5f, 0.55f, 1.0f},
+                                          Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},
+                                          Color{0.45f, 0.3f, 0.75f, 1.0f}};
+
+// Level and price labels above each upgrade button, and the panel's handler; each button
+// passes its own item.
+void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
+  ui.general.upgradePrices.assign(kUpgradePrices.begin(), kUpgradePrices.end());
+  auto* handler = panel.gameObject().AddComponent<UpgradeHandler>();
+  const std::array<std::pair<Button*, UpgradeItemType>, 3> items{
+      {{ui.mainUiPanel.healthUpgradeBtn.get(), UpgradeItemType::health},
+       {ui.mainUiPanel.damageUpgradeBtn.get(), UpgradeItemType::damage},
+       {ui.mainUiPanel.earningUpgradeBtn.get(), UpgradeItemType::earning}}};
+  for (const auto& [button, type] : items) {
+    auto* info = button->gameObject().AddComponent<UpgradeItemInfo>();
+    info->upgradeII.itemType = type;
+    info->upgradeII.levelTxt = Label("levelTxt", T(button), {110, 24}, "LEVEL 1", {0, 46}, kTop, 18.0f);
+    info->upgradeII.priceTxt = Label("priceTxt", T(button), {110, 26}, "", {0, 22}, kTop, 22.0f, kGold);
+    handler->upgradeIIs.push_back(info);
+    Ref<UpgradeHandler> h = handler;
+    Ref<UpgradeItemInfo> item = info;
+    button->onClick.AddListener([h, item] {
+      if (h && item) h->UpgradeItem(item.get());
+    });
+  }
+}
+
+// One shop entry per fighter in the popup's entry row.
+void BuildShopEntries(UiHandler& ui, Transform* row) {
+  constexpr float kWidth = 108.0f;
+  const float left = -kWidth * (static_cast<float>(kFighterPrices.size()) - 1.0f) / 2.0f;
+  for (std::size_t i = 0; i < kFighterPrices.size(); ++i) {
+    const int index = static_cast<int>(i);
+    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 8, 300},
+                                                   {left + kWidth * static_cast<float>(index), 0}, kCentre);
+    // Configured while inactive, so its first set-up already sees its own index.
+    root->gameObject().SetActive(false);
+    auto* entry = root->gameObject().AddComponent<CharacterBuyConfig>();
+    ItemConfig& c = entry->itemConfig;
+    c.index = index;
+    c.price = kFighterPrices[i];
+    Image* portrait = UiFactory::CreateImage("chImg", T(root), {90, 90}, {0, -20}, kTop, "Shirt", kFighterColors[i]);
+    portrait->gameObject().AddComponent<Mask>();
+    c.chImg = &portrait->gameObject();
+    Image* locked = UiFactory::CreateImage("lockedImg", T(root), {90, 90}, {0, -20}, kTop, "Panel", kGrey);
+    Label("Text", T(locked), {90, 30}, "LOCKED", {}, kCentre, 18.0f);
+    c.lockedImg = &locked->gameObject();
+    c.buyBtn = MakeButton("buyBtn", T(root), {96, 60}, {0, 70}, kBottom, std::to_string(c.price), kGold);
+    if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
+    c.useBtn = MakeButton("useBtn", T(root), {96, 60}, {0, 70}, kBottom, "USE", kGreen);
+    c.watchAd = MakeButton("watchAd", T(root), {96, 60}, {0, 70}, kBottom, "AD", kBlue);
+    c.adCount = Label("adCount", T(root), {96, 30}, "0/2", {0, 30}, kBottom, 20.0f);
+    ui.characterBuyConfigs.push_back(entry);
+    root->gameObject().SetActive(true);
+  }
+}
+
 void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   UiBaseClass::MainUi& m = ui.mainUiPanel;
   RectTransform* panel = UiFactory::CreateElement("MainUi", canvas, {});
@@ -174,6 +239,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   upgradeAnim->keepAnimatorStateOnDisable = true;
   upgradeAnim->SetController(UiAnimations::Upgrade());
   m.upgradeP = upgradeAnim;
+  BuildUpgrades(ui, *upgrades);
 
   // In-fight controls, top right where the settings stand in the menu.
   m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
@@ -217,7 +283,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   Label("Title", w, {500, 60}, "FIGHTERS", {0, -20}, kTop, 40.0f);
   ui.skinAndStore.skin = MakeButton("skin", w, {180, 70}, {-100, -90}, kTop, "SKIN", kBlue);
   ui.skinAndStore.hair = MakeButton("hair", w, {180, 70}, {100, -90}, kTop, "HAIR", kBlue);
-  UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom);
+  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom)));
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 

@@ -7,6 +7,7 @@
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/services/AdsHandler.h"
+#include "game/shop/CharacterBuyConfig.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Animator.h"
@@ -75,8 +76,14 @@ void GameManager::SetLevel(bool start) {
     if (ui->mainUiPanel.upgradeP) ui->mainUiPanel.upgradeP->Play("UpgradeTutorial");
   }
 
-  // The character shop refreshes its buy buttons here once the shop is part of the game; until
-  // then `characterBuyConfigs` is empty.
+  // Coins may have changed since the shop was last drawn: refresh entries up to the first one
+  // still for sale.
+  for (auto& entry : ui->characterBuyConfigs) {
+    CharacterBuyConfig* c = entry.get();
+    if (!c) continue;
+    c->CheckButtonState();
+    if (c->itemConfig.buyBtn && c->itemConfig.buyBtn->gameObject().activeSelf()) break;
+  }
 
   const bool review = !start && Remainder(level, 3) == 0;
   Log::Info(std::string("Review can be requested: ") + (review ? "yes" : "no"));

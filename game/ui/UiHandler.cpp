@@ -9,6 +9,7 @@
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/services/AdsHandler.h"
+#include "game/shop/CharacterBuyConfig.h"
 #include "game/ui/AppstoreHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
@@ -94,6 +95,7 @@ Sequence UiHandler::StartUi() {
   SequenceHandle transition = StartCoroutine(StartLevelTransition());
   std::shared_ptr<SequenceHandle::State> done = transition.operation();
   co_await WaitFor(done);
+  CheckSkinButtons();
 
   Show(general.playerAndAIBlocker, true);
   if (Store::Get().GetString(SharedPref::PolicyPopupApear, "false") == "true") co_return;
@@ -300,6 +302,11 @@ void UiHandler::HandleRateUsPopup(bool value) {
   Report("RateCheck", {{parameter, count}});
   Log::Info(std::string(parameter) + " " + std::to_string(count));
   BtnSound();
+}
+
+void UiHandler::CheckSkinButtons() {
+  for (auto& entry : characterBuyConfigs)
+    if (CharacterBuyConfig* c = entry.get()) c->CheckButtonState();
 }
 
 void UiHandler::HandleSkinAndStorePopup(bool value, bool isSkin) {

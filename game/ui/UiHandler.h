@@ -23,7 +23,7 @@ class UiHandler : public UiBaseClass {
   // The first active UiHandler of the scene (a hidden one is made when there is none).
   static UiHandler* Instance();
 
-  // Shop entries; filled by the shop once it exists.
+  // Character-shop entries, in shop order.
   std::vector<Ref<CharacterBuyConfig>> characterBuyConfigs;
   // Template and pool of the pose fight's joint circles.
   Ref<GameObject> outLineCircleObj;
@@ -40,6 +40,8 @@ class UiHandler : public UiBaseClass {
   void SettingPressed();
   // The button click.
   void BtnSound();
+  // Refreshes every character-shop entry from the store, first to last.
+  void CheckSkinButtons();
   void ToogleSound();
   // Shows the sound-on (true) or muted images on both sound buttons; called by the audio
   // controller at start, with or without a UI in the scene.

@@ -1,0 +1,131 @@
+#include "game/shop/CharacterBuyConfig.h"
+
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "game/services/AdsHandler.h"
+#include "game/ui/CoinsUpdater.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Store.h"
+
+namespace rb {
+namespace {
+
+void Show(const Ref<GameObject>& g, bool value) {
+  if (GameObject* o = g.get()) o->SetActive(value);
+}
+template <class C>
+void Show(const Ref<C>& c, bool value) {
+  if (C* o = c.get()) o->gameObject().SetActive(value);
+}
+
+// The shop swaps the fighter of a running level only; it never creates a game manager of its own.
+void SwapPlayerFighter() {
+  if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->SetCurrentPlayer();
+}
+
+}  // namespace
+
+void CharacterBuyConfig::OnEnable() {
+  // Entries are enabled again every time the popup opens: rebinding keeps one listener each.
+  const auto bind = [](const Ref<Button>& button, auto action) {
+    if (Button* b = button.get()) {
+      b->onClick.RemoveAllListeners();
+      b->onClick.AddListener([action] {
+        action();
+        UiHandler::Instance()->BtnSound();
+      });
+    }
+  };
+  Ref<CharacterBuyConfig> self = this;
+  bind(itemConfig.buyBtn, [self] { if (self) self->UnlockCharacter(); });
+  bind(itemConfig.useBtn, [self] { if (self) self->UseCharacter(); });
+  bind(itemConfig.watchAd, [self] { if (self) self->UnlockCharacterWithAd(); });
+  if (Text* t = itemConfig.priceTxt.get()) t->text = std::to_string(itemConfig.price);
+  ShowAdCount(Store::Get().GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, itemConfig.index), 0));
+  CheckButtonState();
+}
+
+void CharacterBuyConfig::CheckButtonState() {
+  Store& store = Store::Get();
+  const std::string unlockKey = SharedPref::Family(SharedPref::CharacterUnlock, itemConfig.index);
+  const bool inUse = store.GetInt(SharedPref::CurrentCharacterIndex, 0) == itemConfig.index;
+  Mask* mask = itemConfig.chImg ? itemConfig.chImg->GetComponent<Mask>() : nullptr;
+  if (inUse) {
+    // The fighter in use always counts as unlocked; this is what unlocks fighter 0 at first run.
+    store.SetInt(unlockKey, 1);
+    if (mask) mask->showMaskGraphic = true;
+    Show(itemConfig.useBtn, false);
+  } else if (mask) {
+    mask->showMaskGraphic = false;
+  }
+
+  if (store.GetInt(unlockKey, 0) != 1) {
+    Show(itemConfig.lockedImg, true);
+    Show(itemConfig.chImg, false);
+    if (store.GetInt(SharedPref::Coins, 0) < itemConfig.price) {
+      const bool adReady = AdsHandler::IsRewardedAdReady();
+      Show(itemConfig.buyBtn, !adReady);
+      Show(itemConfig.watchAd, adReady);
+    } else {
+      Show(itemConfig.buyBtn, true);
+      Show(itemConfig.watchAd, false);
+    }
+    Show(itemConfig.useBtn, false);
+  } else {
+    Show(itemConfig.lockedImg, false);
+    Show(itemConfig.watchAd, false);
+    Show(itemConfig.chImg, true);
+    Show(itemConfig.useBtn, !inUse);
+  }
+}
+
+void CharacterBuyConfig::UnlockCharacter() {
+  if (Store::Get().GetInt(SharedPref::Coins, 0) >= itemConfig.price) {
+    Unlock();
+    CoinsUpdater::ChangeCoins(-itemConfig.price);
+  }
+  UiHandler::Instance()->CheckSkinButtons();
+}
+
+void CharacterBuyConfig::UnlockCharacterWithAd() {
+  AdsHandler* ads = AdsHandler::Instance();
+  if (!ads) return;
+  Ref<CharacterBuyConfig> self = this;
+  ads->ShowRewardedAds([self] {
+    if (!self) return;
+    Store& store = Store::Get();
+    const std::string key = SharedPref::Family(SharedPref::CharacterUnlockAdCount, self->itemConfig.index);
+    const int count = store.GetInt(key, 0) + 1;
+    store.SetInt(key, count);
+    self->ShowAdCount(count);
+    if (count == kAdsToUnlock) {
+      self->Unlock();
+      UiHandler::Instance()->CheckSkinButtons();
+    }
+  });
+}
+
+void CharacterBuyConfig::UseCharacter() {
+  Store::Get().SetInt(SharedPref::CurrentCharacterIndex, itemConfig.index);
+  SwapPlayerFighter();
+  Show(itemConfig.buyBtn, false);
+  Show(itemConfig.useBtn, true);
+  UiHandler::Instance()->CheckSkinButtons();
+}
+
+void CharacterBuyConfig::Unlock() {
+  Store& store = Store::Get();
+  store.SetInt(SharedPref::Family(SharedPref::CharacterUnlock, itemConfig.index), 1);
+  store.SetInt(SharedPref::CurrentCharacterIndex, itemConfig.index);
+  SwapPlayerFighter();
+  Show(itemConfig.buyBtn, false);
+  Show(itemConfig.useBtn, true);
+}
+
+void CharacterBuyConfig::ShowAdCount(int count) {
+  if (Text* t = itemConfig.adCount.get()) t->text = std::to_string(count) + "/" + std::to_string(kAdsToUnlock);
+}
+
+}  // namespace rb

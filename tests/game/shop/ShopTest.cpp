@@ -1,0 +1,340 @@
+// The character shop and the upgrades against a store in memory: unlocking with coins or two
+// rewarded adverts (simulated SDK), choosing a fighter, and the three upgrades with their shared
+// price list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/UiLayout.h"
+#include "engine/SimulatedAdsSdk.h"
+#include "game/core/SharedPref.h"
+#include "game/services/AdsHandler.h"
+#include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/UpgradeHandler.h"
+#include "game/ui/CoinsUpdater.h"
+#include "game/ui/UiHandler.h"
+#include "platform/BuildSettings.h"
+#include "support/MemoryStore.h"
+#include "support/SceneFixture.h"
+#include "support/TestDevice.h"
+
+namespace rb {
+namespace {
+
+constexpr const char* kRewarded = "00000000000000b2";
+
+class ShopTest : public ::testing::Test {
+ protected:
+  ShopTest() {
+    Store::Install(&store);
+    CoinsUpdater::updateCash = false;
+    canvas = &UiFactory::CreateCanvas("Canvas")->transform();
+    ui = UiHandler::Instance();
+  }
+  ~ShopTest() override {
+    Ads::Install(nullptr);
+    Device::Install(nullptr);
+    Store::Install(nullptr);
+    if (ads) BuildSettings::Current() = saved;
+  }
+
+  CharacterBuyConfig* AddEntry(int index, int price) {
+    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), canvas, {200, 300});
+    auto* entry = root->gameObject().AddComponent<CharacterBuyConfig>();
+    ItemConfig& c = entry->itemConfig;
+    c.index = index;
+    c.price = price;
+    Image* portrait = UiFactory::CreateImage("chImg", &root->transform(), {100, 100});
+    portrait->gameObject().AddComponent<Mask>();
+    c.chImg = &portrait->gameObject();
+    c.lockedImg = &UiFactory::CreateImage("lockedImg", &root->transform(), {100, 100})->gameObject();
+    c.buyBtn = UiFactory::CreateButton("buyBtn", &root->transform(), {100, 40});
+    c.useBtn = UiFactory::CreateButton("useBtn", &root->transform(), {100, 40});
+    c.watchAd = UiFactory::CreateButton("watchAd", &root->transform(), {100, 40});
+    c.priceTxt = UiFactory::CreateText("priceTxt", &root->transform(), {100, 40}, "");
+    c.adCount = UiFactory::CreateText("adCount", &root->transform(), {100, 40}, "");
+    ui->characterBuyConfigs.push_back(entry);
+    entry->OnEnable();
+    return entry;
+  }
+  // Which of the entry's pieces are shown.
+  struct Shown {
+    bool chImg, locked, buy, use, watch;
+    bool operator==(const Shown&) const = default;
+  };
+  static Shown State(const CharacterBuyConfig* e) {
+    const ItemConfig& c = e->itemConfig;
+    return {c.chImg->activeSelf(), c.lockedImg->activeSelf(), c.buyBtn->gameObject().activeSelf(),
+            c.useBtn->gameObject().activeSelf(), c.watchAd->gameObject().activeSelf()};
+  }
+  static bool MaskOn(const CharacterBuyConfig* e) { return e->itemConfig.chImg->GetComponent<Mask>()->showMaskGraphic; }
+  int Unlocked(int index) const { return store.GetInt(SharedPref::Family(SharedPref::CharacterUnlock, index), 0); }
+  int Current() const { return store.GetInt(SharedPref::CurrentCharacterIndex, 0); }
+  int Coins() const { return store.GetInt(SharedPref::Coins, 0); }
+
+  // An ads handler on the simulated SDK with a rewarded advert loaded.
+  void UseAds() {
+    saved = BuildSettings::Current();
+    BuildSettings& b = BuildSettings::Current();
+    b.adsSdkKey = std::string(86, 'k');
+    b.interstitialAdUnitId = "00000000000000a1";
+    b.rewardedAdUnitId = kRewarded;
+    b.bannerAdUnitId = "00000000000000c3";
+    sdk = std::make_unique<SimulatedAdsSdk>(AdsSimulationSettings{}, 3);
+    sdk->settings.initLatencySeconds = 0.5f;
+    sdk->settings.loadLatencySeconds = 1.0f;
+    sdk->settings.advertSeconds = 3.0f;
+    Ads::Install(sdk.get());
+    Device::Install(&device);
+    fixture.loop.AddHook(FrameLoop::Phase::Services, [this] { sdk->Update(); });
+    ads = fixture.Create("AdsHandler")->AddComponent<AdsHandler>();
+    ASSERT_TRUE(fixture.StepUntil([this] { return sdk->IsRewardedAdReady(kRewarded); }));
+  }
+  // Shows a rewarded advert for the entry and lets it play out with `outcome`.
+  void WatchAdvert(CharacterBuyConfig* e, const char* outcome = "watch") {
+    sdk->settings.watchOutcome = outcome;
+    ASSERT_TRUE(fixture.StepUntil([this] { return sdk->IsRewardedAdReady(kRewarded); }));
+    e->itemConfig.watchAd->onClick.Invoke();
+    fixture.StepSeconds(4.0f);
+    ASSERT_FALSE(sdk->CurrentAdvert());
+  }
+
+  test::SceneFixture fixture;
+  test::MemoryStore store;
+  test::TestDevice device;
+  std::unique_ptr<SimulatedAdsSdk> sdk;
+  AdsHandler* ads = nullptr;
+  BuildSettings saved;
+  Transform* canvas = nullptr;
+  UiHandler* ui = nullptr;
+};
+
+TEST_F(ShopTest, FreshInstallHasFighterZeroInUseAndTheOthersLocked) {
+  CharacterBuyConfig* first = AddEntry(0, 0);
+  CharacterBuyConfig* second = AddEntry(1, 300);
+  EXPECT_EQ(Unlocked(0), 1);
+  EXPECT_EQ(Unlocked(1), 0);
+  EXPECT_TRUE(MaskOn(first));
+  EXPECT_FALSE(MaskOn(second));
+  EXPECT_FALSE(State(first).use);
+  EXPECT_FALSE(State(first).locked);
+  EXPECT_TRUE(State(first).chImg);
+  // No advert ready and too few coins: only the buy button of the locked fighter.
+  EXPECT_EQ(State(second), (Shown{false, true, true, false, false}));
+  EXPECT_EQ(second->itemConfig.priceTxt->text, "300");
+  EXPECT_EQ(second->itemConfig.adCount->text, "0/2");
+}
+
+TEST_F(ShopTest, BuyingWithCoins) {
+  struct Case {
+    int coins;
+    bool bought;
+    int coinsAfter;
+  };
+  for (const Case c : {Case{299, false, 299}, Case{300, true, 0}, Case{1000, true, 700}}) {
+    SCOPED_TRACE(c.coins);
+    store.values.clear();
+    ui->characterBuyConfigs.clear();
+    store.SetInt(SharedPref::Coins, c.coins);
+    CoinsUpdater::updateCash = false;
+    CharacterBuyConfig* first = AddEntry(0, 0);
+    CharacterBuyConfig* second = AddEntry(1, 300);
+    EXPECT_EQ(State(second).buy, true);
+    second->itemConfig.buyBtn->onClick.Invoke();
+    EXPECT_EQ(Coins(), c.coinsAfter);
+    EXPECT_EQ(Unlocked(1), c.bought ? 1 : 0);
+    EXPECT_EQ(Current(), c.bought ? 1 : 0);
+    EXPECT_EQ(CoinsUpdater::updateCash, c.bought);
+    if (c.bought) {
+      // The new fighter is in use: its mask is on and its use button hidden; fighter 0 may be chosen again.
+      EXPECT_EQ(State(second), (Shown{true, false, false, false, false}));
+      EXPECT_TRUE(MaskOn(second));
+      EXPECT_FALSE(MaskOn(first));
+      EXPECT_TRUE(State(first).use);
+    } else {
+      EXPECT_EQ(State(second), (Shown{false, true, true, false, false}));
+    }
+  }
+}
+
+TEST_F(ShopTest, ChoosingAnUnlockedFighterMovesTheMaskAndTheHiddenUseButton) {
+  CharacterBuyConfig* first = AddEntry(0, 0);
+  CharacterBuyConfig* second = AddEntry(1, 300);
+  CharacterBuyConfig* third = AddEntry(2, 500);
+  store.SetInt(SharedPref::Family(SharedPref::CharacterUnlock, 1), 1);
+  ui->CheckSkinButtons();
+  EXPECT_TRUE(State(second).use);
+  EXPECT_FALSE(State(third).use) << "a locked fighter cannot be chosen";
+
+  second->itemConfig.useBtn->onClick.Invoke();
+  EXPECT_EQ(Current(), 1);
+  EXPECT_TRUE(MaskOn(second));
+  EXPECT_FALSE(MaskOn(first));
+  EXPECT_FALSE(State(second).use);
+  EXPECT_TRUE(State(first).use);
+  EXPECT_EQ(Coins(), 0);
+
+  first->itemConfig.useBtn->onClick.Invoke();
+  EXPECT_EQ(Current(), 0);
+  EXPECT_TRUE(MaskOn(first));
+  EXPECT_TRUE(State(second).use);
+}
+
+TEST_F(ShopTest, EnablingAgainKeepsOneListenerPerButton) {
+  CharacterBuyConfig* entry = AddEntry(1, 300);
+  entry->OnEnable();
+  entry->OnEnable();
+  for (const Ref<Button>& b : {entry->itemConfig.buyBtn, entry->itemConfig.useBtn, entry->itemConfig.watchAd})
+    EXPECT_EQ(b->onClick.listenerCount(), 1);
+}
+
+TEST_F(ShopTest, TwoRewardedAdvertsUnlockWithoutCoins) {
+  UseAds();
+  store.SetInt(SharedPref::Coins, 50);
+  AddEntry(0, 0);
+  CharacterBuyConfig* entry = AddEntry(1, 300);
+  // Too few coins and an advert ready: only the advert button.
+  EXPECT_EQ(State(entry), (Shown{false, true, false, false, true}));
+
+  WatchAdvert(entry, "close");
+  EXPECT_EQ(store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 1), 0), 0)
+      << "an advert closed early does not count";
+
+  WatchAdvert(entry);
+  EXPECT_EQ(entry->itemConfig.adCount->text, "1/2");
+  EXPECT_EQ(Unlocked(1), 0);
+  EXPECT_EQ(Current(), 0);
+
+  WatchAdvert(entry);
+  EXPECT_EQ(entry->itemConfig.adCount->text, "2/2");
+  EXPECT_EQ(Unlocked(1), 1);
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(Coins(), 50);
+  EXPECT_EQ(State(entry), (Shown{true, false, false, false, false}));
+  EXPECT_EQ(store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 1), 0), 2);
+  // Ad counts and unlock flags of different fighters never share a key.
+  EXPECT_EQ(store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 0), 0), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upgrades
+
+class UpgradeTest : public ShopTest {
+ protected:
+  UpgradeTest() {
+    ui->general.upgradePrices = {100, 250, 400};
+    RectTransform* panel = UiFactory::CreateElement("upgradeP", canvas, {360, 130});
+    tut = &UiFactory::CreateElement("upgradetut", &panel->transform(), {10, 10})->gameObject();
+    ui->mainUiPanel.upgradetut = tut;
+    handler = panel->gameObject().AddComponent<UpgradeHandler>();
+    for (UpgradeItemType type : {UpgradeItemType::health, UpgradeItemType::damage, UpgradeItemType::earning}) {
+      Button* b = UiFactory::CreateButton("upgrade", &panel->transform(), {100, 100});
+      auto* info = b->gameObject().AddComponent<UpgradeItemInfo>();
+      info->upgradeII.itemType = type;
+      info->upgradeII.priceTxt = UiFactory::CreateText("price", &b->transform(), {100, 30}, "");
+      info->upgradeII.levelTxt = UiFactory::CreateText("level", &b->transform(), {100, 30}, "");
+      handler->upgradeIIs.push_back(info);
+    }
+    handler->OnEnable();
+  }
+  UpgradeItemInfo* Item(UpgradeItemType type) const { return handler->upgradeIIs[static_cast<std::size_t>(type) - 1].get(); }
+  struct Stats {
+    int health, damage, earning;
+    float playerHealth, playerPower;
+    int earningMultiplier;
+    bool operator==(const Stats&) const = default;
+  };
+  Stats Read() const {
+    return {store.GetInt(SharedPref::HealthLevel, 1),        store.GetInt(SharedPref::DamageLevel, 1),
+            store.GetInt(SharedPref::EarningLevel, 1),       store.GetFloat(SharedPref::PlayerHealth, 0.0f),
+            store.GetFloat(SharedPref::PlayerPower, 0.0f), store.GetInt(SharedPref::EarningMultiplier, 0)};
+  }
+
+  UpgradeHandler* handler = nullptr;
+  GameObject* tut = nullptr;
+};
+
+TEST_F(UpgradeTest, FreshInstallShowsLevelOneAndTheFirstPrice) {
+  for (const auto& item : handler->upgradeIIs) {
+    EXPECT_EQ(item->upgradeII.levelTxt->text, "LEVEL 1");
+    EXPECT_EQ(item->upgradeII.priceTxt->text, "100");
+  }
+}
+
+TEST_F(UpgradeTest, EachPurchaseRaisesOnlyItsLevelAndStat) {
+  struct Case {
+    UpgradeItemType type;
+    Stats expected;
+  };
+  for (const Case c : {Case{UpgradeItemType::health, {2, 1, 1, 20.0f, 0.0f, 0}},
+                       Case{UpgradeItemType::damage, {1, 2, 1, 0.0f, 5.0f, 0}},
+                       Case{UpgradeItemType::earning, {1, 1, 2, 0.0f, 0.0f, 20}}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    store.values.clear();
+    handler->OnEnable();
+    store.SetInt(SharedPref::Coins, 100);  // exactly the price
+    tut->SetActive(true);
+    CoinsUpdater::updateCash = false;
+    handler->UpgradeItem(Item(c.type));
+    EXPECT_EQ(Read(), c.expected);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_TRUE(CoinsUpdater::updateCash);
+    EXPECT_EQ(Item(c.type)->upgradeII.levelTxt->text, "LEVEL 2");
+    EXPECT_EQ(Item(c.type)->upgradeII.priceTxt->text, "250");
+    EXPECT_FALSE(tut->activeSelf());
+  }
+}
+
+TEST_F(UpgradeTest, TooFewCoinsBuysNothingButEndsTheTutorial) {
+  store.SetInt(SharedPref::Coins, 99);
+  tut->SetActive(true);
+  const Stats before = Read();
+  handler->UpgradeItem(Item(UpgradeItemType::health));
+  EXPECT_EQ(Read(), before);
+  EXPECT_EQ(Coins(), 99);
+  EXPECT_FALSE(CoinsUpdater::updateCash);
+  EXPECT_EQ(Item(UpgradeItemType::health)->upgradeII.levelTxt->text, "LEVEL 1");
+  EXPECT_FALSE(tut->activeSelf());
+}
+
+TEST_F(UpgradeTest, RepeatedPurchasesFollowThePriceListAndStopAtItsEnd) {
+  store.SetInt(SharedPref::Coins, 1000);
+  UpgradeItemInfo* earning = Item(UpgradeItemType::earning);
+  for (int i = 0; i < 4; ++i) handler->UpgradeItem(earning);
+  // 100 + 250 + 400 bought three levels; the fourth press finds no price.
+  EXPECT_EQ(Coins(), 250);
+  EXPECT_EQ(store.GetInt(SharedPref::EarningMultiplier, 0), 60);
+  EXPECT_EQ(earning->upgradeII.levelTxt->text, "LEVEL 4");
+  EXPECT_EQ(earning->upgradeII.priceTxt->text, UpgradeHandler::kMaxedOut);
+  // The others still cost the first price: the list is shared, the levels are not.
+  EXPECT_EQ(Item(UpgradeItemType::health)->upgradeII.priceTxt->text, "100");
+}
+
+// The authored menus: one shop entry per fighter and the three upgrade buttons bound to their items.
+TEST(ShopLayout, MenusAreWiredToTheShopAndTheUpgrades) {
+  test::SceneFixture fixture;
+  test::MemoryStore store;
+  Store::Install(&store);
+  UiHandler* ui = UiLayout::Build(fixture.scene());
+  ASSERT_EQ(ui->characterBuyConfigs.size(), 7u);
+  for (std::size_t i = 0; i < ui->characterBuyConfigs.size(); ++i)
+    EXPECT_EQ(ui->characterBuyConfigs[i]->itemConfig.index, static_cast<int>(i));
+  EXPECT_EQ(ui->characterBuyConfigs[0]->itemConfig.price, 0) << "the starter fighter is free";
+
+  ASSERT_FALSE(ui->general.upgradePrices.empty());
+  const int price = ui->general.upgradePrices.front();
+  store.SetInt(SharedPref::Coins, price);
+  auto* handler = ui->mainUiPanel.upgradeP->gameObject().GetComponent<UpgradeHandler>();
+  ASSERT_NE(handler, nullptr);
+  handler->OnEnable();
+  ui->mainUiPanel.damageUpgradeBtn->onClick.Invoke();
+  EXPECT_EQ(store.GetInt(SharedPref::DamageLevel, 1), 2);
+  EXPECT_EQ(store.GetInt(SharedPref::HealthLevel, 1), 1);
+  EXPECT_EQ(store.GetInt(SharedPref::Coins, 0), 0);
+  Store::Install(nullptr);
+}
+
+}  // namespace
+}  // namespace rb
