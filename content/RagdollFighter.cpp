@@ -55,7 +55,7 @@ enum class Shape { Box, Sphere, Capsule };
 enum class Cloth { Skin, Shirt, Pants, Gloves, Shoes };
 enum class Strike { None, Punch, Kick };
 
-struct PartSpec {
+struct BodyPartDef {
   const char* name;
   B bone;
   int parent;  // index of the parent part; -1 hangs from the root
@@ -68,7 +68,7 @@ struct PartSpec {
   BodyPartType reaction;  // None: the torso's spine reaction
 };
 
-std::vector<PartSpec> BodyParts(const FighterDesign& d, const FighterProportions& p) {
+std::vector<BodyPartDef> BodyParts(const FighterDesign& d, const FighterProportions& p) {
   const float b = d.bulk;
   const float upperArm = p.upperArmLength, lowerArm = p.lowerArmLength;
   const float upperLeg = p.upperLegLength, lowerLeg = p.lowerLegLength;
@@ -634,21 +634,21 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
   fighter->myHealthInfo.myAnim = &animator;
 
   // 1: the body.
-  const std::vector<PartSpec> specs = BodyParts(d, p);
+  const std::vector<BodyPartDef> defs = BodyParts(d, p);
   std::vector<GameObject*> parts;
-  std::vector<float> carried(specs.size(), 0.0f);  // mass of each part and everything below it
-  for (std::size_t i = specs.size(); i-- > 0;) {
-    carried[i] += specs[i].massShare * d.mass;
-    if (specs[i].parent >= 0) carried[static_cast<std::size_t>(specs[i].parent)] += carried[i];
+  std::vector<float> carried(defs.size(), 0.0f);  // mass of each part and everything below it
+  for (std::size_t i = defs.size(); i-- > 0;) {
+    carried[i] += defs[i].massShare * d.mass;
+    if (defs[i].parent >= 0) carried[static_cast<std::size_t>(defs[i].parent)] += carried[i];
   }
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const PartSpec& s = specs[i];
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const BodyPartDef& s = defs[i];
     const bool top = s.parent < 0;
     Transform* parent = top ? &root.transform() : &parts[static_cast<std::size_t>(s.parent)]->transform();
     GameObject* part = scene.CreateObject(s.name, parent);
     const Vector3 here = RestWorld(s.bone, p);
     part->transform().SetLocalPosition(top ? here
-                                           : here - RestWorld(specs[static_cast<std::size_t>(s.parent)].bone, p));
+                                           : here - RestWorld(defs[static_cast<std::size_t>(s.parent)].bone, p));
     parts.push_back(part);
 
     auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));
@@ -709,8 +709,8 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
 
   // The struck parts' reactions: the torso bends at the spine, a limb is yanked toward its
   // reaction pose; either pushes the chest a little.
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const PartSpec& s = specs[i];
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const BodyPartDef& s = defs[i];
     if (s.strike != Strike::None) continue;
     auto* reaction = parts[i]->AddComponent<ReactionHandler>();
     reaction->SetEnabled(false);

@@ -86,11 +86,11 @@ void main() {
   vec3 hemi = mix(lin(uSkyGround), lin(uSkyTop), n.y * 0.5 + 0.5);
   vec3 ambient = lin(uAmbient) * (0.65 + 0.7 * hemi);
   float shininess = exp2(10.0 * uSmooth + 1.0);
-  float spec = pow(max(dot(n, h), 0.0), shininess) * mix(0.04, 1.0, uMetal) * uSmooth * (shininess + 8.0) / 25.0;
+  float specular = pow(max(dot(n, h), 0.0), shininess) * mix(0.04, 1.0, uMetal) * uSmooth * (shininess + 8.0) / 25.0;
   float edge = 1.0 - max(dot(n, v), 0.0);
   float rim = edge * edge * edge * 0.25;
   vec3 c = albedo * (ambient + lin(uLightColor) * ndl * shadow * (1.0 - 0.5 * uMetal));
-  c += lin(uLightColor) * spec * shadow + albedo * hemi * rim + lin(vEmissionSmooth.rgb);
+  c += lin(uLightColor) * specular * shadow + albedo * hemi * rim + lin(vEmissionSmooth.rgb);
   float d = length(uEye - vWorld);
   c = mix(c, lin(uFogColor), clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
   fragColor = vec4(sqrt(max(c, vec3(0.0))), vColor.a);
@@ -330,12 +330,14 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
   if (!gl_.Load()) return false;
-  struct Spec {
+  struct ProgramSource {
     std::unique_ptr<Program>& slot;
     const char *vs, *fs, *name;
   };
-  for (Spec s : {Spec{meshProgram_, kMeshVs, kMeshFs, "mesh"}, Spec{shadowProgram_, kShadowVs, kShadowFs, "shadow"},
-                 Spec{skyProgram_, kSkyVs, kSkyFs, "sky"}, Spec{uiProgram_, kUiVs, kUiFs, "ui"}}) {
+  for (ProgramSource s :
+       {ProgramSource{meshProgram_, kMeshVs, kMeshFs, "mesh"},
+        ProgramSource{shadowProgram_, kShadowVs, kShadowFs, "shadow"},
+        ProgramSource{skyProgram_, kSkyVs, kSkyFs, "sky"}, ProgramSource{uiProgram_, kUiVs, kUiFs, "ui"}}) {
     s.slot = std::make_unique<Program>();
     s.slot->id = Link(gl_, s.vs, s.fs, s.name);
     if (!s.slot->id) return false;

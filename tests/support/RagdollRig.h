@@ -31,7 +31,7 @@ class RagdollRig {
     root->transform().SetRotation(Quaternion::Euler(0, facingDegrees, 0));
     root->AddComponent<Rigidbody>()->isKinematic = true;
     enum Kind { kBox, kSphere, kCapsuleX, kCapsuleY };
-    struct Spec {
+    struct PartShape {
       const char* name;
       int parent;
       Vector3 offset;
@@ -41,7 +41,7 @@ class RagdollRig {
       float mass;
       bool fast;
     };
-    const Spec specs[] = {
+    const PartShape shapes[] = {
         {"pelvis", -1, {0, 1.0f, 0}, kBox, {0.3f, 0.2f, 0.2f}, {0, 0, 0}, 8, false},
         {"chest", 0, {0, 0.15f, 0}, kBox, {0.34f, 0.34f, 0.2f}, {0, 0.17f, 0}, 12, false},
         {"head", 1, {0, 0.38f, 0}, kSphere, {0.11f, 0, 0}, {0, 0.1f, 0}, 4, false},
@@ -58,7 +58,7 @@ class RagdollRig {
         {"shinR", 12, {0, -0.43f, 0}, kCapsuleY, {0.06f, 0.4f, 0}, {0, -0.2f, 0}, 3.5f, false},
         {"footR", 13, {0, -0.41f, 0}, kBox, {0.1f, 0.06f, 0.22f}, {0, -0.03f, 0.05f}, 1, true},
     };
-    for (const Spec& s : specs) {
+    for (const PartShape& s : shapes) {
       Part p;
       p.parent = s.parent;
       p.offset = s.offset;
