@@ -1,8 +1,6 @@
 #include "content/ArenaBuilder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
@@ -146,14 +144,9 @@ std::optional<std::vector<ArenaDefinition>> ArenaBuilder::FromJson(const json::V
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string why = "cannot open the file";
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto doc = json::Parse(text.str(), &why))
-      if (auto arenas = FromJson(*doc, &why)) return *arenas;
-  }
+  std::string why;
+  if (auto doc = json::ParseFile(file, &why))
+    if (auto arenas = FromJson(*doc, &why)) return *arenas;
   Log::Error("Arenas from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
   return Defaults();
 }

@@ -1,8 +1,6 @@
 #include "content/GunTemplates.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "game/ragdoll/BulletControll.h"
 #include "game/ragdoll/BulletMover.h"
@@ -142,14 +140,9 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
 }
 
 GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string why = "cannot open the file";
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto doc = json::Parse(text.str(), &why))
-      if (auto c = FromJson(*doc, &why)) return *c;
-  }
+  std::string why;
+  if (auto doc = json::ParseFile(file, &why))
+    if (auto c = FromJson(*doc, &why)) return *c;
   Log::Error("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
   return Defaults();
 }

@@ -4,9 +4,7 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <tuple>
 
 #include "content/FighterAnimations.h"
@@ -502,14 +500,9 @@ std::optional<FighterRoster> FighterRoster::FromJson(const json::Value& document
 }
 
 FighterRoster FighterRoster::Load(const std::filesystem::path& file) {
-  std::string why = "cannot be read";
-  std::ifstream in(file);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto doc = json::Parse(text.str(), &why))
-      if (auto roster = FromJson(*doc, &why)) return *roster;
-  }
+  std::string why;
+  if (auto doc = json::ParseFile(file, &why))
+    if (auto roster = FromJson(*doc, &why)) return *roster;
   Log::Error("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
   return Defaults();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +25,17 @@ inline std::optional<Value> Parse(std::string_view text, std::string* error = nu
     if (error) *error = e.what();
     return std::nullopt;
   }
+}
+
+// The parsed contents of a file, or nothing with `error` set to a short reason.
+inline std::optional<Value> ParseFile(const std::filesystem::path& file, std::string* error = nullptr) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open the file";
+    return std::nullopt;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Parse(text, error);
 }
 
 // True when `object` is an object that holds `key`.
