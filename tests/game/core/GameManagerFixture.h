@@ -21,25 +21,10 @@
 #include "platform/Analytics.h"
 #include "platform/Review.h"
 #include "support/MemoryStore.h"
+#include "support/RecordingAnalytics.h"
 #include "support/SceneFixture.h"
 
 namespace rb::test {
-
-class RecordingAnalytics final : public Analytics {
- public:
-  struct Event {
-    std::string name;
-    AnalyticsParams params;
-    bool flushed = false;
-  };
-  void LogEvent(std::string_view name, const AnalyticsParams& params) override {
-    events.push_back({std::string(name), params, false});
-  }
-  void Flush() override {
-    for (auto& e : events) e.flushed = true;
-  }
-  std::vector<Event> events;
-};
 
 // Review operations complete only when a test says so.
 class ManualReview final : public StoreReview {

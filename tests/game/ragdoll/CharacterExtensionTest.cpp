@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "platform/Analytics.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/game/ragdoll/FightWorld.h"
 
 namespace rb {
 namespace {
 
-class EventLog final : public Analytics {
- public:
-  void LogEvent(std::string_view name, const AnalyticsParams&) override { names.emplace_back(name); }
-  void Flush() override {}
-  bool Has(std::string_view name) const {
-    for (auto& n : names)
-      if (n == name) return true;
-    return false;
-  }
-  std::vector<std::string> names;
-};
+using test::RecordingAnalytics;
 
 // A fighter built by hand: two jointed parts (trigger colliders, so that the knock-out has to
 // make them solid), a camera target, a health bar and, last, an overhead object.
@@ -54,7 +45,7 @@ class KnockOutWorld : public test::FightWorld {
     return static_cast<int>(f->gameObject().GetComponentsInChildren<Joint>(true).size());
   }
 
-  EventLog events;
+  RecordingAnalytics events;
 };
 
 struct Threshold {

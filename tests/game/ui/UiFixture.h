@@ -22,32 +22,10 @@
 #include "platform/Analytics.h"
 #include "platform/Review.h"
 #include "support/MemoryStore.h"
+#include "support/RecordingAnalytics.h"
 #include "support/SceneFixture.h"
 
 namespace rb::test {
-
-class RecordingAnalytics final : public Analytics {
- public:
-  struct Event {
-    std::string name;
-    AnalyticsParams params;
-    bool flushed = false;
-  };
-  void LogEvent(std::string_view name, const AnalyticsParams& params) override {
-    events.push_back({std::string(name), params, false});
-  }
-  void Flush() override {
-    for (auto& e : events) e.flushed = true;
-  }
-  // Events of that name, in order.
-  std::vector<Event> Named(std::string_view name) const {
-    std::vector<Event> out;
-    for (const auto& e : events)
-      if (e.name == name) out.push_back(e);
-    return out;
-  }
-  std::vector<Event> events;
-};
 
 class RecordingOpener final : public UrlOpener {
  public:
