@@ -165,6 +165,11 @@ void Joystick::SetFromDevices(Vector2 value) {
   if (!dragging_) SetInput(value);
 }
 
-void Joystick::OnDisable() { Release(); }
+void Joystick::OnEnable() { enabled_.push_back(this); }
+
+void Joystick::OnDisable() {
+  std::erase(enabled_, this);
+  Release();
+}
 
 }  // namespace rb

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/FrameLoop.h"
-#include "engine/SceneWalk.h"
 #include "engine/UiWalk.h"
 
 namespace rb {
@@ -238,9 +237,8 @@ void UiSystem::DriveJoysticks() {
                               Input::GetGamepadButton(GamepadButton::DpadDown));
   }
   v = {Mathf::Clamp(v.x, -1.0f, 1.0f), Mathf::Clamp(v.y, -1.0f, 1.0f)};
-  ForEachActiveComponent<Joystick>(Scene::Current(), walk_, [v](Joystick& j) {
-    if (j.keyboardFallback) j.SetFromDevices(v);
-  });
+  for (Joystick* j : Joystick::Enabled())
+    if (j->keyboardFallback) j->SetFromDevices(v);
 }
 
 void UiSystem::Typing() {

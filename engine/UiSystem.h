@@ -57,7 +57,6 @@ class UiSystem {
   InputState input_;
   std::map<int, Pointer> pointers_;
   // Kept between frames, so that a frame's touches and joysticks allocate nothing.
-  std::vector<Transform*> walk_;
   std::vector<int> fingers_, lost_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -292,9 +292,15 @@ class Joystick final : public UiBehaviour {
   void Release();
   void SetFromDevices(Vector2 value);
 
+  // Every joystick that is enabled on an active object, in the order they came up, so the
+  // devices can steer them each frame without a walk of the scene.
+  static const std::vector<Joystick*>& Enabled() { return enabled_; }
+
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
+  static inline std::vector<Joystick*> enabled_;
   void SetInput(Vector2 value);
   Vector2 input_{};
   bool dragging_ = false;

@@ -416,6 +416,13 @@ TEST_F(UiTest, JoystickFallsBackToKeysAndGamepadWhenNoPointerHoldsIt) {
   field->DeactivateInputField();
   Step();
   EXPECT_EQ(stick->Horizontal(), -1.0f);
+  // A stick on an inactive object is not steered, and is again once it comes back.
+  stick->gameObject().SetActive(false);
+  Step();
+  EXPECT_EQ(stick->Horizontal(), 0.0f);
+  stick->gameObject().SetActive(true);
+  Step();
+  EXPECT_EQ(stick->Horizontal(), -1.0f);
   stick->keyboardFallback = false;
   stick->Release();
   Step();
