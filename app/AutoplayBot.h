@@ -19,8 +19,8 @@
 #include <random>
 #include <string>
 
-#include "engine/InputState.h"
-#include "engine/UiDriver.h"
+#include "engine/ui/InputState.h"
+#include "engine/ui/UiDriver.h"
 #include "platform/Engine.h"
 
 namespace rb {

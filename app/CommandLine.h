@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/StartScene.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace rb {
 

@@ -14,7 +14,7 @@
 #include "app/CommandLine.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "platform/Ui.h"
 

@@ -34,7 +34,7 @@
 #include "app/AutoplayBot.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/desktop/GlApi.h"

@@ -27,9 +27,9 @@
 #include "app/AutoplayBot.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
-#include "engine/FrameLoop.h"
-#include "engine/PhysicsWorld.h"
-#include "engine/Runtime.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/Runtime.h"
 #include "game/core/GameManager.h"
 #include "support/SceneFixture.h"
 

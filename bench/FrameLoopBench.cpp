@@ -2,7 +2,7 @@
 // several components each, and many timed sequences waiting at once.
 #include <benchmark/benchmark.h>
 
-#include "engine/FrameLoop.h"
+#include "engine/scene/FrameLoop.h"
 #include "platform/Engine.h"
 #include "platform/Sequence.h"
 

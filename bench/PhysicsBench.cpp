@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/FrameLoop.h"
-#include "engine/PhysicsWorld.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "support/RagdollRig.h"
 
 namespace rb {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Database.h"
-#include "engine/SqliteStore.h"
+#include "engine/services/Database.h"
+#include "engine/services/SqliteStore.h"
 
 namespace rb {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"
 #include "engine/desktop/SdlAudioOutput.h"

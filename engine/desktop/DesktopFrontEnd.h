@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UiDrawList.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/DesktopWindow.h"
 
 namespace rb {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/UiDrawList.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/GlApi.h"
 #include "engine/desktop/GlyphAtlas.h"
 #include "engine/desktop/Matrix4.h"

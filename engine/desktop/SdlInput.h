@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/InputState.h"
+#include "engine/ui/InputState.h"
 
 namespace rb {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/UiDrawList.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/GlyphAtlas.h"
 #include "engine/desktop/IconAtlas.h"
 

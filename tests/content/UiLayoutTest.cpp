@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/UiLayout.h"
-#include "engine/UiSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ui/UiHandler.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FrameLoop.h"
-#include "engine/PhysicsWorld.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/Engine.h"
 
 namespace rb::test {

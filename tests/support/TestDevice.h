@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "engine/SystemDevice.h"
+#include "engine/services/SystemDevice.h"
 #include "platform/Device.h"
 
 namespace rb::test {

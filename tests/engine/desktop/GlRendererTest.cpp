@@ -12,9 +12,9 @@
 
 #include "AllocationCounter.h"
 #include "content/AssetPaths.h"
-#include "engine/InputState.h"
-#include "engine/Runtime.h"
-#include "engine/UiDrawList.h"
+#include "engine/ui/InputState.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/UiSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/desktop/SdlInput.h"
 #include "platform/Ui.h"
 #include "support/SceneFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GameManagerFixture.h"
-#include "engine/SimulatedAdsSdk.h"
+#include "engine/services/SimulatedAdsSdk.h"
 #include "game/core/SharedPref.h"
 #include "game/services/AdsHandler.h"
 #include "platform/BuildSettings.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SimulatedAdsSdk.h"
+#include "engine/services/SimulatedAdsSdk.h"
 #include "game/core/SharedPref.h"
 #include "game/services/AdsHandler.h"
 #include "platform/BuildSettings.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "engine/Database.h"
-#include "engine/LocalNotificationService.h"
+#include "engine/services/Database.h"
+#include "engine/services/LocalNotificationService.h"
 #include "game/services/CustomNotificationsAndroid.h"
 #include "platform/Device.h"
 #include "platform/Notifications.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "content/AssetPaths.h"
-#include "engine/CurlHttp.h"
-#include "engine/Settings.h"
+#include "engine/services/CurlHttp.h"
+#include "engine/services/Settings.h"
 #include "game/core/SharedPref.h"
 #include "game/services/PlistDrixControler.h"
 #include "platform/BuildSettings.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/UiLayout.h"
-#include "engine/SimulatedAdsSdk.h"
+#include "engine/services/SimulatedAdsSdk.h"
 #include "game/core/SharedPref.h"
 #include "game/services/AdsHandler.h"
 #include "game/shop/CharacterBuyConfig.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "content/UiLayout.h"
-#include "engine/UiDriver.h"
-#include "engine/UiSystem.h"
+#include "engine/ui/UiDriver.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/CharacterExtension.h"

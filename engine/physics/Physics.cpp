@@ -1,0 +1,236 @@
+// The physics components' own methods: they read and push their Bullet body through the record
+// the world keeps for them, and register with the world of their scene while enabled.
+#include <array>
+#include <cstdint>
+
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace rb {
+
+namespace {
+
+std::array<std::uint32_t, Physics::kLayerCount> ignoredLayers{};
+std::uint64_t layerGeneration = 0;
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+PhysicsWorld* WorldOf(const Component& c) { return PhysicsWorld::Find(c.gameObject().scene()); }
+
+}  // namespace
+
+std::uint64_t LayerMatrixGeneration() { return layerGeneration; }
+
+// ---------------------------------------------------------------------------------------------
+// Rigidbody
+
+void Rigidbody::OnEnable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Register(this);
+}
+
+void Rigidbody::OnDisable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Unregister(this);
+}
+
+Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->rigid()->getLinearVelocity()) : pendingVelocity_; }
+
+void Rigidbody::SetVelocity(Vector3 v) {
+  if (!body_) {
+    pendingVelocity_ = v;
+    hasPendingVelocity_ = true;
+    return;
+  }
+  if (isKinematic) return;
+  body_->rigid()->setLinearVelocity(ToBt(v));
+  body_->rigid()->activate(true);
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  return body_ ? FromBt(body_->rigid()->getAngularVelocity()) : pendingAngularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+  if (!body_) {
+    pendingAngularVelocity_ = w;
+    hasPendingVelocity_ = true;
+    return;
+  }
+  if (isKinematic) return;
+  body_->rigid()->setAngularVelocity(ToBt(w));
+  body_->rigid()->activate(true);
+}
+
+Vector3 Rigidbody::position() const { return transform().position(); }
+
+Quaternion Rigidbody::rotation() const { return transform().rotation(); }
+
+Vector3 Rigidbody::worldCenterOfMass() const {
+  const Transform& t = transform();
+  if (!body_) return t.position();
+  // From the Transform, which may have moved since the last step.
+  return FromBt((ToBt(t.position(), t.rotation()) * body_->comFrame).getOrigin());
+}
+
+void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
+
+void Rigidbody::MoveRotation(Quaternion q) { transform().SetRotation(q); }
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  if (!body_ || isKinematic) return;
+  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
+  btRigidBody* b = body_->rigid();
+  b->activate(true);
+  const btVector3 f = ToBt(force);
+  switch (mode) {
+    case ForceMode::Force:
+      b->applyCentralForce(f);
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(f / b->getInvMass());
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(f);
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+      break;
+  }
+}
+
+void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(transform().rotation() * force, mode); }
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  if (!body_ || isKinematic) return;
+  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
+  btRigidBody* b = body_->rigid();
+  b->activate(true);
+  const btVector3 t = ToBt(torque);
+  switch (mode) {
+    case ForceMode::Force:
+      b->applyTorque(t);
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(t);
+      break;
+    // These two ignore the inertia by definition: they are changes of spin.
+    case ForceMode::Acceleration:
+      b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor() * Time::fixedDeltaTime);
+      break;
+    case ForceMode::VelocityChange:
+      b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
+      break;
+  }
+}
+
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
+  if (!body_ || isKinematic) return;
+  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
+  btRigidBody* b = body_->rigid();
+  b->activate(true);
+  const btVector3 rel = ToBt(worldPoint - worldCenterOfMass());
+  const btVector3 f = ToBt(force);
+  const btScalar m = b->getInvMass() > 0 ? 1 / b->getInvMass() : 0;
+  switch (mode) {
+    case ForceMode::Force:
+      b->applyForce(f, rel);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(f * m, rel);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(f, rel);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(f * m, rel);
+      break;
+  }
+}
+
+Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
+  if (!body_) return pendingVelocity_;
+  return FromBt(body_->rigid()->getVelocityInLocalPoint(ToBt(worldPoint - worldCenterOfMass())));
+}
+
+bool Rigidbody::IsSleeping() const { return body_ && body_->rigid()->getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::WakeUp() {
+  if (body_ && !isKinematic) body_->rigid()->activate(true);
+}
+
+void Rigidbody::Sleep() {
+  if (!body_ || isKinematic) return;
+  btRigidBody* b = body_->rigid();
+  b->setLinearVelocity(btVector3(0, 0, 0));
+  b->setAngularVelocity(btVector3(0, 0, 0));
+  b->setActivationState(ISLAND_SLEEPING);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colliders and joints
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (Transform* t = &transform(); t; t = t->parent())
+    if (auto* r = t->gameObject().GetComponent<Rigidbody>())
+      if (r->isActiveAndEnabled()) return r;
+  return nullptr;
+}
+
+void Collider::OnEnable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Register(this);
+}
+
+void Collider::OnDisable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Unregister(this);
+}
+
+void Joint::OnEnable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Register(this);
+}
+
+void Joint::OnDisable() {
+  if (PhysicsWorld* w = WorldOf(*this)) w->Unregister(this);
+}
+
+float HingeJoint::angle() const {
+  PhysicsWorld* w = WorldOf(*this);
+  return w ? w->HingeAngle(*this) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries and filters
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+  if (!Scene::HasCurrent()) return false;
+  PhysicsWorld* w = PhysicsWorld::Find(Scene::Current());
+  return w && w->Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+  RaycastHit hit;
+  return Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (!ValidLayer(layerA) || !ValidLayer(layerB)) {
+    Log::Error("IgnoreLayerCollision: layers must be between 0 and 31.");
+    return;
+  }
+  for (auto [a, b] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
+    const std::uint32_t bit = 1u << b;
+    ignoredLayers[static_cast<std::size_t>(a)] = ignore ? (ignoredLayers[static_cast<std::size_t>(a)] | bit)
+                                                        : (ignoredLayers[static_cast<std::size_t>(a)] & ~bit);
+  }
+  ++layerGeneration;
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+  if (!ValidLayer(layerA) || !ValidLayer(layerB)) return false;
+  return (ignoredLayers[static_cast<std::size_t>(layerA)] >> layerB) & 1u;
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+  if (!a || !b) return;
+  if (PhysicsWorld* w = WorldOf(*a)) w->IgnoreCollision(a, b, ignore);
+}
+
+}  // namespace rb

@@ -1,0 +1,639 @@
+// Scene objects, components and transforms: creation, activation, hook order and destruction.
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+
+#include "engine/scene/SceneImpl.h"
+#include "platform/Sequence.h"
+
+namespace rb {
+
+namespace {
+Scene* currentScene = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object
+
+Object::~Object() { life_->alive = false; }
+
+std::uint64_t Object::NextId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (!gameObject_->activeInHierarchy() || !awoken_ || destroyQueued_) return;
+  if (value && !enabledCalled_) {
+    enabledCalled_ = true;
+    OnEnable();
+    if (!started_) gameObject_->scene().impl().pendingStart.push_back(this);
+  } else if (!value && enabledCalled_) {
+    enabledCalled_ = false;
+    OnDisable();
+  }
+}
+
+SequenceHandle Component::StartCoroutine(Sequence sequence) {
+  if (!gameObject_->activeInHierarchy()) {
+    Log::Error("Coroutine couldn't be started because the game object '" + gameObject_->name + "' is inactive!");
+    return {};
+  }
+  return gameObject_->scene().impl().scheduler.Start(this, std::move(sequence));
+}
+
+void Component::StopCoroutine(const SequenceHandle& handle) { gameObject_->scene().impl().scheduler.Stop(this, handle); }
+
+void Component::StopAllCoroutines() { gameObject_->scene().impl().scheduler.StopAll(this); }
+
+void Component::Invoke(std::string methodName, float delaySeconds, std::function<void()> call) {
+  gameObject_->scene().impl().invoker.Add(this, std::move(methodName), delaySeconds, std::move(call));
+}
+
+void Component::CancelInvoke() { gameObject_->scene().impl().invoker.Cancel(this); }
+
+void Component::CancelInvoke(std::string_view methodName) {
+  gameObject_->scene().impl().invoker.Cancel(this, methodName);
+}
+
+bool Component::IsInvoking(std::string_view methodName) const {
+  return gameObject_->scene().impl().invoker.IsInvoking(this, methodName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transform
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  for (Transform* p = newParent; p; p = p->parent_) {
+    if (p == this) {
+      Log::Error("Cannot parent '" + gameObject().name + "' under its own descendant.");
+      return;
+    }
+  }
+  Vector3 wp = position();
+  Quaternion wr = rotation();
+  Vector3 ws = lossyScale();
+  Scene& scene = gameObject().scene();
+  ++scene.impl().hierarchyVersion;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  } else {
+    scene.RemoveRoot(&gameObject());
+  }
+  parent_ = newParent;
+  WorldChanged();
+  if (parent_) {
+    parent_->children_.push_back(this);
+  } else {
+    scene.AddRoot(&gameObject());
+  }
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::One();
+    auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
+    SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
+  }
+  gameObject().UpdateActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& sib = parent_ ? parent_->children_ : std::vector<Transform*>{};
+  if (!parent_) {
+    const auto& roots = gameObject().scene().rootObjects();
+    for (std::size_t i = 0; i < roots.size(); ++i)
+      if (&roots[i]->transform() == this) return static_cast<int>(i);
+    return 0;
+  }
+  auto it = std::find(sib.begin(), sib.end(), this);
+  return static_cast<int>(it - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : at->children_)
+      if (c->gameObject().name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(at);
+}
+
+Transform* Transform::FindDeep(std::string_view childName) const {
+  for (Transform* c : children_) {
+    if (c->gameObject().name == childName) return c;
+    if (Transform* d = c->FindDeep(childName)) return d;
+  }
+  return nullptr;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+  return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 lp = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Vector3 r = Quaternion::Inverse(localRotation_) * (lp - localPosition_);
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+  return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
+}
+
+void Transform::DropWorldCache() {
+  worldValid_ = 0;
+  ++worldVersion_;
+  for (Transform* c : children_) c->WorldChanged();
+}
+
+void Transform::RefreshWorldRotation() const {
+  worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  worldValid_ |= kWorldRotation;
+}
+
+// The cached values are computed by the same arithmetic, in the same order, as the walk up the
+// parent chain they replace, so a cached read is bit for bit what an uncached one was: a seeded
+// fight plays the same. The position is therefore not composed from the parent's cached one.
+Vector3 Transform::position() const {
+  if (!(worldValid_ & kWorldPosition)) {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    worldValid_ |= kWorldPosition;
+  }
+  return worldPosition_;
+}
+
+// Only a transform with something cached hears of the next change above it, so the version is
+// handed out with the rotation cached.
+std::uint64_t Transform::worldPoseVersion() const {
+  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+  return worldVersion_;
+}
+
+Quaternion Transform::rotation() const {
+  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+  return worldRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+  if (!(worldValid_ & kWorldScale)) {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    worldValid_ |= kWorldScale;
+  }
+  return worldScale_;
+}
+
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  WorldChanged();
+}
+
+void Transform::SetRotation(Quaternion q) {
+  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
+  WorldChanged();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+void Transform::Translate(Vector3 delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void Transform::Rotate(Vector3 e, bool worldSpace) {
+  Quaternion q = Quaternion::Euler(e);
+  if (worldSpace)
+    SetRotation(q * rotation());
+  else
+    SetLocalRotation(localRotation_ * q);
+}
+
+void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
+  Vector3 d = worldPoint - position();
+  if (d.SqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, up));
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::~GameObject() = default;
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component, std::uint8_t frameHooks) {
+  Component* c = component.get();
+  c->gameObject_ = this;
+  ++scene_->impl().hierarchyVersion;
+  components_.push_back(std::move(component));
+  scene_->Register(c, frameHooks);
+  if (activeInHierarchy_ && scene_->impl().buildDepth == 0) scene_->Awaken(c);
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  Transform* p = transform_->parent();
+  UpdateActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Scene::Impl& impl = scene_->impl();
+  if (now) {
+    if (impl.buildDepth == 0)
+      for (std::size_t i = 0; i < components_.size(); ++i) scene_->Awaken(components_[i].get());
+  } else {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      impl.scheduler.StopAll(c);
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  // Children may be re-ordered by the hooks above; walk a copy.
+  std::vector<Transform*> kids = transform_->children_;
+  for (Transform* k : kids) k->gameObject().UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
+  VisitHierarchyImpl(includeInactive, fn);
+}
+
+bool GameObject::VisitHierarchyImpl(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
+  if (!includeInactive && !activeInHierarchy_) return true;
+  if (destroyQueued_) return true;
+  if (!fn(const_cast<GameObject&>(*this))) return false;
+  for (Transform* c : transform_->children_)
+    if (!c->gameObject().VisitHierarchyImpl(includeInactive, fn)) return false;
+  return true;
+}
+
+GameObject* GameObject::Find(std::string_view objectName) { return Scene::Current().Find(objectName); }
+
+// ---------------------------------------------------------------------------------------------
+// Scene
+
+Scene::Scene() : impl_(std::make_unique<Impl>()) {
+  if (!currentScene) currentScene = this;
+}
+
+Scene::~Scene() {
+  // Destroy everything while the scene is still whole, so OnDestroy hooks can run safely.
+  Scene* previous = currentScene;
+  currentScene = this;
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* g : roots) DestroyNow(g);
+  impl_->owned.clear();
+  currentScene = (previous == this) ? nullptr : previous;
+}
+
+Scene& Scene::Current() {
+  assert(currentScene && "no scene");
+  return *currentScene;
+}
+
+bool Scene::HasCurrent() { return currentScene != nullptr; }
+
+void Scene::MakeCurrent() { currentScene = this; }
+
+GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* g = owned.get();
+  g->name = std::move(objectName);
+  g->scene_ = this;
+  impl_->owned.emplace(g, std::move(owned));
+  auto t = std::make_unique<Transform>();
+  t->isTransform_ = true;
+  g->transform_ = t.get();
+  g->activeInHierarchy_ = parent ? parent->gameObject().activeInHierarchy() : true;
+  if (parent) {
+    g->transform_->parent_ = parent;
+    parent->children_.push_back(g->transform_);
+  } else {
+    AddRoot(g);
+  }
+  g->AttachComponent(std::move(t), 0);  // the frame loop never runs a transform's hooks
+  return g;
+}
+
+void Scene::Register(Component* c, std::uint8_t frameHooks) {
+  c->registryIndex_ = impl_->components.size();
+  impl_->components.push_back(c);
+  impl_->frameHooks.push_back(frameHooks);
+  impl_->AddToHookLists(c->registryIndex_, frameHooks);
+  ++impl_->liveComponents;
+}
+
+void Scene::Impl::AddToHookLists(std::size_t index, std::uint8_t hooks) {
+  for (int h = 0; h < kFrameHookCount; ++h)
+    if (hooks & (1u << h)) hooked[h].push_back(index);
+}
+
+void Scene::Awaken(Component* c) {
+  if (c->destroyQueued_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  // Awake may have deactivated or destroyed the object.
+  if (!c->gameObject_->activeInHierarchy_ || c->destroyQueued_) return;
+  if (c->enabled_ && !c->enabledCalled_) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+  }
+  if (!c->started_) impl_->pendingStart.push_back(c);
+}
+
+void Scene::AwakenHierarchy(GameObject* g) {
+  if (!g->activeInHierarchy_ || g->destroyQueued_) return;
+  for (std::size_t i = 0; i < g->components_.size(); ++i) Awaken(g->components_[i].get());
+  std::vector<Transform*> kids = g->transform_->children_;
+  for (Transform* k : kids) AwakenHierarchy(&k->gameObject());
+}
+
+void Scene::AddRoot(GameObject* g) { roots_.push_back(g); }
+
+void Scene::RemoveRoot(GameObject* g) { roots_.erase(std::remove(roots_.begin(), roots_.end(), g), roots_.end()); }
+
+std::size_t Scene::objectCount() const { return impl_->owned.size(); }
+
+void Scene::Destroy(GameObject* object, float delaySeconds) {
+  if (!object || !object->alive() || object->destroyQueued_) return;
+  if (delaySeconds > 0.0f) {
+    impl_->delayedDestroys.push_back({Ref<GameObject>(object), Time::time + delaySeconds});
+    return;
+  }
+  object->destroyQueued_ = true;
+  impl_->destroyQueue.push_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || !component->alive() || component->destroyQueued_) return;
+  if (component->isTransform_) {
+    Log::Error("Destroying the transform component is not allowed; destroy the object instead.");
+    return;
+  }
+  impl_->componentDestroyQueue.push_back(component);
+  component->destroyQueued_ = true;
+  ++impl_->hierarchyVersion;
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+  if (!object || !object->alive()) return;
+  DestroyNow(object);
+}
+
+// Runs the hooks of a whole hierarchy going away, then frees it.
+void Scene::DestroyNow(GameObject* g) {
+  ++impl_->hierarchyVersion;
+  std::vector<GameObject*> all{g};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (Transform* c : all[i]->transform_->children_) all.push_back(&c->gameObject());
+  for (GameObject* x : all) x->destroyQueued_ = true;
+  for (GameObject* x : all) {
+    for (std::size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      impl_->scheduler.StopAll(c);
+      impl_->invoker.Cancel(c);
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (GameObject* x : all)
+    for (std::size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      if (c->awoken_) c->OnDestroy();
+      // OnDestroy may start sequences on itself; they end with it.
+      impl_->scheduler.StopAll(c);
+      impl_->invoker.Cancel(c);
+    }
+  if (Transform* p = g->transform_->parent_) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), g->transform_), sib.end());
+  } else {
+    RemoveRoot(g);
+  }
+  for (GameObject* x : all) {
+    for (auto& c : x->components_) {
+      c->MarkDead();
+      if (c->registryIndex_ < impl_->components.size()) {
+        impl_->components[c->registryIndex_] = nullptr;
+        --impl_->liveComponents;
+      }
+    }
+    x->MarkDead();
+  }
+  auto& pending = impl_->pendingStart;
+  pending.erase(std::remove_if(pending.begin(), pending.end(), [](Component* c) { return !c->alive(); }), pending.end());
+  // Free children before parents so no freed transform is touched.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) impl_->owned.erase(*it);
+  ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+  if (!c->alive()) return;
+  ++impl_->hierarchyVersion;
+  impl_->scheduler.StopAll(c);
+  impl_->invoker.Cancel(c);
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  impl_->scheduler.StopAll(c);
+  c->MarkDead();
+  if (c->registryIndex_ < impl_->components.size()) {
+    impl_->components[c->registryIndex_] = nullptr;
+    --impl_->liveComponents;
+  }
+  auto& pending = impl_->pendingStart;
+  pending.erase(std::remove(pending.begin(), pending.end(), c), pending.end());
+  auto& list = c->gameObject_->components_;
+  list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+  ++impl_->hierarchyVersion;
+}
+
+GameObject* Scene::Find(std::string_view objectName) const {
+  GameObject* found = nullptr;
+  for (GameObject* root : roots_) {
+    if (root->hidden) continue;
+    root->VisitHierarchy(false, [&](GameObject& g) {
+      if (!g.hidden && g.name == objectName) found = &g;
+      return found == nullptr;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+void Scene::UnloadObjects() {
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* g : roots)
+    if (!g->dontDestroyOnLoad) Destroy(g);
+  impl_->FlushDestroys();
+}
+
+void Scene::Impl::RunPendingStarts() {
+  // Start hooks may add components that need starting too.
+  for (int guard = 0; guard < 16 && !pendingStart.empty(); ++guard) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart);
+    for (Component* c : batch) {
+      if (!c->alive() || c->started_ || c->destroyQueued_) continue;
+      if (!c->enabled_ || !c->gameObject_->activeInHierarchy()) continue;  // starts when enabled
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void Scene::Impl::FlushDestroys() {
+  Scene& scene = Scene::Current();
+  for (std::size_t i = 0; i < delayedDestroys.size();) {
+    auto& d = delayedDestroys[i];
+    if (!d.object) {
+      delayedDestroys.erase(delayedDestroys.begin() + static_cast<long>(i));
+    } else if (Time::time + 1e-6 >= d.at) {
+      GameObject* g = d.object.get();
+      delayedDestroys.erase(delayedDestroys.begin() + static_cast<long>(i));
+      scene.Destroy(g);
+    } else {
+      ++i;
+    }
+  }
+  // OnDestroy hooks may destroy more; keep going until nothing is queued.
+  for (int guard = 0; guard < 64 && (!destroyQueue.empty() || !componentDestroyQueue.empty()); ++guard) {
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue);
+    for (Component* c : comps)
+      if (c->alive()) scene.DestroyComponentNow(c);
+    std::vector<GameObject*> objs;
+    objs.swap(destroyQueue);
+    for (GameObject* g : objs)
+      if (owned.count(g)) scene.DestroyNow(g);
+  }
+  CompactComponents();
+}
+
+void Scene::Impl::CompactComponents() {
+  if (components.size() < 64 || liveComponents * 2 > components.size()) return;
+  std::vector<Component*> packed;
+  std::vector<std::uint8_t> packedHooks;
+  packed.reserve(liveComponents + 16);
+  packedHooks.reserve(liveComponents + 16);
+  for (auto& list : hooked) list.clear();
+  for (std::size_t i = 0; i < components.size(); ++i)
+    if (Component* c = components[i]) {
+      c->registryIndex_ = packed.size();
+      AddToHookLists(packed.size(), frameHooks[i]);
+      packed.push_back(c);
+      packedHooks.push_back(frameHooks[i]);
+    }
+  components.swap(packed);
+  frameHooks.swap(packedHooks);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+Template::Template(std::string templateName, Builder builder)
+    : data_(std::make_shared<Data>(Data{std::move(templateName), std::move(builder)})) {}
+
+const std::string& Template::name() const {
+  static const std::string empty;
+  return data_ ? data_->name : empty;
+}
+
+GameObject* Template::Instantiate(Transform* parent) const { return Build(parent, nullptr, nullptr, true, {}); }
+
+GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transform* parent) const {
+  return Build(parent, &position, &rotation, true, {});
+}
+
+GameObject* Template::Build(Transform* parent, const Vector3* position, const Quaternion* rotation, bool active,
+                            std::string rootName) const {
+  if (!data_) {
+    Log::Error("Instantiate called with an empty template.");
+    return nullptr;
+  }
+  Scene& scene = Scene::Current();
+  Scene::Impl& impl = scene.impl();
+  ++impl.buildDepth;
+  GameObject* root = scene.CreateObject(rootName.empty() ? data_->name : std::move(rootName), parent);
+  root->SetSourceTemplate(*this);
+  data_->builder(*root);
+  if (position) root->transform().SetPosition(*position);
+  if (rotation) root->transform().SetRotation(*rotation);
+  if (!active) root->SetActive(false);
+  --impl.buildDepth;
+  // Awake and OnEnable run once the whole hierarchy exists, as for a loaded template.
+  impl.buildRoots.push_back(Ref<GameObject>(root));
+  if (impl.buildDepth == 0) {
+    std::vector<Ref<GameObject>> roots;
+    roots.swap(impl.buildRoots);
+    for (auto& r : roots)
+      if (r) scene.AwakenHierarchy(r.get());
+  }
+  return root;
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+  if (!original) return nullptr;
+  const Template& t = original->sourceTemplate();
+  if (!t.valid()) {
+    Log::Error("Cannot copy '" + original->name + "': it was not built from a template.");
+    return nullptr;
+  }
+  const Transform& ot = original->transform();
+  Vector3 p = ot.position();
+  Quaternion r = ot.rotation();
+  GameObject* copy = t.Build(parent, &p, &r, original->activeSelf(), original->name + "(Clone)");
+  if (copy) copy->transform().SetLocalScale(ot.localScale());
+  return copy;
+}
+
+}  // namespace rb

@@ -1,0 +1,303 @@
+#include "engine/services/Database.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/Engine.h"
+
+namespace rb {
+
+namespace {
+
+// Wall-clock stamp for the name of a moved-aside file (real file I/O, so real time).
+std::string FileStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
+  std::filesystem::path out = p;
+  out += std::string(suffix);
+  return out;
+}
+
+// Codes that mean another connection holds the file: the file is fine, so it must not be moved.
+bool IsBusy(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// True for a missing or empty file (SQLite makes a new database there) and for one that starts
+// with SQLite's header; a file that cannot be read counts as true and is judged by SQLite.
+bool HasDatabaseHeader(const std::filesystem::path& file) {
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  char head[sizeof kMagic] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() == 0) return true;
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+Database::Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Database::Statement::Statement(Statement&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      failed_(std::exchange(other.failed_, false)) {}
+
+Database::Statement& Database::Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    owner_ = std::exchange(other.owner_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    failed_ = std::exchange(other.failed_, false);
+  }
+  return *this;
+}
+
+Database::Statement& Database::Statement::Bind(int index, std::int64_t value) {
+  if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+  return *this;
+}
+
+Database::Statement& Database::Statement::Bind(int index, double value) {
+  if (stmt_ && sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) failed_ = true;
+  return *this;
+}
+
+Database::Statement& Database::Statement::Bind(int index, std::string_view text) {
+  // SQLITE_TRANSIENT: SQLite copies the text, so the caller's buffer may go away.
+  if (stmt_ && sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+    failed_ = true;
+  return *this;
+}
+
+Database::Statement& Database::Statement::BindNull(int index) {
+  if (stmt_ && sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
+  return *this;
+}
+
+bool Database::Statement::Step() {
+  if (!stmt_) return false;
+  if (failed_) {
+    owner_->LogError("a parameter could not be bound");
+    return false;
+  }
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) {
+    failed_ = true;
+    owner_->LogError(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+  }
+  return false;
+}
+
+bool Database::Statement::Run() {
+  if (!stmt_) return false;
+  while (Step()) {
+  }
+  bool ok = !failed_;
+  Reset();
+  return ok;
+}
+
+void Database::Statement::Reset() {
+  if (!stmt_) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  failed_ = false;
+}
+
+Database::Statement::Kind Database::Statement::ColumnKind(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+      return Kind::Integer;
+    case SQLITE_FLOAT:
+      return Kind::Real;
+    case SQLITE_TEXT:
+      return Kind::Text;
+    case SQLITE_BLOB:
+      return Kind::Blob;
+    default:
+      return Kind::Null;
+  }
+}
+
+std::int64_t Database::Statement::ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Database::Statement::ColumnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Database::Statement::ColumnText(int column) const {
+  const unsigned char* text = sqlite3_column_text(stmt_, column);
+  int bytes = sqlite3_column_bytes(stmt_, column);
+  if (!text || bytes <= 0) return {};
+  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+Database::Database(std::filesystem::path file) : path_(std::move(file)) {
+  std::error_code ec;
+  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+
+  std::string why;
+  Outcome outcome = OpenAndCheck(path_, why);
+  if (outcome == Outcome::Ok) {
+    onDisk_ = true;
+    return;
+  }
+  Close();
+
+  // Only a damaged file is moved: a busy or write-protected one is sound and stays untouched.
+  if (outcome == Outcome::Damaged && std::filesystem::is_regular_file(path_, ec)) {
+    // Keep the damaged file (and its journal) for inspection rather than deleting anything.
+    std::filesystem::path aside = WithSuffix(path_, ".corrupt-" + FileStamp());
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+      aside = WithSuffix(path_, ".corrupt-" + FileStamp() + "-" + std::to_string(n));
+    std::filesystem::rename(path_, aside, ec);
+    if (!ec) {
+      movedAside_ = aside;
+      // A leftover write-ahead log belongs to the damaged file; replaying it into a fresh one
+      // would bring the damage back.
+      std::error_code walEc;
+      if (std::filesystem::exists(WithSuffix(path_, "-wal"), walEc))
+        std::filesystem::rename(WithSuffix(path_, "-wal"), WithSuffix(aside, "-wal"), walEc);
+      std::filesystem::remove(WithSuffix(path_, "-shm"), walEc);
+      std::string retryWhy;
+      if (OpenAndCheck(path_, retryWhy) == Outcome::Ok) {
+        onDisk_ = true;
+        Log::Error("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
+                   aside.string() + " and the game starts fresh.");
+        return;
+      }
+      Close();
+      why += "; a fresh file could not be made either: " + retryWhy;
+    } else {
+      why += "; it could not be moved aside: " + ec.message();
+    }
+  }
+
+  // Last resort: keep playing with an in-memory database for this run, starting from what the
+  // file holds when it can still be read.
+  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  bool copied = outcome == Outcome::ReadOnly && CopyFrom(path_);
+  Log::Error("The save file " + path_.string() + " cannot be used (" + why +
+             "); progress of this run is kept in memory only" +
+             (copied ? ", starting from what the file holds." : "."));
+}
+
+bool Database::CopyFrom(const std::filesystem::path& file) {
+  sqlite3* source = nullptr;
+  bool ok = false;
+  if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main")) {
+      ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(backup);
+    }
+  }
+  if (source) sqlite3_close_v2(source);
+  return ok;
+}
+
+Database::~Database() { Close(); }
+
+void Database::Close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std::string& whyNot) {
+  // The result of a failed step: another connection holding the file means the file is fine.
+  auto failure = [&](int rc, std::string message) {
+    whyNot = std::move(message);
+    return IsBusy(rc) ? Outcome::Busy : Outcome::Damaged;
+  };
+  // SQLite takes a file shorter than one page for an empty database and would overwrite it, so
+  // a non-empty file must show SQLite's header before it is opened.
+  if (!HasDatabaseHeader(file)) return failure(SQLITE_NOTADB, "not a database file");
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return failure(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 2000);
+
+  // The first read of the file is where a damaged header or page shows up.
+  sqlite3_stmt* check = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+  std::string verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(check, 0);
+      verdict = t ? reinterpret_cast<const char*>(t) : "";
+      rc = SQLITE_OK;
+    }
+  }
+  if (check) sqlite3_finalize(check);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) return failure(rc, sqlite3_errmsg(db_));
+  if (verdict != "ok") return failure(SQLITE_CORRUPT, "integrity check: " + verdict);
+
+  // SQLite falls back to reading only when the file is write-protected; every later write would
+  // fail, so this run is told now rather than at each set.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    whyNot = "the file is write-protected";
+    return Outcome::ReadOnly;
+  }
+
+  char* err = nullptr;
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string message = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    return failure(rc, message);
+  }
+  return Outcome::Ok;
+}
+
+bool Database::Exec(std::string_view sql) {
+  if (!db_) return false;
+  std::string text(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    LogError(err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+Database::Statement Database::Prepare(std::string_view sql) {
+  if (!db_) return {};
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    LogError(sqlite3_errmsg(db_));
+    if (stmt) sqlite3_finalize(stmt);
+    return {};
+  }
+  return Statement(this, stmt);
+}
+
+void Database::LogError(std::string_view what) const {
+  Log::Error("Save file " + path_.string() + ": " + std::string(what));
+}
+
+}  // namespace rb

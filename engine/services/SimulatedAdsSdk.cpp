@@ -1,0 +1,318 @@
+#include "engine/services/SimulatedAdsSdk.h"
+
+#include <algorithm>
+
+#include "platform/Device.h"
+#include "platform/Engine.h"
+
+namespace rb {
+
+namespace {
+
+bool IsUsableUnit(const std::string& unit) { return !unit.empty() && Settings::IsValidAdUnitId(unit); }
+
+// Without an installed device service the network counts as reachable.
+bool IsOnline() {
+  const Device* device = Device::TryGet();
+  return !device || device->IsReachable();
+}
+
+}  // namespace
+
+SimulatedAdsSdk::SimulatedAdsSdk(AdsSimulationSettings simulation, std::uint64_t seed)
+    : settings(std::move(simulation)), random_(seed ^ 0xA5D5'0000'0000'0001ull) {}
+
+double SimulatedAdsSdk::Now() const { return Time::unscaledTime; }
+
+// splitmix64: small, fast and identical on every platform, unlike the standard distributions.
+double SimulatedAdsSdk::NextUnit() {
+  std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void SimulatedAdsSdk::At(double due, std::function<void()> fire) {
+  timeline_.push_back(Timed{due, nextOrder_++, std::move(fire)});
+}
+
+void SimulatedAdsSdk::Update() {
+  const double now = Now();
+  // Only what is due now and was scheduled before this call: an event's handler that asks for
+  // more work gets its answer in a later frame, never in a loop inside this one.
+  std::vector<Timed> due;
+  auto split = std::stable_partition(timeline_.begin(), timeline_.end(), [&](const Timed& t) { return t.due > now; });
+  std::move(split, timeline_.end(), std::back_inserter(due));
+  timeline_.erase(split, timeline_.end());
+  std::sort(due.begin(), due.end(),
+            [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  for (Timed& t : due) t.fire();
+  AdvanceShowing();
+}
+
+AdsUnitEvents& SimulatedAdsSdk::EventsOf(AdKind kind) {
+  switch (kind) {
+    case AdKind::Interstitial:
+      return interstitial;
+    case AdKind::Rewarded:
+      return rewarded;
+    case AdKind::Banner:
+      return banner;
+  }
+  return interstitial;
+}
+
+std::map<std::string, SimulatedAdsSdk::Unit>& SimulatedAdsSdk::UnitsOf(AdKind kind) {
+  return kind == AdKind::Rewarded ? rewardedUnits_ : interstitials_;
+}
+
+AdInfo SimulatedAdsSdk::Info(AdKind kind, const std::string& adUnitId, const std::string& placement) const {
+  AdInfo info;
+  info.adUnitId = adUnitId;
+  info.kind = kind;
+  info.networkName = "Simulated";
+  info.placement = placement;
+  return info;
+}
+
+AdsError SimulatedAdsSdk::LoadFailure() {
+  const double pick = NextUnit();
+  if (pick < 0.7) return {AdsErrorCode::NoFill, "No advert network had an advert to fill the request."};
+  if (pick < 0.85) return {AdsErrorCode::NetworkTimeout, "The mediation server did not answer in time."};
+  return {AdsErrorCode::AdLoadFailed, "The advert network answered with an error."};
+}
+
+void SimulatedAdsSdk::SetSdkKey(std::string key) { sdkKey_ = std::move(key); }
+
+void SimulatedAdsSdk::InitializeSdk() {
+  if (initState_ == InitState::Pending || initState_ == InitState::Done) return;
+  // The key itself is never written to the log.
+  if (sdkKey_.empty()) {
+    Log::Error("Ads SDK: no SDK key is set; the SDK is not initialised and no adverts will be shown.");
+    initState_ = InitState::Failed;
+    return;
+  }
+  if (!Settings::IsValidSdkKey(sdkKey_)) {
+    Log::Error("Ads SDK: the SDK key must be 86 letters, digits, '-' or '_' (the one given has " +
+               std::to_string(sdkKey_.size()) +
+               " characters); the SDK is not initialised and no adverts will be shown.");
+    initState_ = InitState::Failed;
+    return;
+  }
+  initState_ = InitState::Pending;
+  At(Now() + settings.initLatencySeconds, [this] {
+    initState_ = InitState::Done;
+    sdkInitialized.Invoke(SdkConfiguration{true, {}});
+  });
+}
+
+void SimulatedAdsSdk::Load(AdKind kind, const std::string& adUnitId) {
+  loadCalls_.push_back(LoadCall{kind, adUnitId, Now()});
+  AdsUnitEvents& events = EventsOf(kind);
+  if (initState_ != InitState::Done) {
+    Soon([&events, adUnitId] {
+      events.loadFailed.Invoke(adUnitId, {AdsErrorCode::SdkNotInitialized, "The SDK is not initialised."});
+    });
+    return;
+  }
+  if (!IsUsableUnit(adUnitId)) {
+    Soon([&events, adUnitId] {
+      events.loadFailed.Invoke(
+          adUnitId, {AdsErrorCode::InvalidAdUnitId, "The advert unit is not 16 lowercase hexadecimal digits."});
+    });
+    return;
+  }
+  Unit& unit = UnitsOf(kind)[adUnitId];
+  // A real SDK keeps the advert it has and ignores a second load of a unit already loading.
+  if (unit.state != UnitState::Idle) return;
+  unit.state = UnitState::Loading;
+  const std::uint64_t generation = ++unit.generation;
+  bool filled = NextUnit() < settings.fillRate;
+  AdsError error = filled ? AdsError{} : LoadFailure();
+  // Offline, the request times out at the mediation server like a real one would.
+  if (!IsOnline()) {
+    filled = false;
+    error = {AdsErrorCode::NoNetwork, "The device has no network connection."};
+  }
+  At(Now() + settings.loadLatencySeconds, [this, kind, adUnitId, generation, filled, error] {
+    Unit& u = UnitsOf(kind)[adUnitId];
+    if (u.generation != generation || u.state != UnitState::Loading) return;
+    AdsUnitEvents& ev = EventsOf(kind);
+    if (filled) {
+      u.state = UnitState::Ready;
+      ev.loaded.Invoke(Info(kind, adUnitId));
+    } else {
+      u.state = UnitState::Idle;
+      ev.loadFailed.Invoke(adUnitId, error);
+    }
+  });
+}
+
+bool SimulatedAdsSdk::IsReady(AdKind kind, const std::string& adUnitId) const {
+  const auto& units = kind == AdKind::Rewarded ? rewardedUnits_ : interstitials_;
+  auto it = units.find(adUnitId);
+  return initState_ == InitState::Done && it != units.end() && it->second.state == UnitState::Ready;
+}
+
+void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::string& placement) {
+  AdsUnitEvents& events = EventsOf(kind);
+  AdInfo info = Info(kind, adUnitId, placement);
+  auto fail = [&](AdsErrorCode code, std::string message) {
+    Soon([&events, info, error = AdsError{code, std::move(message)}] { events.displayFailed.Invoke(info, error); });
+  };
+  if (initState_ != InitState::Done) return fail(AdsErrorCode::SdkNotInitialized, "The SDK is not initialised.");
+  if (showing_) return fail(AdsErrorCode::FullscreenAdAlreadyShowing, "Another advert is on screen.");
+  if (!IsReady(kind, adUnitId)) return fail(AdsErrorCode::FullscreenAdNotReady, "No advert is loaded for this unit.");
+  UnitsOf(kind)[adUnitId].state = UnitState::Idle;  // a loaded advert is shown once
+  if (NextUnit() < settings.displayFailRate)
+    return fail(AdsErrorCode::AdDisplayFailed, "The advert could not be presented.");
+  ++showCount_;
+  showing_ = Showing{info, Now(), settings.advertSeconds, settings.watchOutcome, false, false};
+  info.revenue = 0.0005 + 0.01 * NextUnit();
+  Soon([this, &events, info] {
+    if (showing_ && showing_->info.adUnitId == info.adUnitId) showing_->announced = true;
+    events.displayed.Invoke(info);
+    events.revenuePaid.Invoke(info);
+  });
+}
+
+void SimulatedAdsSdk::AdvanceShowing() {
+  // Nothing ends before "displayed" went out, so handlers always see displayed, reward, hidden
+  // in that order, even for an advert of length 0.
+  if (!showing_ || !showing_->announced || showing_->finished) return;
+  const double elapsed = Now() - showing_->start;
+  const double closeAt = std::max(1.0, static_cast<double>(settings.closeButtonSeconds));
+  // "close" leaves before the end whenever the close button comes before it, even when a long
+  // frame passes both moments at once.
+  if (showing_->outcome == "close" && closeAt < showing_->length) {
+    if (elapsed >= closeAt) HideShowing();
+    return;
+  }
+  if (elapsed >= showing_->length) {
+    FinishShowing();
+    // "manual": the end card stays until the player closes it.
+    if (showing_ && showing_->outcome != "manual") HideShowing();
+  }
+}
+
+void SimulatedAdsSdk::FinishShowing() {
+  showing_->finished = true;
+  if (showing_->info.kind == AdKind::Rewarded) {
+    AdInfo info = showing_->info;
+    rewarded.rewardReceived.Invoke(info, AdReward{});
+  }
+}
+
+void SimulatedAdsSdk::HideShowing() {
+  AdInfo info = showing_->info;
+  // Off screen before the handlers run, so that they can show or load the next one.
+  showing_.reset();
+  EventsOf(info.kind).hidden.Invoke(info);
+}
+
+std::optional<ShownAdvert> SimulatedAdsSdk::CurrentAdvert() const {
+  if (!showing_) return std::nullopt;
+  ShownAdvert ad;
+  ad.kind = showing_->info.kind;
+  ad.adUnitId = showing_->info.adUnitId;
+  ad.placement = showing_->info.placement;
+  ad.elapsedSeconds = Now() - showing_->start;
+  ad.lengthSeconds = showing_->length;
+  ad.finished = showing_->finished || ad.elapsedSeconds >= ad.lengthSeconds;
+  ad.closable = ad.finished || ad.elapsedSeconds >= settings.closeButtonSeconds;
+  return ad;
+}
+
+bool SimulatedAdsSdk::CloseShownAd() {
+  auto ad = CurrentAdvert();
+  if (!ad || !ad->closable) return false;
+  // Played to its end but not yet noticed by Update (the close came earlier in the frame): the
+  // reward was earned and is granted before the advert goes.
+  const bool grant = !showing_->finished && ad->finished && ad->kind == AdKind::Rewarded;
+  AdInfo info = showing_->info;
+  showing_.reset();
+  Soon([this, info, grant] {
+    if (grant) rewarded.rewardReceived.Invoke(info, AdReward{});
+    EventsOf(info.kind).hidden.Invoke(info);
+  });
+  return true;
+}
+
+void SimulatedAdsSdk::LoadInterstitial(const std::string& adUnitId) { Load(AdKind::Interstitial, adUnitId); }
+bool SimulatedAdsSdk::IsInterstitialReady(const std::string& adUnitId) const {
+  return IsReady(AdKind::Interstitial, adUnitId);
+}
+void SimulatedAdsSdk::ShowInterstitial(const std::string& adUnitId, const std::string& placement) {
+  Show(AdKind::Interstitial, adUnitId, placement);
+}
+
+void SimulatedAdsSdk::LoadRewardedAd(const std::string& adUnitId) { Load(AdKind::Rewarded, adUnitId); }
+bool SimulatedAdsSdk::IsRewardedAdReady(const std::string& adUnitId) const {
+  return IsReady(AdKind::Rewarded, adUnitId);
+}
+void SimulatedAdsSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& placement) {
+  Show(AdKind::Rewarded, adUnitId, placement);
+}
+
+void SimulatedAdsSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
+  loadCalls_.push_back(LoadCall{AdKind::Banner, adUnitId, Now()});
+  auto fail = [&](AdsErrorCode code, std::string message) {
+    Soon([this, adUnitId, error = AdsError{code, std::move(message)}] { banner.loadFailed.Invoke(adUnitId, error); });
+  };
+  if (initState_ != InitState::Done) return fail(AdsErrorCode::SdkNotInitialized, "The SDK is not initialised.");
+  if (!IsUsableUnit(adUnitId))
+    return fail(AdsErrorCode::InvalidAdUnitId, "The advert unit is not 16 lowercase hexadecimal digits.");
+  if (banners_.contains(adUnitId)) {
+    Log::Error("Ads SDK: a banner for unit " + adUnitId + " exists already; it is not created again.");
+    return;
+  }
+  banners_[adUnitId].position = position;
+  bool filled = NextUnit() < settings.fillRate;
+  AdsError error = filled ? AdsError{} : LoadFailure();
+  if (!IsOnline()) {
+    filled = false;
+    error = {AdsErrorCode::NoNetwork, "The device has no network connection."};
+  }
+  const double revenue = 0.0001 + 0.001 * NextUnit();
+  At(Now() + settings.loadLatencySeconds, [this, adUnitId, filled, error, revenue] {
+    auto it = banners_.find(adUnitId);
+    if (it == banners_.end()) return;
+    if (!filled) {
+      banners_.erase(it);
+      banner.loadFailed.Invoke(adUnitId, error);
+      return;
+    }
+    it->second.loaded = true;
+    AdInfo info = Info(AdKind::Banner, adUnitId);
+    banner.loaded.Invoke(info);
+    info.revenue = revenue;
+    banner.revenuePaid.Invoke(info);
+  });
+}
+
+void SimulatedAdsSdk::SetBannerBackgroundColor(const std::string& adUnitId, Color color) {
+  auto it = banners_.find(adUnitId);
+  if (it != banners_.end()) it->second.background = color;
+}
+
+void SimulatedAdsSdk::ShowBanner(const std::string& adUnitId) {
+  auto it = banners_.find(adUnitId);
+  if (it == banners_.end()) {
+    Log::Error("Ads SDK: no banner was created for unit " + adUnitId + "; there is nothing to show.");
+    return;
+  }
+  it->second.wantVisible = true;  // a banner still loading appears when it arrives
+}
+
+void SimulatedAdsSdk::HideBanner(const std::string& adUnitId) {
+  auto it = banners_.find(adUnitId);
+  if (it != banners_.end()) it->second.wantVisible = false;
+}
+
+bool SimulatedAdsSdk::IsBannerVisible(const std::string& adUnitId) const {
+  auto it = banners_.find(adUnitId);
+  return it != banners_.end() && it->second.loaded && it->second.wantVisible;
+}
+
+}  // namespace rb

@@ -1,0 +1,108 @@
+#include "engine/services/SqliteStore.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/Engine.h"
+
+namespace rb {
+
+namespace {
+
+constexpr const char* kTypeInt = "int";
+constexpr const char* kTypeFloat = "float";
+constexpr const char* kTypeString = "string";
+
+}  // namespace
+
+SqliteStore::SqliteStore(Database& database) : db_(database) {
+  db_.Exec(
+      "CREATE TABLE IF NOT EXISTS prefs ("
+      " key TEXT PRIMARY KEY NOT NULL,"
+      " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+      " value)");
+  upsert_ = db_.Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
+  Load();
+}
+
+void SqliteStore::Load() {
+  Database::Statement select = db_.Prepare("SELECT key, type, value FROM prefs");
+  using Kind = Database::Statement::Kind;
+  int skipped = 0;
+  while (select.Step()) {
+    std::string key = select.ColumnText(0);
+    std::string type = select.ColumnText(1);
+    Kind kind = select.ColumnKind(2);
+    if (type == kTypeInt && kind == Kind::Integer) {
+      std::int64_t v = select.ColumnInt(2);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+        cache_[key] = static_cast<int>(v);
+        continue;
+      }
+    } else if (type == kTypeFloat && (kind == Kind::Real || kind == Kind::Integer)) {
+      cache_[key] = static_cast<float>(select.ColumnDouble(2));
+      continue;
+    } else if (type == kTypeFloat && kind == Kind::Null) {
+      // SQLite keeps a NaN as NULL.
+      cache_[key] = std::numeric_limits<float>::quiet_NaN();
+      continue;
+    } else if (type == kTypeString && (kind == Kind::Text || kind == Kind::Blob)) {
+      cache_[key] = select.ColumnText(2);
+      continue;
+    }
+    ++skipped;
+  }
+  if (skipped > 0)
+    Log::Error("Save file " + db_.path().string() + ": " + std::to_string(skipped) +
+               " stored value(s) do not match their type and are ignored.");
+}
+
+template <class T>
+const T* SqliteStore::Find(std::string_view key) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return nullptr;
+  return std::get_if<T>(&it->second);
+}
+
+int SqliteStore::GetInt(std::string_view key, int defaultValue) const {
+  const int* v = Find<int>(key);
+  return v ? *v : defaultValue;
+}
+
+float SqliteStore::GetFloat(std::string_view key, float defaultValue) const {
+  const float* v = Find<float>(key);
+  return v ? *v : defaultValue;
+}
+
+std::string SqliteStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  const std::string* v = Find<std::string>(key);
+  return v ? *v : std::string(defaultValue);
+}
+
+void SqliteStore::SetInt(std::string_view key, int value) { Write(key, value); }
+
+void SqliteStore::SetFloat(std::string_view key, float value) { Write(key, value); }
+
+void SqliteStore::SetString(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
+
+void SqliteStore::Write(std::string_view key, Value value) {
+  upsert_.Bind(1, key);
+  if (const int* i = std::get_if<int>(&value)) {
+    upsert_.Bind(2, kTypeInt).Bind(3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    upsert_.Bind(2, kTypeFloat).Bind(3, static_cast<double>(*f));
+  } else {
+    upsert_.Bind(2, kTypeString).Bind(3, std::get<std::string>(value));
+  }
+  // The autocommit statement is its own durable transaction. When the disk refuses it, the run
+  // goes on with the value in memory; the Database has already logged why.
+  upsert_.Run();
+
+  auto it = cache_.find(key);
+  if (it == cache_.end())
+    cache_.emplace(std::string(key), std::move(value));
+  else
+    it->second = std::move(value);
+}
+
+}  // namespace rb

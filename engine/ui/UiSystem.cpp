@@ -1,0 +1,257 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/scene/FrameLoop.h"
+#include "engine/ui/UiWalk.h"
+
+namespace rb {
+
+namespace {
+
+Ref<GameObject> selected;
+
+struct PressTarget {
+  GameObject* object = nullptr;
+  Selectable* selectable = nullptr;
+  Joystick* joystick = nullptr;
+};
+
+bool IsGameComponent(Component* c) {
+  return c->enabled() && !dynamic_cast<UiBehaviour*>(c) && !dynamic_cast<Transform*>(c);
+}
+
+PressTarget Resolve(GameObject* hit) {
+  if (!hit) return {};
+  for (Transform* t = &hit->transform(); t; t = t->parent()) {
+    GameObject& g = t->gameObject();
+    for (Selectable* s : g.GetComponents<Selectable>())
+      if (s->enabled()) return {&g, s, nullptr};
+    for (Joystick* j : g.GetComponents<Joystick>())
+      if (j->enabled()) return {&g, nullptr, j};
+  }
+  for (Transform* t = &hit->transform(); t; t = t->parent()) {
+    GameObject& g = t->gameObject();
+    for (Component* c : g.GetComponents<Component>())
+      if (IsGameComponent(c)) return {&g, nullptr, nullptr};
+  }
+  return {};
+}
+
+GameObject* TopHit(Vector2 position) {
+  auto hits = EventSystem::RaycastAll(position);
+  return hits.empty() ? nullptr : hits.front().gameObject;
+}
+
+// Every component of the object gets the hook; one may destroy or deactivate another meanwhile.
+void Deliver(GameObject& target, bool down, const PointerEvent& ev) {
+  std::vector<Ref<Component>> list;
+  for (Component* c : target.GetComponents<Component>()) list.emplace_back(c);
+  for (auto& ref : list) {
+    Component* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (down)
+      c->OnPointerDown(ev);
+    else
+      c->OnPointerUp(ev);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// platform/Ui.h: the event system's queries
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+  std::vector<RaycastResult> out;
+  if (!Scene::HasCurrent()) return out;
+  int depth = 0;
+  for (Canvas* canvas : UiRootCanvases(Scene::Current())) {
+    UiWalkCanvas(*canvas, [&](GameObject& g, const Rect& r, const UiClip& clip) {
+      for (Graphic* graphic : g.GetComponents<Graphic>()) {
+        ++depth;
+        if (graphic->enabled() && graphic->raycastTarget && r.Contains(screenPoint) && clip.Contains(screenPoint))
+          out.push_back({&g, graphic, depth});
+      }
+    });
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+GameObject* EventSystem::Raycast(Vector2 screenPoint) { return Resolve(TopHit(screenPoint)).object; }
+
+bool EventSystem::IsPointerOverUI() {
+  const Vector2 p = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
+  return !RaycastAll(p).empty();
+}
+
+GameObject* EventSystem::currentSelectedGameObject() { return selected.get(); }
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+  GameObject* old = selected.get();
+  if (old == object) return;
+  selected = object;
+  if (old)
+    if (InputField* f = old->GetComponent<InputField>(); f && f->isFocused()) f->DeactivateInputField();
+}
+
+// ---------------------------------------------------------------------------------------------
+// UiSystem
+
+UiSystem::UiSystem() { input_.Install(); }
+
+UiSystem::~UiSystem() {
+  *alive_ = false;
+  selected.Reset();
+}
+
+void UiSystem::Attach(FrameLoop& loop) {
+  loop.AddHook(FrameLoop::Phase::Input, [this, alive = alive_] {
+    if (*alive) Frame();
+  });
+}
+
+void UiSystem::Frame() {
+  input_.BeginFrame();
+  ProcessEvents();
+}
+
+void UiSystem::ProcessEvents() {
+  if (!Scene::HasCurrent()) return;
+  constexpr int mouse = PointerEvent::kMousePointerId;
+  const Vector2 mp = Input::mousePosition();
+  const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
+  if (down && up && held) {  // released, then pressed again
+    Release(mouse, mp, true);
+    Press(mouse, mp);
+  } else if (down && up) {
+    Press(mouse, mp);
+    Release(mouse, mp, true);
+  } else if (down) {
+    Press(mouse, mp);
+  } else if (up) {
+    Release(mouse, mp, true);
+  } else if (held) {
+    Drag(mouse, mp);
+  } else if (pointers_.count(mouse)) {
+    Release(mouse, mp, false);  // the button went up unseen (another input state took over)
+  }
+
+  std::vector<int>& fingers = fingers_;
+  fingers.clear();
+  for (int i = 0; i < Input::touchCount(); ++i) {
+    const Touch t = Input::GetTouch(i);
+    fingers.push_back(t.fingerId);
+    switch (t.phase) {
+      case TouchPhase::Began:
+        Press(t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary:
+        Drag(t.fingerId, t.position);
+        break;
+      case TouchPhase::Ended:
+        Release(t.fingerId, t.position, true);
+        break;
+      case TouchPhase::Canceled:
+        Release(t.fingerId, t.position, false);
+        break;
+    }
+  }
+  std::vector<int>& lost = lost_;
+  lost.clear();
+  for (auto& [id, p] : pointers_)
+    if (id != mouse && std::find(fingers.begin(), fingers.end(), id) == fingers.end()) lost.push_back(id);
+  for (int id : lost) Release(id, {}, false);
+
+  DriveJoysticks();
+  Typing();
+}
+
+void UiSystem::Press(int id, Vector2 position) {
+  if (pointers_.count(id)) Release(id, position, false);
+  GameObject* hit = TopHit(position);
+  const PressTarget pt = Resolve(hit);
+
+  // Focus follows presses: a press on a field focuses it, any other press ends the edit.
+  InputField* field = dynamic_cast<InputField*>(pt.selectable);
+  GameObject* current = EventSystem::currentSelectedGameObject();
+  if (current && (!field || current != &field->gameObject())) EventSystem::SetSelectedGameObject(nullptr);
+  if (field) field->ActivateInputField();
+
+  Pointer p;
+  p.target = pt.object;
+  p.selectable = pt.selectable;
+  p.pressPosition = position;
+  if (pt.selectable && pt.selectable->IsInteractable()) pt.selectable->SetPressed(true);
+  // One pointer at a time holds a joystick; a second finger on it does not take it over.
+  if (pt.joystick && !pt.joystick->dragging()) {
+    p.joystick = pt.joystick;
+    pt.joystick->DragTo(position);
+  }
+  pointers_[id] = p;
+  if (pt.object) Deliver(*pt.object, true, PointerEvent{id, position, position, pt.object, hit});
+}
+
+void UiSystem::Drag(int id, Vector2 position) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  if (Joystick* j = it->second.joystick.get(); j && j->isActiveAndEnabled()) j->DragTo(position);
+}
+
+void UiSystem::Release(int id, Vector2 position, bool mayClick) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  const Pointer p = it->second;
+  pointers_.erase(it);
+  if (Joystick* j = p.joystick.get()) j->Release();
+  if (Selectable* s = p.selectable.get()) s->SetPressed(false);
+  GameObject* target = p.target.get();
+  if (!target) return;
+  GameObject* hit = mayClick ? TopHit(position) : nullptr;
+  const bool overTarget = mayClick && Resolve(hit).object == target;
+  Deliver(*target, false, PointerEvent{id, position, p.pressPosition, target, hit});
+  if (!overTarget) return;
+  if (auto* button = dynamic_cast<Button*>(p.selectable.get())) button->Press();
+}
+
+void UiSystem::DriveJoysticks() {
+  Vector2 v;
+  GameObject* sel = EventSystem::currentSelectedGameObject();
+  InputField* field = sel ? sel->GetComponent<InputField>() : nullptr;
+  if (!(field && field->isFocused())) {  // letters typed into a field do not steer
+    auto axis = [](Key plus1, Key plus2, Key minus1, Key minus2) {
+      return static_cast<float>((Input::GetKey(plus1) || Input::GetKey(plus2)) -
+                                (Input::GetKey(minus1) || Input::GetKey(minus2)));
+    };
+    v.x = axis(Key::Right, Key::D, Key::Left, Key::A);
+    v.y = axis(Key::Up, Key::W, Key::Down, Key::S);
+  }
+  if (Input::gamepadConnected()) {
+    v += Input::gamepadLeftStick();
+    v.x += static_cast<float>(Input::GetGamepadButton(GamepadButton::DpadRight) -
+                              Input::GetGamepadButton(GamepadButton::DpadLeft));
+    v.y += static_cast<float>(Input::GetGamepadButton(GamepadButton::DpadUp) -
+                              Input::GetGamepadButton(GamepadButton::DpadDown));
+  }
+  v = {Mathf::Clamp(v.x, -1.0f, 1.0f), Mathf::Clamp(v.y, -1.0f, 1.0f)};
+  for (Joystick* j : Joystick::Enabled())
+    if (j->keyboardFallback) j->SetFromDevices(v);
+}
+
+void UiSystem::Typing() {
+  GameObject* sel = EventSystem::currentSelectedGameObject();
+  InputField* field = sel ? sel->GetComponent<InputField>() : nullptr;
+  if (!field || !field->isFocused()) return;
+  if (!field->IsInteractable()) {
+    field->DeactivateInputField();
+    return;
+  }
+  field->Type(Input::inputString(), Input::GetKeyDown(Key::Backspace));
+  if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter) || Input::GetKeyDown(Key::Escape))
+    field->DeactivateInputField();
+}
+
+}  // namespace rb

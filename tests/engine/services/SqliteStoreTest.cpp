@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "engine/services/Database.h"
+#include "engine/services/SqliteStore.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+using test::LogCapture;
+using test::TempDir;
+
+// A store on a file in a fresh folder that can be closed and opened again like a restart.
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  SqliteStoreTest() { Open(); }
+
+  void Open() {
+    store.reset();
+    db.reset();
+    db = std::make_unique<Database>(file);
+    store = std::make_unique<SqliteStore>(*db);
+  }
+  void Close() {
+    store.reset();
+    db.reset();
+  }
+  std::vector<std::filesystem::path> MovedAsideFiles() const {
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+      if (e.path().filename().string().rfind("store.db.corrupt-", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+
+  TempDir dir;
+  LogCapture log;
+  std::filesystem::path file = dir.path() / "saves" / "store.db";
+  std::unique_ptr<Database> db;
+  std::unique_ptr<SqliteStore> store;
+};
+
+// Runs `body` in a child process without root's power to write anyway; returns what it reports.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    close(out[0]);
+    std::string result;
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) result = "could not drop root";
+    if (result.empty()) result = body();
+    (void)!write(out[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string result;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) result += " (the child did not finish)";
+  return result;
+}
+
+TEST_F(SqliteStoreTest, EveryTypeSurvivesAReopen) {
+  store->SetInt("Coins", 1234);
+  store->SetInt("Negative", std::numeric_limits<int>::min());
+  store->SetFloat("PlayerPower", 12.5f);
+  store->SetFloat("Tiny", 1.1754944e-38f);
+  store->SetString("PlayerName", "Zoë “the fist” 🥊");
+  store->SetString("Empty", "");
+  store->SetInt("Coins", 1240);  // the later write wins
+  Open();
+
+  EXPECT_TRUE(db->onDisk());
+  EXPECT_EQ(store->GetInt("Coins"), 1240);
+  EXPECT_EQ(store->GetInt("Negative", 7), std::numeric_limits<int>::min());
+  EXPECT_EQ(store->GetFloat("PlayerPower"), 12.5f);
+  EXPECT_EQ(store->GetFloat("Tiny"), 1.1754944e-38f);
+  EXPECT_EQ(store->GetString("PlayerName"), "Zoë “the fist” 🥊");
+  EXPECT_EQ(store->GetString("Empty", "Player"), "");
+  EXPECT_EQ(store->size(), 6u);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(SqliteStoreTest, MissingKeysAndOtherTypesReadTheDefault) {
+  store->SetInt("AnInt", 5);
+  store->SetFloat("AFloat", 2.5f);
+  store->SetString("AString", "true");
+  for (int pass = 0; pass < 2; ++pass) {  // from the cache, then from the file
+    SCOPED_TRACE(pass == 0 ? "before reopen" : "after reopen");
+    EXPECT_EQ(store->GetInt("Missing", 100), 100);
+    EXPECT_EQ(store->GetInt("Missing"), 0);
+    EXPECT_EQ(store->GetFloat("Missing"), 0.0f);
+    EXPECT_EQ(store->GetString("Missing", "Player"), "Player");
+    EXPECT_EQ(store->GetInt("AFloat", -1), -1);
+    EXPECT_EQ(store->GetInt("AString", -1), -1);
+    EXPECT_EQ(store->GetFloat("AnInt", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetString("AnInt", "d"), "d");
+    Open();
+  }
+}
+
+TEST_F(SqliteStoreTest, FamilyKeysAndHostileKeysAreStoredLiterally) {
+  const std::vector<std::pair<std::string, int>> keys = {
+      {"CharacterUnlock3", 1},
+      {"CharacterUnlock13", 2},
+      {"CharacterUnlockAdCount3", 3},
+      {"CharacterUnlockAdCount13", 4},
+      {"it's", 5},
+      {"\"quoted\"", 6},
+      {"x'); DROP TABLE prefs; --", 7},
+      {"%_*", 8},
+      {std::string("nul\0inside", 10), 9},
+  };
+  for (auto& [key, value] : keys) store->SetInt(key, value);
+  Open();
+  for (auto& [key, value] : keys) EXPECT_EQ(store->GetInt(key, -1), value) << key;
+  EXPECT_EQ(store->size(), keys.size());
+  EXPECT_EQ(store->GetInt("CharacterUnlock", -1), -1);
+  EXPECT_EQ(store->GetInt("CharacterUnlock1", -1), -1);
+  EXPECT_EQ(store->GetInt("nul", -1), -1);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(SqliteStoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
+  Close();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    Database childDb(file);
+    SqliteStore childStore(childDb);
+    childStore.SetInt("Coins", 777);
+    childStore.SetString("PolicyPopupApear", "true");
+    char done = 1;
+    (void)!write(ready[1], &done, 1);
+    // Wait to be killed: nothing after the set gets a chance to close or flush anything.
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char done = 0;
+  ASSERT_EQ(read(ready[0], &done, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  Open();
+  EXPECT_EQ(store->GetInt("Coins"), 777);
+  EXPECT_EQ(store->GetString("PolicyPopupApear"), "true");
+  EXPECT_TRUE(MovedAsideFiles().empty());
+}
+
+TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh) {
+  store->SetInt("Coins", 50);
+  Close();
+  // Every size matters: SQLite reads files shorter than a page differently from longer ones.
+  for (std::size_t size : {std::size_t{16}, std::size_t{700}, std::size_t{8192}}) {
+    SCOPED_TRACE(size);
+    for (auto& old : MovedAsideFiles()) std::filesystem::remove(old);
+    std::filesystem::remove(std::filesystem::path(file.string() + "-wal"));
+    std::filesystem::remove(std::filesystem::path(file.string() + "-shm"));
+    std::string garbage(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << garbage;
+    log.errors.clear();
+
+    Open();
+    EXPECT_TRUE(db->onDisk());
+    EXPECT_EQ(store->size(), 0u);
+    EXPECT_EQ(store->GetInt("Coins", -1), -1);
+    auto aside = MovedAsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(db->movedAside(), aside.front());
+    EXPECT_EQ(std::filesystem::file_size(aside.front()), size);  // kept as it was, for inspection
+    EXPECT_EQ(log.CountErrors("could not be read"), 1);
+    EXPECT_TRUE(log.HasError(aside.front().string()));
+
+    // The fresh file works and lasts.
+    store->SetInt("Coins", 60);
+    Open();
+    EXPECT_EQ(store->GetInt("Coins"), 60);
+    Close();
+  }
+}
+
+TEST_F(SqliteStoreTest, AWriteProtectedFileIsLeftAloneAndReadIntoMemory) {
+  store->SetInt("Coins", 50);
+  Close();
+  // Fold the write-ahead log into the main file so the file alone holds the data.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  chmod(file.c_str(), 0444);
+  chmod(file.parent_path().c_str(), 0777);
+  chmod(dir.path().c_str(), 0777);
+
+  std::string failure = RunUnprivileged([&]() -> std::string {
+    Open();
+    if (db->onDisk()) return "the write-protected file was opened for writing";
+    if (!MovedAsideFiles().empty()) return "the file was moved aside";
+    if (store->GetInt("Coins") != 50) return "the file's contents were not read";
+    store->SetInt("Coins", 70);
+    if (store->GetInt("Coins") != 70) return "a set was not kept for the run";
+    if (log.CountErrors("write-protected") != 1) return "no single error line names the cause";
+    Close();
+    return "";
+  });
+  EXPECT_EQ(failure, "");
+
+  chmod(file.c_str(), 0644);
+  Open();
+  EXPECT_TRUE(db->onDisk());
+  EXPECT_EQ(store->GetInt("Coins"), 50);
+  EXPECT_TRUE(MovedAsideFiles().empty());
+}
+
+TEST_F(SqliteStoreTest, ValuesOfTheWrongStoredTypeAreIgnoredWithOneLine) {
+  store->SetInt("Good", 1);
+  store->SetInt("Big", 1);
+  store->SetString("Text", "x");
+  // What another tool (or an older build) could leave in the table.
+  auto update = db->Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1");
+  ASSERT_TRUE(update.Bind(1, "Big").Bind(2, std::int64_t{1} << 40).Run());
+  ASSERT_TRUE(update.Bind(1, "Text").Bind(2, 3.5).Run());
+  Open();
+
+  EXPECT_EQ(store->GetInt("Good"), 1);
+  EXPECT_EQ(store->GetInt("Big", -1), -1);
+  EXPECT_EQ(store->GetString("Text", "d"), "d");
+  EXPECT_EQ(log.CountErrors("2 stored value(s) do not match their type"), 1);
+}
+
+}  // namespace
+}  // namespace rb
