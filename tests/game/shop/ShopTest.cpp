@@ -16,6 +16,7 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/BuildSettings.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
 #include "support/TestDevice.h"
@@ -29,7 +30,7 @@ class ShopTest : public ::testing::Test {
  protected:
   ShopTest() {
     Store::Install(&store);
-    CoinsUpdater::updateCash = false;
+    test::ResetClassWide();
     canvas = &UiFactory::CreateCanvas("Canvas")->transform();
     ui = UiHandler::Instance();
   }
