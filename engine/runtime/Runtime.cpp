@@ -107,6 +107,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();
+    s.store.Poll();
     s.ads.Update();
     s.review.Update();
     s.links.Update();

@@ -3,12 +3,15 @@
 // the file runs in WAL mode with synchronous=FULL, so a write that returned survives a killed
 // process (and a power loss).
 //
-// A file that cannot be opened or fails SQLite's quick check is moved aside as
-// "<name>.corrupt-<timestamp>" with one error line and a fresh file takes its place; if even
-// that fails the database lives in memory for this run. A sound file that cannot be written
-// (write-protected, or held by another process) is never moved: the run keeps its data in
-// memory, starting from the file's contents when they can be read. The game never stops over
-// its save file.
+// Only a file that SQLite reports as damaged (not a database, corrupt, or failing its quick
+// check) is moved aside as "<name>.corrupt-<timestamp>" with one error line, and a fresh file
+// takes its place. Any other failure says nothing about the player's progress: a full disk, an
+// I/O error, a file that cannot be opened, one that is write-protected or held by another
+// process, or something that is not a regular file (a FIFO would block every read) leaves the
+// file exactly as it is, and the run keeps its data in memory, starting from the file's
+// contents when they can be read. The game never stops over its save file.
+//
+// Files the database creates are private to the user (0600, the folder 0700).
 //
 // Ownership: the Database owns the connection; Statements borrow it and must not outlive it.
 #pragma once
@@ -48,6 +51,9 @@ class Database {
     bool Step();
     // Runs to completion; true when it finished without error.
     bool Run();
+    // Runs to completion without logging: SQLITE_OK, or SQLite's result code with its message
+    // in `error`. For callers that report a failure their own way.
+    int TryRun(std::string* error = nullptr);
     // Ready to bind and run again; bindings are cleared.
     void Reset();
 
@@ -65,8 +71,9 @@ class Database {
     bool failed_ = false;
   };
 
-  // Opens (creating it and its folder when needed) the database file at `file`.
-  explicit Database(std::filesystem::path file);
+  // Opens (creating it and its folder when needed) the database file at `file`. `vfs` names
+  // the SQLite VFS to use (empty: the default one); tests put a faulty disk there.
+  explicit Database(std::filesystem::path file, std::string vfs = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -79,19 +86,32 @@ class Database {
   const std::filesystem::path& path() const { return path_; }
   // False when the file could not be used and this run keeps its data in memory only.
   bool onDisk() const { return onDisk_; }
-  // Where a damaged file was moved at open; empty when none was.
+  // Where a damaged file was moved; empty when none was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
+
+  // For a file that opened but that its user finds unusable (a table of the wrong shape):
+  // moves it aside as a damaged save, with one error line naming `why`, and starts a fresh
+  // file, or an in-memory database when that fails. Every Statement must be gone by then.
+  void MoveAsideAsDamaged(std::string_view why);
 
  private:
   friend class Statement;
-  enum class Outcome { Ok, Busy, ReadOnly, Damaged };
+  // Damaged is the only outcome that lets the file be moved; Unusable is any other failure.
+  enum class Outcome { Ok, Busy, ReadOnly, Damaged, Unusable };
   Outcome OpenAndCheck(const std::filesystem::path& file, std::string& whyNot);
+  // Moves the damaged file aside and opens a fresh one; false (with `why` extended) when either
+  // step fails.
+  bool ReplaceDamaged(std::string& why);
+  // Keeps the run going on an in-memory database, filled from the file when `copy` holds and
+  // the file can be read.
+  void FallBackToMemory(const std::string& why, bool copy);
   // Fills the (in-memory) connection with the contents of `file`; false when it cannot.
   bool CopyFrom(const std::filesystem::path& file);
   void Close();
   void LogError(std::string_view what) const;
 
   std::filesystem::path path_;
+  std::string vfs_;
   std::filesystem::path movedAside_;
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
