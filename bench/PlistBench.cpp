@@ -32,7 +32,14 @@ void BM_PlistReader(benchmark::State& state) {
   state.SetComplexityN(static_cast<int64_t>(doc.size()));
 }
 // 10 keys is a real settings document; 32,000 keys (about 1.1 MB) took 24 s before.
-BENCHMARK(BM_PlistReader)->Arg(10)->Arg(1000)->Arg(8000)->Arg(32000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_PlistReader)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace rb

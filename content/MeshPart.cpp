@@ -46,8 +46,7 @@ std::optional<std::string> Number(const json::Value& object, std::string_view ke
   const json::Value& v = object.find(key).value();
   if (!v.is_number()) return "'" + std::string(key) + "' is not a number";
   const double d = v.get<double>();
-  if (!(d >= min && d <= max))
-    return "'" + std::string(key) + "' is " + Shown(d) + ", outside " + Range(min, max);
+  if (!(d >= min && d <= max)) return "'" + std::string(key) + "' is " + Shown(d) + ", outside " + Range(min, max);
   target = static_cast<float>(d);
   return std::nullopt;
 }
@@ -62,8 +61,7 @@ std::optional<std::string> Vector(const json::Value& object, std::string_view ke
   for (std::size_t i = 0; i < 3; ++i) {
     if (!v[i].is_number()) return notVector;
     const double d = v[i].get<double>();
-    if (!(d >= min && d <= max))
-      return "'" + std::string(key) + "' holds " + Shown(d) + ", outside " + Range(min, max);
+    if (!(d >= min && d <= max)) return "'" + std::string(key) + "' holds " + Shown(d) + ", outside " + Range(min, max);
     xyz[i] = static_cast<float>(d);
   }
   target = {xyz[0], xyz[1], xyz[2]};

@@ -49,8 +49,7 @@ Color Colour(const json::Value& object, std::string_view key, Color fallback);
 // number (a list of three numbers), or any number outside [min, max], gives the reason, naming
 // the field, and leaves `target` as it was. Authored numbers out of range (1e308, -1e9) would
 // otherwise build an arena or a gun whose fight never ends.
-std::optional<std::string> Number(const json::Value& object, std::string_view key, float& target, float min,
-                                  float max);
+std::optional<std::string> Number(const json::Value& object, std::string_view key, float& target, float min, float max);
 std::optional<std::string> Vector(const json::Value& object, std::string_view key, Vector3& target, float min,
                                   float max);
 }  // namespace jsonread

@@ -31,7 +31,6 @@ std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_vie
   return out;
 }
 
-
 // What a failed open or first read says about the file. Only SQLite's own verdict that the file
 // is not a database or is corrupt makes it damaged; another connection holding it, a full
 // disk, an I/O error or a file that cannot be opened say nothing against its contents.

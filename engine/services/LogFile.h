@@ -19,8 +19,8 @@ class LogFile {
   static constexpr int kDefaultKeepOld = 3;
 
   // Installs itself as the log sink; restores the default sink when destroyed.
-  explicit LogFile(const std::filesystem::path& file, bool echoToStderr = true,
-                   std::size_t maxBytes = kDefaultMaxBytes, int keepOld = kDefaultKeepOld);
+  explicit LogFile(const std::filesystem::path& file, bool echoToStderr = true, std::size_t maxBytes = kDefaultMaxBytes,
+                   int keepOld = kDefaultKeepOld);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;

@@ -28,7 +28,9 @@ class FileReader {
   void Error(std::string_view field, std::string_view problem) const {
     Log::Error("Settings file " + path_.string() + ": field \"" + std::string(field) + "\" " + std::string(problem));
   }
-  void Problem(std::string_view problem) const { Log::Error("Settings file " + path_.string() + ": " + std::string(problem)); }
+  void Problem(std::string_view problem) const {
+    Log::Error("Settings file " + path_.string() + ": " + std::string(problem));
+  }
 
   // Section `name`: an object, or absent. Returns nullptr when absent or of the wrong type.
   const json::Value* Section(std::string_view name) const {
@@ -193,7 +195,9 @@ std::string WithoutOverflowingNumbers(std::string text) {
     if (c == '"') inString = true;
     if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t end = i;
-      auto numberChar = [](char d) { return (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'e' || d == 'E'; };
+      auto numberChar = [](char d) {
+        return (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'e' || d == 'E';
+      };
       while (end < text.size() && numberChar(text[end])) ++end;
       const std::string token = text.substr(i, end - i);
       const double v = std::strtod(token.c_str(), nullptr);

@@ -1,5 +1,3 @@
-#include "engine/services/LogFile.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/LogFile.h"
 #include "platform/Engine.h"
 #include "support/SceneFixture.h"
 
@@ -49,7 +48,10 @@ TEST_F(LogFileTest, RotatesAtItsSizeAndKeepsTheNewestOldFiles) {
 
   // A run that finds its file full starts a fresh one.
   std::filesystem::resize_file(file, 300);
-  { LogFile log(file, false, 200, 2); Log::Info("next run"); }
+  {
+    LogFile log(file, false, 200, 2);
+    Log::Info("next run");
+  }
   EXPECT_EQ(Lines(file), std::vector<std::string>{"info: next run"});
   EXPECT_EQ(std::filesystem::file_size(Old(1)), 300u);
 }

@@ -1,10 +1,9 @@
-#include "engine/services/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "content/AssetPaths.h"
+#include "engine/services/Settings.h"
 #include "platform/UrlResolve.h"
 #include "support/SceneFixture.h"
 
@@ -108,9 +107,9 @@ TEST_F(SettingsTest, FieldOfTheWrongFormIsNamedAndFallsBackToItsSafeDefault) {
       {R"({"ads": {"loadLatencySeconds": -1}})", "ads.loadLatencySeconds",
        [](const Settings& s) { return s.ads.loadLatencySeconds == 1.0f; }},
       {R"({"review": {"outcome": 3}})", "review.outcome", [](const Settings& s) { return s.review.outcome == "ok"; }},
-      {R"({"device": {"reachable": "yes"}})", "device.reachable",
-       [](const Settings& s) { return s.device.reachable; }},
-      {R"({"device": {"clock": "tomorrow"}})", "device.clock", [](const Settings& s) { return s.device.clock.empty(); }},
+      {R"({"device": {"reachable": "yes"}})", "device.reachable", [](const Settings& s) { return s.device.reachable; }},
+      {R"({"device": {"clock": "tomorrow"}})", "device.clock",
+       [](const Settings& s) { return s.device.clock.empty(); }},
       {R"({"ads": 7})", "ads", [](const Settings& s) { return s.ads.fillRate == 1.0f; }},
       // Too large for any number type: only that field is refused, the rest of the file applies.
       {R"({"ads": {"fillRate": 1e400, "advertSeconds": 3}, "review": {"outcome": "requestFails"}})", "ads.fillRate",
@@ -180,8 +179,8 @@ TEST_F(SettingsTest, ShippedSettingsAreValidAndPointIntoTheAssets) {
   EXPECT_EQ(s.build.directoryUrl, folder + "config/directory.plist");
   EXPECT_EQ(s.build.ipLookupUrl, "");
   EXPECT_EQ(s.build.privacyPolicyUrl, folder + "privacy.html");
-  for (const std::string* u : {&s.build.directoryUrl, &s.build.feedbackFormUrl, &s.build.privacyPolicyUrl,
-                               &s.build.storePageUrl}) {
+  for (const std::string* u :
+       {&s.build.directoryUrl, &s.build.feedbackFormUrl, &s.build.privacyPolicyUrl, &s.build.storePageUrl}) {
     EXPECT_EQ(url::Scheme(*u), "file") << *u;
   }
   EXPECT_TRUE(std::filesystem::exists(assets / "privacy.html"));

@@ -264,27 +264,23 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     When when;
     std::function<void(test::FaultyDisk&)> fault;
     bool movedAside;
-    bool onDisk;           // the run writes to the file (else: in memory)
-    int levelInRun;        // Level read at the start of the faulty run
-    int levelAtRestart;    // Level at the next start, the fault removed
-    const char* errorLine; // what the single error line says
+    bool onDisk;            // the run writes to the file (else: in memory)
+    int levelInRun;         // Level read at the start of the faulty run
+    int levelAtRestart;     // Level at the next start, the fault removed
+    const char* errorLine;  // what the single error line says
   };
   const Case cases[] = {
-      {"disk fills during play", When::DuringPlay,
-       [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
-       "progress cannot be written"},
+      {"disk fills during play", When::DuringPlay, [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false,
+       true, 4, 5, "progress cannot be written"},
       {"I/O error on write during play", When::DuringPlay,
        [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_IOERR_WRITE); }, false, true, 4, 5,
        "progress cannot be written"},
-      {"disk full at start", When::AtOpen,
-       [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
-       "progress cannot be written"},
-      {"I/O error on read at start", When::AtOpen,
-       [](test::FaultyDisk& disk) { disk.FailReads(SQLITE_IOERR_READ); }, false, false, 0, 4,
-       "cannot be used"},
-      {"file cannot be opened", When::AtOpen,
-       [](test::FaultyDisk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false, false, 0, 4,
-       "cannot be used"},
+      {"disk full at start", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4,
+       5, "progress cannot be written"},
+      {"I/O error on read at start", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailReads(SQLITE_IOERR_READ); },
+       false, false, 0, 4, "cannot be used"},
+      {"file cannot be opened", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false,
+       false, 0, 4, "cannot be used"},
       {"a FIFO in place of the file", When::AtOpen,
        [this](test::FaultyDisk&) {
          Close();

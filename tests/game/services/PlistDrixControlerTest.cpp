@@ -345,10 +345,10 @@ TEST_F(PlistDrixControlerTest, HostileRemoteDocuments) {
 
   struct Case {
     const char* name;
-    std::string settings;   // the settings document's text
-    bool applied;           // its values reach the store (rateCounter 3), else the earlier 6 stays
-    std::string forbidden;  // a text no log line may hold
-    std::string shown = {}; // a text some error line must hold
+    std::string settings;    // the settings document's text
+    bool applied;            // its values reach the store (rateCounter 3), else the earlier 6 stays
+    std::string forbidden;   // a text no log line may hold
+    std::string shown = {};  // a text some error line must hold
   };
   auto lookupAt = [](std::string address) {
     return RawSettings({{"rateCounter", "3"}, {"IpLookupAddress", std::move(address)}});
@@ -365,9 +365,11 @@ TEST_F(PlistDrixControlerTest, HostileRemoteDocuments) {
        RawSettings({{"rateCounter", "3"},
                     {"IpLookupAddress", "http://127.0.0.1:" + closedPort + "/json/"},
                     {"Policypop", "NO\nerror: forged line\r\x1b[2J\x1b]0;title\x07"},
-                    {"IsStoryEnabled", std::string("cut\0after the NUL", 17) + "\xc2\x9b" "31m"}}),
-       true, "", "NO\\nerror: forged line\\r\\x1b[2J\\x1b]0;title\\x07</string>\\n\t<key>IsStoryEnabled</key>\\n\t"
-                 "<string>cut\\0after the NUL\\u009b31m"},
+                    {"IsStoryEnabled", std::string("cut\0after the NUL", 17) + "\xc2\x9b"
+                                                                               "31m"}}),
+       true, "",
+       "NO\\nerror: forged line\\r\\x1b[2J\\x1b]0;title\\x07</string>\\n\t<key>IsStoryEnabled</key>\\n\t"
+       "<string>cut\\0after the NUL\\u009b31m"},
       {"a document of 32,000 keys", bigDocument, false, "k31999"},
       {"a document of 15 MB", bigDocument + std::string(15'000'000 - bigDocument.size(), ' '), false, "k100"},
   };
