@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -42,6 +43,22 @@ bool IsDamagedCode(int code) {
 bool IsBusyCode(int code) {
   int primary = code & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The path part of a file: URI, with the characters that URIs reserve escaped.
+std::string UriPath(const std::filesystem::path& file) {
+  std::string out;
+  std::error_code ec;
+  for (char c : std::filesystem::absolute(file, ec).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // True for a missing or empty file (SQLite makes a new database there) and for one that starts
@@ -199,7 +216,8 @@ Database::Database(std::filesystem::path file, std::string vfs) : path_(std::mov
   }
   // A regular file is read into memory when it can be; anything else (a FIFO) is not opened.
   std::error_code ec;
-  FallBackToMemory(why, outcome != Outcome::Damaged && std::filesystem::is_regular_file(path_, ec));
+  const bool regular = std::filesystem::is_regular_file(path_, ec);
+  FallBackToMemory(why, outcome != Outcome::Damaged && regular, outcome == Outcome::Unusable && regular);
 }
 
 bool Database::ReplaceDamaged(std::string& why) {
@@ -236,13 +254,19 @@ bool Database::ReplaceDamaged(std::string& why) {
   return false;
 }
 
-void Database::FallBackToMemory(const std::string& why, bool copy) {
+void Database::FallBackToMemory(const std::string& why, bool copy, bool mayReopen) {
   onDisk_ = false;
   sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   bool copied = copy && CopyFrom(path_);
-  Log::Error("The save file " + path_.string() + " cannot be used (" + why +
-             "); it is left as it is, and progress of this run is kept in memory only" +
-             (copied ? ", starting from what the file holds." : "."));
+  // A run that starts from the file's contents may write its changes back once the file can
+  // be used again; one that starts empty must never, or it would overwrite the progress.
+  canReopen_ = copied && mayReopen;
+  std::string outcome = "; it is left as it is, and progress of this run is kept in memory";
+  if (canReopen_)
+    outcome += ", starting from what the file holds, and written to the file as soon as it can be used.";
+  else
+    outcome += copied ? " only, starting from what the file holds." : " only.";
+  Log::Error("The save file " + path_.string() + " cannot be used (" + why + ")" + outcome);
 }
 
 void Database::MoveAsideAsDamaged(std::string_view why) {
@@ -250,14 +274,27 @@ void Database::MoveAsideAsDamaged(std::string_view why) {
   onDisk_ = false;
   std::string reason(why);
   if (ReplaceDamaged(reason)) return;
-  FallBackToMemory(reason, false);
+  FallBackToMemory(reason, false, false);
 }
 
 bool Database::CopyFrom(const std::filesystem::path& file) {
+  if (CopyFrom(file.string(), SQLITE_OPEN_READONLY)) return true;
+  // A full disk cannot take the shared-memory file that reading a WAL database needs. With no
+  // write-ahead log waiting to be read, the file alone is the whole database and can be read
+  // without it, as an immutable file.
+  std::error_code ec;
+  auto wal = std::filesystem::file_size(WithSuffix(file, "-wal"), ec);
+  if (!ec && wal > 0) return false;
+  char* uri = sqlite3_mprintf("file:%q?immutable=1", UriPath(file).c_str());
+  bool ok = uri && CopyFrom(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  sqlite3_free(uri);
+  return ok;
+}
+
+bool Database::CopyFrom(const std::string& name, int flags) {
   sqlite3* source = nullptr;
   bool ok = false;
-  if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, vfs_.empty() ? nullptr : vfs_.c_str()) ==
-      SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &source, flags, vfs_.empty() ? nullptr : vfs_.c_str()) == SQLITE_OK) {
     if (sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main")) {
       ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
       sqlite3_backup_finish(backup);
@@ -329,6 +366,31 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
     return failure(rc, message);
   }
   return Outcome::Ok;
+}
+
+bool Database::Reopen() {
+  if (!canReopen_) return false;
+  sqlite3* memory = std::exchange(db_, nullptr);
+  std::string why;
+  Outcome outcome = OpenAndCheck(path_, why);
+  if (outcome != Outcome::Ok) {
+    Close();
+    db_ = memory;
+    // Damage found now is for the next start to deal with; this run stays in memory.
+    if (outcome == Outcome::Damaged) canReopen_ = false;
+    return false;
+  }
+  if (memory) sqlite3_close_v2(memory);
+  onDisk_ = true;
+  canReopen_ = false;
+  for (const std::string& sql : schema_) Exec(sql);
+  Log::Info("The save file " + path_.string() + " can be used again; this run's progress is written to it.");
+  return true;
+}
+
+bool Database::Schema(std::string_view sql) {
+  schema_.emplace_back(sql);
+  return Exec(sql);
 }
 
 bool Database::Exec(std::string_view sql) {

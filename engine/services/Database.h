@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -80,12 +81,22 @@ class Database {
 
   // Runs SQL without parameters (schema, pragmas). Logs and returns false on error.
   bool Exec(std::string_view sql);
+  // Runs SQL that sets up tables (CREATE ... IF NOT EXISTS), now and again on every Reopen().
+  bool Schema(std::string_view sql);
   // Compiles one statement; an invalid Statement (with an error line) when it does not compile.
   Statement Prepare(std::string_view sql);
 
   const std::filesystem::path& path() const { return path_; }
   // False when the file could not be used and this run keeps its data in memory only.
   bool onDisk() const { return onDisk_; }
+  // True while this run is in memory because the file could not be used for a passing reason
+  // (a full disk, an I/O error, a file that could not be opened) and the run started from the
+  // file's contents: then the file may be tried again, and what the run changed written to it.
+  bool canReopen() const { return canReopen_; }
+  // Tries the file again; on success the database is on the disk from now on, every schema is
+  // set up again, and Statements prepared before must be prepared anew. Quiet on failure.
+  bool Reopen();
+
   // Where a damaged file was moved; empty when none was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
 
@@ -103,10 +114,11 @@ class Database {
   // step fails.
   bool ReplaceDamaged(std::string& why);
   // Keeps the run going on an in-memory database, filled from the file when `copy` holds and
-  // the file can be read.
-  void FallBackToMemory(const std::string& why, bool copy);
+  // the file can be read; `mayReopen` when the cause may pass and the file be tried again.
+  void FallBackToMemory(const std::string& why, bool copy, bool mayReopen);
   // Fills the (in-memory) connection with the contents of `file`; false when it cannot.
   bool CopyFrom(const std::filesystem::path& file);
+  bool CopyFrom(const std::string& uri, int flags);
   void Close();
   void LogError(std::string_view what) const;
 
@@ -115,6 +127,8 @@ class Database {
   std::filesystem::path movedAside_;
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
+  bool canReopen_ = false;
+  std::vector<std::string> schema_;
 };
 
 }  // namespace rb

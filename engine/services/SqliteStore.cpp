@@ -22,14 +22,18 @@ constexpr const char* kCreateTable =
 }  // namespace
 
 SqliteStore::SqliteStore(Database& database) : db_(database) {
-  db_.Exec(kCreateTable);
+  db_.Schema(kCreateTable);
   if (!HasExpectedShape()) {
     // Every write would fail on this table, and reading it could not be trusted either.
     db_.MoveAsideAsDamaged("its prefs table has another shape than this game's, so no value can be stored");
     db_.Exec(kCreateTable);
   }
-  upsert_ = db_.Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
+  Prepare();
   Load();
+}
+
+void SqliteStore::Prepare() {
+  upsert_ = db_.Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
 }
 
 bool SqliteStore::HasExpectedShape() {
@@ -46,12 +50,13 @@ bool SqliteStore::HasExpectedShape() {
   return keyIsPrimary && columns == std::set<std::string>{"key", "type", "value"};
 }
 
-void SqliteStore::Load() {
+void SqliteStore::Load(bool keepSet) {
   Database::Statement select = db_.Prepare("SELECT key, type, value FROM prefs");
   using Kind = Database::Statement::Kind;
   int skipped = 0;
   while (select.Step()) {
     std::string key = select.ColumnText(0);
+    if (keepSet && unwritten_.contains(key)) continue;
     std::string type = select.ColumnText(1);
     Kind kind = select.ColumnKind(2);
     if (type == kTypeInt && kind == Kind::Integer) {
@@ -113,6 +118,8 @@ void SqliteStore::Write(std::string_view key, Value value) {
   else
     it->second = std::move(value);
   if (!unwritten_.contains(key)) unwritten_.emplace(key);
+  // Waiting for the file: the memory database is not written, the set is kept for the file.
+  if (db_.canReopen()) return;
   WriteUnwritten();
 }
 
@@ -121,6 +128,14 @@ void SqliteStore::Poll() {
   auto now = std::chrono::steady_clock::now();
   if (now < nextRetry_) return;
   nextRetry_ = now + std::chrono::seconds(1);
+  if (db_.canReopen()) {
+    if (!db_.Reopen()) return;
+    // The file may hold what another start wrote since this run read it; the keys this run
+    // set are the newer values.
+    Prepare();
+    if (!HasExpectedShape()) return;  // told at the next start, which moves it aside
+    Load(true);
+  }
   WriteUnwritten();
 }
 

@@ -5,7 +5,9 @@
 //
 // A set the disk refuses (full, an I/O error) stays in the cache and is remembered as not
 // written; one error line says so, and every later set and every Poll() tries the unwritten
-// keys again, so the progress reaches the file as soon as the disk takes writes again. A `prefs`
+// keys again, so the progress reaches the file as soon as the disk takes writes again. When the
+// file could not be used at the start but its contents were read (Database::canReopen()), the
+// sets of the run wait the same way while Poll() tries the file again. A `prefs`
 // table of another shape cannot hold a single value: the file is moved aside as a damaged save.
 //
 // Ownership: the store borrows the Database, which must outlive it.
@@ -40,7 +42,7 @@ class SqliteStore final : public Store {
   // Keys set this run that the file does not hold yet.
   std::size_t unwritten() const { return unwritten_.size(); }
 
-  // Called once per frame: tries the unwritten keys again, at most once a second.
+  // Called once per frame: tries the unwritten keys (or the file) again, at most once a second.
   void Poll();
 
  private:
@@ -51,7 +53,9 @@ class SqliteStore final : public Store {
   // Writes every unwritten key; false at the first the disk refuses.
   bool WriteUnwritten();
   bool HasExpectedShape();
-  void Load();
+  void Prepare();
+  // Reads every stored value; `keepSet` leaves the keys set this run as the run has them.
+  void Load(bool keepSet = false);
 
   Database& db_;
   Database::Statement upsert_;

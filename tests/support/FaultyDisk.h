@@ -1,6 +1,7 @@
 // A disk that fails on demand, for the save file's tests: an SQLite VFS named "faulty" that
 // passes everything to the default VFS until a test asks it to refuse opens, reads or writes
-// with a given SQLite result code (SQLITE_FULL for a full disk, SQLITE_IOERR_* for I/O errors).
+// with a given SQLite result code (SQLITE_FULL for a full disk, SQLITE_IOERR_* for I/O errors),
+// or to refuse the shared memory of a WAL database.
 // Only files whose name ends in `target` fail; journals and temporary files of other databases
 // are untouched unless the target says otherwise.
 #pragma once
@@ -32,6 +33,8 @@ class FaultyDisk {
   void FailOpens(int code, std::string part = "store.db") { state().open = {code, std::move(part)}; }
   void FailReads(int code, std::string part = "store.db") { state().read = {code, std::move(part)}; }
   void FailWrites(int code, std::string part = "store.db") { state().write = {code, std::move(part)}; }
+  // The shared-memory file of a WAL database (a full disk cannot make or grow it).
+  void FailSharedMemory(int code, std::string part = "store.db") { state().shm = {code, std::move(part)}; }
 
  private:
   struct Fault {
@@ -40,7 +43,7 @@ class FaultyDisk {
     bool Hits(const std::string& name) const { return code != SQLITE_OK && name.find(part) != std::string::npos; }
   };
   struct State {
-    Fault open, read, write;
+    Fault open, read, write, shm;
   };
   struct File {
     sqlite3_file base;
@@ -87,6 +90,7 @@ class FaultyDisk {
       io.xSectorSize = [](sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); };
       io.xDeviceCharacteristics = [](sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); };
       io.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        if (state().shm.Hits(Name(f))) return state().shm.code;
         return R(f)->pMethods->xShmMap(R(f), page, size, extend, out);
       };
       io.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {

@@ -268,40 +268,47 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     int levelInRun;         // Level read at the start of the faulty run
     int levelAtRestart;     // Level at the next start, the fault removed
     const char* errorLine;  // what the single error line says
+    bool writtenLater;      // what the run set reaches the file once the fault is gone
   };
+  using Disk = test::FaultyDisk;
   const Case cases[] = {
-      {"disk fills during play", When::DuringPlay, [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false,
-       true, 4, 5, "progress cannot be written"},
-      {"I/O error on write during play", When::DuringPlay,
-       [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_IOERR_WRITE); }, false, true, 4, 5,
-       "progress cannot be written"},
-      {"disk full at start", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4,
-       5, "progress cannot be written"},
-      {"I/O error on read at start", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailReads(SQLITE_IOERR_READ); },
-       false, false, 0, 4, "cannot be used"},
-      {"file cannot be opened", When::AtOpen, [](test::FaultyDisk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false,
-       false, 0, 4, "cannot be used"},
+      {"disk fills during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4,
+       5, "progress cannot be written", true},
+      {"I/O error on write during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_IOERR_WRITE); },
+       false, true, 4, 5, "progress cannot be written", true},
+      {"disk full at start", When::AtOpen, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
+       "progress cannot be written", true},
+      // What a full disk does to a WAL database at open: its shared memory cannot be made. The
+      // file alone is read, and the run's progress written once there is room.
+      {"disk full at start, no room for the shared memory", When::AtOpen,
+       [](Disk& disk) { disk.FailSharedMemory(SQLITE_IOERR_SHMSIZE); }, false, false, 4, 5,
+       "written to the file as soon as it can be used", true},
+      // The run could not read the file, so it starts empty and must never write over it.
+      {"I/O error on read at start", When::AtOpen, [](Disk& disk) { disk.FailReads(SQLITE_IOERR_READ); }, false,
+       false, 0, 4, "in memory only", false},
+      {"file cannot be opened", When::AtOpen, [](Disk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false, false, 0, 4,
+       "in memory only", false},
       {"a FIFO in place of the file", When::AtOpen,
-       [this](test::FaultyDisk&) {
+       [this](Disk&) {
          Close();
          std::filesystem::rename(file, file.string() + ".kept");
          ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
        },
-       false, false, 0, 4, "not a regular file"},
+       false, false, 0, 4, "not a regular file", false},
       {"prefs table of another shape", When::AtOpen,
-       [this](test::FaultyDisk&) {
+       [this](Disk&) {
          ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);"));
        },
-       true, true, 0, 5, "another shape"},
+       true, true, 0, 5, "another shape", false},
       {"damaged header", When::AtOpen,
-       [this](test::FaultyDisk&) {
+       [this](Disk&) {
          Close();
          std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
          f.write("Not SQLite at all", 16);
        },
-       true, true, 0, 5, "could not be read"},
+       true, true, 0, 5, "could not be read", false},
       {"file cut short", When::AtOpen,
-       [this](test::FaultyDisk&) {
+       [this](Disk&) {
          Close();
          // Fold the journal in first, so the cut file is all there is.
          sqlite3* raw = nullptr;
@@ -310,7 +317,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
          sqlite3_close(raw);
          std::filesystem::resize_file(file, 4096 + 100);
        },
-       true, true, 0, 5, "could not be read"},
+       true, true, 0, 5, "could not be read", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,11 +350,14 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     // Space is freed (or the fault goes away): what the run still holds reaches the file at
     // the next retry, without another set.
     disk.Clear();
-    if (c.onDisk && !c.movedAside) {
+    if (c.writtenLater) {
       EXPECT_GT(store->unwritten(), 0u);
       store->Poll();
       EXPECT_EQ(store->unwritten(), 0u);
-      EXPECT_TRUE(log.HasInfo("written again"));
+      EXPECT_TRUE(db->onDisk());
+    } else {
+      store->Poll();
+      EXPECT_EQ(db->onDisk(), c.onDisk) << "a run that could not read the file went back to it";
     }
     if (std::filesystem::is_fifo(file)) {
       std::filesystem::remove(file);
