@@ -78,8 +78,7 @@ TEST(RagbrawlCommand, TheDataFolderIsPrivateToThePlayer) {
                               fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(mode(shared / "nested"), fs::perms::owner_all);
   EXPECT_EQ(mode(data), fs::perms::owner_all);
-  for (const char* name : {"store.db", "ragbrawl.log", "analytics.jsonl"})
-    EXPECT_TRUE(fs::exists(data / name)) << name;
+  for (const char* name : {"store.db", "ragbrawl.log", "analytics.jsonl"}) EXPECT_TRUE(fs::exists(data / name)) << name;
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_EQ(mode(entry.path()), entry.is_directory() ? fs::perms::owner_all : privateFile) << entry.path();
 }

@@ -272,8 +272,8 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
   };
   using Disk = test::FaultyDisk;
   const Case cases[] = {
-      {"disk fills during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4,
-       5, "progress cannot be written", true},
+      {"disk fills during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
+       "progress cannot be written", true},
       {"I/O error on write during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_IOERR_WRITE); },
        false, true, 4, 5, "progress cannot be written", true},
       {"disk full at start", When::AtOpen, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
@@ -284,8 +284,8 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
        [](Disk& disk) { disk.FailSharedMemory(SQLITE_IOERR_SHMSIZE); }, false, false, 4, 5,
        "written to the file as soon as it can be used", true},
       // The run could not read the file, so it starts empty and must never write over it.
-      {"I/O error on read at start", When::AtOpen, [](Disk& disk) { disk.FailReads(SQLITE_IOERR_READ); }, false,
-       false, 0, 4, "in memory only", false},
+      {"I/O error on read at start", When::AtOpen, [](Disk& disk) { disk.FailReads(SQLITE_IOERR_READ); }, false, false,
+       0, 4, "in memory only", false},
       {"file cannot be opened", When::AtOpen, [](Disk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false, false, 0, 4,
        "in memory only", false},
       {"a FIFO in place of the file", When::AtOpen,
@@ -296,9 +296,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
        },
        false, false, 0, 4, "not a regular file", false},
       {"prefs table of another shape", When::AtOpen,
-       [this](Disk&) {
-         ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);"));
-       },
+       [this](Disk&) { ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);")); },
        true, true, 0, 5, "another shape", false},
       {"damaged header", When::AtOpen,
        [this](Disk&) {
