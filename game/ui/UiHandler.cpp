@@ -1,6 +1,5 @@
 #include "game/ui/UiHandler.h"
 
-#include <cctype>
 #include <string>
 
 #include "game/audio/AudioController.h"
@@ -16,19 +15,13 @@
 #include "platform/Analytics.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
+#include "platform/TextCase.h"
 #include "platform/TypeName.h"
 
 namespace rb {
 
 namespace {
 
-void Show(const Ref<GameObject>& object, bool value) {
-  if (object) object->SetActive(value);
-}
-template <class T>
-void Show(const Ref<T>& component, bool value) {
-  if (component) component->gameObject().SetActive(value);
-}
 template <class T>
 void SetInteractable(const Ref<T>& selectable, bool value) {
   if (selectable) selectable->SetInteractable(value);
@@ -45,13 +38,6 @@ void Report(std::string_view event, const AnalyticsParams& params) {
   }
 }
 
-std::string Upper(std::string text) {
-  // Bytes of multi-byte UTF-8 characters are left alone: only ASCII letters change case.
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, std::size_t index) {
   if (!button || index >= sprites.size()) return;
   if (auto* image = dynamic_cast<Image*>(button->graphic())) image->sprite = sprites[index];
@@ -61,22 +47,6 @@ void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprite
 
 // ---------------------------------------------------------------------------------------------
 // Lookup and start-up
-
-UiHandler* UiHandler::Instance() {
-  if (UiHandler* live = instance_.get()) return live;
-  Scene& scene = Scene::Current();
-  std::vector<UiHandler*> found = scene.FindObjectsOfType<UiHandler>();
-  if (!found.empty()) {
-    instance_ = found.front();
-    if (found.size() > 1) Log::Error("There is more than one " + TypeName<UiHandler>() + " in the scene.");
-  } else {
-    GameObject* holder = scene.CreateObject(TypeName<UiHandler>());
-    holder->hidden = true;
-    holder->dontDestroyOnLoad = true;
-    instance_ = holder->AddComponent<UiHandler>();
-  }
-  return instance_.get();
-}
 
 void UiHandler::Start() {
   // The audio controller may have set the sound state before this UI existed.
@@ -128,7 +98,7 @@ void UiHandler::WireListeners() {
   if (m.enterYourName) {
     m.enterYourName->onValueChanged.AddListener([this](const std::string& text) { OnNameChanged(text); });
     if (m.enterYourName->placeholder)
-      m.enterYourName->placeholder->text = Upper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
+      m.enterYourName->placeholder->text = ToUpper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
   }
   OnClick(m.pause, [this] { HandlePausePopup(true); });
   OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
@@ -168,7 +138,7 @@ void UiHandler::WireListeners() {
 void UiHandler::OnNameChanged(const std::string& text) {
   Store::Get().SetString(SharedPref::PlayerName, text);
   // Setting the upper-case text tells this listener again, which stores that form and stops.
-  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(Upper(text));
+  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(ToUpper(text));
   if (general.playerInfo) general.playerInfo->SetCharacterName();
 }
 
@@ -274,7 +244,7 @@ void UiHandler::ToogleSound() {
 void UiHandler::SetAudioBtn(bool msic) {
   audioButtonOn = msic;
   // Never makes a UI: the audio controller calls this in scenes that have none.
-  UiHandler* ui = instance_.get();
+  UiHandler* ui = instanceIfFound();
   if (!ui && Scene::HasCurrent()) ui = Scene::Current().FindObjectOfType<UiHandler>();
   if (!ui) return;
   ui->ApplyAudioImages(msic);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/GameType.h"
+#include "game/core/Singleton.h"
 #include "game/ui/UiBaseClass.h"
 #include "platform/Sequence.h"
 
@@ -18,11 +19,10 @@ namespace rb {
 
 class CharacterBuyConfig;
 
-class UiHandler : public UiBaseClass {
+// Found through Singleton::Instance(): the first active UiHandler of the scene (a hidden one is
+// made when there is none).
+class UiHandler : public Singleton<UiHandler, UiBaseClass> {
  public:
-  // The first active UiHandler of the scene (a hidden one is made when there is none).
-  static UiHandler* Instance();
-
   // Character-shop entries, in shop order.
   std::vector<Ref<CharacterBuyConfig>> characterBuyConfigs;
   // Template and pool of the pose fight's joint circles.
@@ -77,7 +77,6 @@ class UiHandler : public UiBaseClass {
 
   // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
   bool payoutStarted_ = false;
-  static inline Ref<UiHandler> instance_;
 };
 
 }  // namespace rb

@@ -83,6 +83,14 @@ TEST_F(UiHandlerTest, NameFieldStoresTheNameAndShowsItUpperCase) {
   EXPECT_EQ(field->text(), "BO");
   EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), "BO");
   EXPECT_EQ(label->text, "BO");
+  // Letters beyond ASCII are stored and shown in upper case too, in any script.
+  for (const auto& [typed, shown] : {std::pair{"ë", "BOË"}, std::pair{" σ", "BOË Σ"}, std::pair{"и", "BOË ΣИ"}}) {
+    ui.input().TypeText(typed);
+    Step();
+    EXPECT_EQ(field->text(), shown);
+    EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), shown);
+    EXPECT_EQ(label->text, shown);
+  }
 }
 
 TEST_F(UiHandlerTest, LevelLabelShowsTheNextLevelNumber) {
