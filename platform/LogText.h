@@ -3,6 +3,7 @@
 // terminal that shows standard error (escape codes), or end a line early (a NUL byte).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -11,8 +12,9 @@
 namespace rb {
 
 struct LogText {
-  // How much of a remote document or other long outside text a log line quotes.
-  static constexpr std::size_t kExcerptBytes = 512;
+  // How much of a remote document or other long outside text a log line quotes: a whole
+  // settings document of this game, not a flood.
+  static constexpr std::size_t kExcerptBytes = 2048;
   // No log line is longer than this; the rest is cut with a note of how much there was.
   static constexpr std::size_t kMaxLineBytes = 16 * 1024;
 
@@ -46,6 +48,17 @@ struct LogText {
       }
     }
     return out;
+  }
+
+  // One log line of `raw`: escaped, and cut to kMaxLineBytes with a note of the whole size when
+  // it is longer, escapes included.
+  static std::string Line(std::string_view raw) {
+    std::string line = Escape(raw.substr(0, kMaxLineBytes));
+    if (raw.size() <= kMaxLineBytes && line.size() <= kMaxLineBytes) return line;
+    std::size_t cut = std::min(line.size(), kMaxLineBytes);
+    while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+    line.resize(cut);
+    return line + "... (" + std::to_string(raw.size()) + " bytes in all)";
   }
 
   // At most `maxBytes` of `text` (cut at a character boundary), followed by a note of the whole

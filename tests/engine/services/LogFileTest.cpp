@@ -61,12 +61,15 @@ TEST_F(LogFileTest, OutsideTextCannotForgeLinesAndTheFileIsPrivate) {
     LogFile log(file, false);
     Log::Error(std::string("reply: ok\nerror: forged\r\x1b[31m\0tail", 34));
     Log::Info(std::string(100'000, 'x'));
+    Log::Info(std::string(10'000, '\n'));  // short, but twice as long once escaped
   }
   auto lines = Lines(file);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "error: reply: ok\\nerror: forged\\r\\x1b[31m\\0tail");
   EXPECT_LT(lines[1].size(), 17'000u);
   EXPECT_NE(lines[1].find("(100000 bytes in all)"), std::string::npos);
+  EXPECT_LT(lines[2].size(), 17'000u);
+  EXPECT_NE(lines[2].find("\\n\\n... (10000 bytes in all)"), std::string::npos);
   auto perms = [](const std::filesystem::path& p) {
     return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
   };

@@ -11,6 +11,7 @@
 #include "game/services/PlistDrixControler.h"
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
+#include "platform/LogText.h"
 #include "platform/Store.h"
 #include "platform/UrlResolve.h"
 #include "support/LocalHttpServer.h"
@@ -370,8 +371,8 @@ TEST_F(PlistDrixControlerTest, HostileRemoteDocuments) {
        true, "",
        "NO\\nerror: forged line\\r\\x1b[2J\\x1b]0;title\\x07</string>\\n\t<key>IsStoryEnabled</key>\\n\t"
        "<string>cut\\0after the NUL\\u009b31m"},
-      {"a document of 32,000 keys", bigDocument, false, "k31999"},
-      {"a document of 15 MB", bigDocument + std::string(15'000'000 - bigDocument.size(), ' '), false, "k100"},
+      {"a document of 32,000 keys", bigDocument, false, "k1000"},
+      {"a document of 15 MB", bigDocument + std::string(15'000'000 - bigDocument.size(), ' '), false, "k1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,7 +393,7 @@ TEST_F(PlistDrixControlerTest, HostileRemoteDocuments) {
     // Every line is one bounded line of printable text; what came from outside is escaped.
     for (const auto* lines : {&log.errors, &log.infos}) {
       for (const std::string& line : *lines) {
-        EXPECT_LT(line.size(), 2048u) << line.substr(0, 200);
+        EXPECT_LT(line.size(), 4u * LogText::kExcerptBytes) << line.substr(0, 200);
         for (char ch : line) {
           auto u = static_cast<unsigned char>(ch);
           EXPECT_TRUE(u == '\t' || (u >= 0x20 && u != 0x7f)) << "control character " << int(u) << " in " << line;
