@@ -257,7 +257,7 @@ bool Database::ReplaceDamaged(std::string& why) {
 void Database::FallBackToMemory(const std::string& why, bool copy, bool mayReopen) {
   onDisk_ = false;
   sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  bool copied = copy && CopyFrom(path_);
+  bool copied = copy && CopyFrom(path_, mayReopen);
   // A run that starts from the file's contents may write its changes back once the file can
   // be used again; one that starts empty must never, or it would overwrite the progress.
   canReopen_ = copied && mayReopen;
@@ -277,8 +277,11 @@ void Database::MoveAsideAsDamaged(std::string_view why) {
   FallBackToMemory(reason, false, false);
 }
 
-bool Database::CopyFrom(const std::filesystem::path& file) {
+bool Database::CopyFrom(const std::filesystem::path& file, bool asImmutable) {
   if (CopyFrom(file.string(), SQLITE_OPEN_READONLY)) return true;
+  // Never while another connection may be writing it (busy): then the file alone is not the
+  // whole story.
+  if (!asImmutable) return false;
   // A full disk cannot take the shared-memory file that reading a WAL database needs. With no
   // write-ahead log waiting to be read, the file alone is the whole database and can be read
   // without it, as an immutable file.

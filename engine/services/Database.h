@@ -117,7 +117,8 @@ class Database {
   // the file can be read; `mayReopen` when the cause may pass and the file be tried again.
   void FallBackToMemory(const std::string& why, bool copy, bool mayReopen);
   // Fills the (in-memory) connection with the contents of `file`; false when it cannot.
-  bool CopyFrom(const std::filesystem::path& file);
+  // `asImmutable` allows reading the file alone when its shared memory cannot be made.
+  bool CopyFrom(const std::filesystem::path& file, bool asImmutable);
   bool CopyFrom(const std::string& uri, int flags);
   void Close();
   void LogError(std::string_view what) const;
