@@ -47,6 +47,9 @@ bool SqliteStore::HasExpectedShape() {
     if (name == "key") keyIsPrimary = info.ColumnInt(1) == 1;
     columns.insert(name);
   }
+  // No table at all means it could not even be made: nothing in the file is to blame, and the
+  // first write will say why it fails.
+  if (columns.empty()) return true;
   return keyIsPrimary && columns == std::set<std::string>{"key", "type", "value"};
 }
 
