@@ -54,10 +54,7 @@ GameType GameManager::PlayableGameType(GameType requested) {
 void GameManager::SetLevel(bool start) {
   Store& store = Store::Get();
   const int level = store.GetInt(SharedPref::Level);
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent("level_start", {{"level_number", level}});
-    analytics->Flush();
-  }
+  Analytics::Report("level_start", {{"level_number", level}});
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
   if (mode != GameType::ragdoll)

@@ -28,6 +28,12 @@ class PlistDrixControler : public Component {
   // The largest directory or settings document the pass reads. A settings document is a few
   // hundred bytes; anything near this is not one, and is not applied.
   static inline std::size_t maxDocumentBytes = 256 * 1024;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    blockAds = false;
+    documentTimeoutSeconds = 5.0f;
+    maxDocumentBytes = 256 * 1024;
+  }
 
   std::string DRIX;
   std::string serverUrl1;

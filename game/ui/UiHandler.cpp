@@ -31,13 +31,6 @@ void OnClick(const Ref<Button>& button, Fn&& fn) {
   if (button) button->onClick.AddListener(std::forward<Fn>(fn));
 }
 
-void Report(std::string_view event, const AnalyticsParams& params) {
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent(event, params);
-    analytics->Flush();
-  }
-}
-
 void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, std::size_t index) {
   if (!button || index >= sprites.size()) return;
   if (auto* image = dynamic_cast<Image*>(button->graphic())) image->sprite = sprites[index];
@@ -269,7 +262,7 @@ void UiHandler::HandleRateUsPopup(bool value) {
   const int count = store.GetInt(key, 0) + 1;
   store.SetInt(key, count);
   const char* parameter = value ? "Rate_Us_Open_Count" : "Rate_Us_Close_Count";
-  Report("RateCheck", {{parameter, count}});
+  Analytics::Report("RateCheck", {{parameter, count}});
   Log::Info(std::string(parameter) + " " + std::to_string(count));
   BtnSound();
 }
@@ -299,6 +292,32 @@ void UiHandler::HandlePausePopup(bool value) {
   BtnSound();
 }
 
+namespace {
+
+void PressIfInteractable(const Ref<Button>& button) {
+  if (Button* b = button.get(); b && b->IsInteractable()) b->Press();
+}
+
+bool Open(const Ref<GameObject>& popup) { return popup && popup->activeInHierarchy(); }
+
+// The pause button only works while it is on screen.
+void PressPause(const Ref<Button>& pause) {
+  if (pause && pause->gameObject().activeInHierarchy()) PressIfInteractable(pause);
+}
+
+}  // namespace
+
+void UiHandler::PauseKeyPressed() {
+  if (Open(pause.targetPopup))
+    PressIfInteractable(pause.closeBtn);
+  else
+    PressPause(mainUiPanel.pause);
+}
+
+void UiHandler::FocusLost() {
+  if (!Open(pause.targetPopup)) PressPause(mainUiPanel.pause);
+}
+
 void UiHandler::HandleWatchAdsPopup(bool value) {
   Show(watchAdsPanel.targetPopup, value);
   SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
@@ -324,7 +343,7 @@ void UiHandler::ShowWinScreen() {
 
   Store& store = Store::Get();
   const int won = store.GetInt(SharedPref::Level, 0);
-  Report("level_win", {{"level_number", won}});
+  Analytics::Report("level_win", {{"level_number", won}});
   const int level = won + 1;
   store.SetInt(SharedPref::Level, level);
   if (level % 4 == 0) {
@@ -346,7 +365,7 @@ void UiHandler::ShowWinScreen() {
 void UiHandler::ShowLoseScreen() {
   if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtLose();
   ResetBools();
-  Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
+  Analytics::Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Lose);
   TimeScaleHandler::targetTimeScale = 1.0f;
   TimeScaleHandler::speed = 99.0f;

@@ -47,11 +47,17 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // controller at start, with or without a UI in the scene.
   static void SetAudioBtn(bool msic);
   static inline bool audioButtonOn = true;
+  static void ResetClassWide() { audioButtonOn = true; }  // as the run starts (tests only)
   void OpenPolicyLink();
 
   void HandleRateUsPopup(bool value);
   void HandleSkinAndStorePopup(bool value, bool isSkin);
   void HandlePausePopup(bool value);
+  // The platform's pause key (Esc, a gamepad's Start): works the pause popup's own buttons, so
+  // it resumes when the popup is open and pauses when the pause button is on screen.
+  void PauseKeyPressed();
+  // The game lost the focus: the pause popup opens unless it is open (the player resumes by hand).
+  void FocusLost();
   void HandleWatchAdsPopup(bool value);
 
   void ShowWinScreen();

@@ -14,6 +14,7 @@
 #include "platform/LogText.h"
 #include "platform/Store.h"
 #include "platform/UrlResolve.h"
+#include "support/ClassWide.h"
 #include "support/LocalHttpServer.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
@@ -50,7 +51,7 @@ class PlistDrixControlerTest : public ::testing::Test {
   }
   void TearDown() override {
     BuildSettings::Current() = savedBuild;
-    PlistDrixControler::documentTimeoutSeconds = 5.0f;
+    test::ResetClassWide();
     Http::Install(nullptr);
     Http::InstallRemote(nullptr);
     Store::Install(nullptr);

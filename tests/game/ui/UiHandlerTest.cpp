@@ -191,5 +191,35 @@ TEST_F(UiHandlerTest, PlayButtonStartsTheFightAndSwapsTheMenuForTheFightControls
   EXPECT_FALSE(TimeScaleHandler::canNotSet);
 }
 
+// What the window's pause key and focus loss do, through the popup's own buttons.
+TEST_F(UiHandlerTest, PauseKeyTogglesThePausePopupAndLosingTheFocusOnlyOpensIt) {
+  store.SetString(SharedPref::PolicyPopupApear, "true");
+  Build();
+  FinishStartUp();
+  handler->SetMainMenuForRagDoll(true);
+  Step();
+  handler->PauseKeyPressed();  // in the main menu the pause button is not on screen
+  handler->FocusLost();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+
+  Click("playBtn");
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 0.0f);
+  handler->FocusLost();  // already paused: stays so
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+  handler->FocusLost();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_TRUE(TimeScaleHandler::canNotSet);
+}
+
 }  // namespace
 }  // namespace rb
