@@ -127,6 +127,7 @@ bool Database::Statement::Step() {
   }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) owner_->lastError_.clear();
   if (rc != SQLITE_DONE) {
     failed_ = true;
     owner_->LogError(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
@@ -422,6 +423,9 @@ Database::Statement Database::Prepare(std::string_view sql) {
 }
 
 void Database::LogError(std::string_view what) const {
+  // A full disk fails every statement the same way: told once, until one succeeds again.
+  if (what == lastError_) return;
+  lastError_ = std::string(what);
   Log::Error("Save file " + path_.string() + ": " + std::string(what));
 }
 

@@ -129,6 +129,7 @@ class Database {
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
   bool canReopen_ = false;
+  mutable std::string lastError_;  // the last error logged, not repeated until a success
   std::vector<std::string> schema_;
 };
 

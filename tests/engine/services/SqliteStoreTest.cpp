@@ -368,6 +368,23 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
   }
 }
 
+// Other users of the save file (the reminders) write through plain statements: a full disk is
+// told once, not once per row, and again only after a write has succeeded in between.
+TEST_F(SqliteStoreTest, StatementsFailingTheSameWayAreToldOnce) {
+  test::FaultyDisk disk;
+  Open(test::FaultyDisk::kVfsName);
+  ASSERT_TRUE(db->Exec("CREATE TABLE rows (n INTEGER)"));
+  auto insert = [&](int n) { return db->Prepare("INSERT INTO rows (n) VALUES (?1)").Bind(1, n).Run(); };
+  disk.FailWrites(SQLITE_FULL);
+  for (int n = 0; n < 5; ++n) EXPECT_FALSE(insert(n));
+  EXPECT_EQ(log.errors.size(), 1u);
+  disk.Clear();
+  EXPECT_TRUE(insert(5));
+  disk.FailWrites(SQLITE_FULL);
+  EXPECT_FALSE(insert(6));
+  EXPECT_EQ(log.errors.size(), 2u);
+}
+
 TEST_F(SqliteStoreTest, FilesOfTheSaveArePrivateToThePlayer) {
   store->SetInt("Coins", 1);
   auto mode = [](const std::filesystem::path& p) {
