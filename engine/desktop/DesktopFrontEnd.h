@@ -69,7 +69,8 @@ class DesktopFrontEnd {
   static std::string ScreenshotName(const std::tm& localTime);
   static std::vector<std::filesystem::path> DefaultFonts(const std::filesystem::path& assetsDir);
 
-  // Esc or the gamepad's Start (not while a text field takes the typing).
+  // The pause action (Esc or the gamepad's Start unless rebound) when no popup's cancel button
+  // took it, and not while a text field takes the typing.
   std::function<void()> onPauseToggle;
   // The window lost (false) or regained (true) the focus.
   std::function<void(bool focused)> onFocusChanged;
