@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "content/ControlsLayout.h"
 #include "content/UiAnimations.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/UpgradeHandler.h"
@@ -183,13 +184,14 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.lvlnumber = Label("lvlnumber", root, {360, 64}, "LEVEL 1", {0, -kMargin}, kTop, 44.0f);
 
   // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
+  // The controls button (ControlsLayout) takes the drawer's bottom place.
   RectTransform* settings =
-      UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
+      UiFactory::CreateElement("SettingPanel", root, {kIcon, 4 * kIcon + 60}, {-kMargin, -kMargin}, kTopRight);
   m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
   RectTransform* drawer =
-      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
+      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 3 * kIcon + 40}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
-  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kCentre, {}, kBlue, "Privacy");
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
   // The drawer stays as the player left it while the menu is hidden during a fight.
@@ -471,7 +473,9 @@ UiHandler* UiLayout::Build(Scene& scene) {
   Transform* counterIcon = BuildCoinCounter(*ui, root);
   BuildCoinTemplate(*ui, counterIcon);
   BuildPolicy(*ui, root);
+  if (Transform* drawer = root->Find("MainUi/SettingPanel/Drawer")) ControlsLayout::Build(*root, *drawer);
   BuildTransition(*ui, root);
+  ControlsLayout::MarkFocus(*ui);
 
   // The fighter preview's camera stands apart from the canvas; the shop points it at a fighter.
   GameObject* previewCam = scene.CreateObject("characterSelectionCam");

@@ -16,6 +16,7 @@
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
 #include "platform/Analytics.h"
+#include "platform/Input.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
 #include "platform/TextCase.h"
@@ -139,6 +140,8 @@ void UiHandler::OnNameChanged(const std::string& text) {
 }
 
 void UiHandler::Update() {
+  // The gamepad in use was unplugged with nothing to take its place: the fight waits for the player.
+  if (Input::gamepadLost()) FocusLost();
   if (mainUiPanel.lvlnumber)
     mainUiPanel.lvlnumber->text = "LEVEL " + std::to_string(Store::Get().GetInt(SharedPref::Level, 0) + 1);
   // An advert may finish loading while a popup that offers one is open.

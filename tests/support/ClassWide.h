@@ -11,6 +11,7 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
+#include "platform/Input.h"
 
 namespace rb::test {
 
@@ -24,6 +25,7 @@ inline void ResetClassWide() {
   CoinsUpdater::ResetClassWide();
   UiBaseClass::ResetClassWide();
   UiHandler::ResetClassWide();
+  InputBindings::ResetClassWide();
 }
 
 }  // namespace rb::test
