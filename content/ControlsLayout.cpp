@@ -76,11 +76,11 @@ ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
           {xLabel, 0}, kCentre, 22.0f, TextAnchor::MiddleLeft);
     ControlsPanel::Row r;
     r.action = a;
-    r.key = FaceButton("key", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xKey, 0}, kCentre, "", kSlot, 20.0f);
+    r.key = FaceButton("key", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xKey, 0}, kCentre, "-", kSlot, 20.0f);
     r.altKey =
-        FaceButton("altKey", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xAlt, 0}, kCentre, "", kSlot, 20.0f);
+        FaceButton("altKey", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xAlt, 0}, kCentre, "-", kSlot, 20.0f);
     r.button =
-        FaceButton("button", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xPad, 0}, kCentre, "", kSlot, 20.0f);
+        FaceButton("button", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xPad, 0}, kCentre, "-", kSlot, 20.0f);
     if (panel->rows.empty()) r.key->defaultFocus = true;
     panel->rows.push_back(r);
     y -= kRowHeight;
