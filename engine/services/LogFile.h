@@ -1,8 +1,11 @@
-// Sends log lines to standard error and appends them to a log file in the data folder.
+// Sends log lines to standard error and appends them to a log file in the data folder, each
+// line of the file after its UTC time ("2026-12-25T00:50:12.345Z info: ...").
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace rb {
@@ -16,6 +19,8 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   bool isOpen() const { return file_ != nullptr; }
+  // "2026-12-25T00:50:12.345Z": ISO 8601 in UTC, to the millisecond.
+  static std::string Timestamp(std::chrono::system_clock::time_point when);
 
  private:
   void Write(bool isError, std::string_view line);

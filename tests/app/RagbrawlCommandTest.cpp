@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,20 @@ TEST(RagbrawlCommand, HeadlessRunStoresTheShippedConfigurationAndExitsCleanly) {
   Result r = Ragbrawl({"--headless", "--seconds", "2", "--seed", "7", "--data-dir", data.string()}, dir.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(data / "ragbrawl.log"));
-  EXPECT_NE(ReadFile(data / "ragbrawl.log").find("Ragbrawl started"), std::string::npos);
+  const std::string log = ReadFile(data / "ragbrawl.log");
+  EXPECT_NE(log.find("Ragbrawl started"), std::string::npos);
+  // Each entry of the file says when it was written, in UTC.
+  std::istringstream lines(log);
+  static const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (info|error): .*)");
+  int entries = 0, started = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("info: ") == std::string::npos && line.find("error: ") == std::string::npos) continue;
+    if (line.find("Ragbrawl started") != std::string::npos) started += std::regex_match(line, stamped);
+    entries += std::regex_match(line, stamped);
+  }
+  EXPECT_EQ(started, 1) << log.substr(0, 300);
+  EXPECT_GT(entries, 5);
+  EXPECT_EQ(r.err.find("Z info: "), std::string::npos) << "standard error keeps its lines short";
 
   Database db(data / "store.db");
   SqliteStore store(db);
