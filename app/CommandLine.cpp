@@ -152,6 +152,7 @@ int CommandLine::Parse(int argc, char** argv) {
   seedGiven = app.count("--seed") > 0;
   if (!mode.empty()) startOptions.mode = GameTypeFromName(mode);
   if (dataDir.empty()) dataDir = DefaultDataDir();
+  startOptions.soundCache = std::filesystem::path(dataDir) / "sounds.cache";
   return -1;
 }
 
