@@ -10,6 +10,7 @@
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/LoadingTextChanger.h"
+#include "game/ui/QualityButton.h"
 #include "game/ui/UiHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
@@ -190,6 +191,10 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
       UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
   m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
+  MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
+      ->gameObject()
+      .AddComponent<QualityButton>();
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
   // The drawer stays as the player left it while the menu is hidden during a fight.
