@@ -16,6 +16,7 @@
 #include "content/StartScene.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/desktop/DesktopFrontEnd.h"
+#include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
 
 namespace {
@@ -71,29 +72,15 @@ int main(int argc, char** argv) {
       desktop.screenshots.push_back({cmd.screenshots[i], cmd.screenshotAt[i]});
     front = std::make_unique<rb::DesktopFrontEnd>(runtime, std::move(window), desktop);
     if (!front->ok()) return NoWindow();
-    {
-      // Esc and the gamepad's Start work the pause popup's own buttons; losing the focus opens
-      // it (the player resumes by hand) and is the game going to the background.
-      auto press = [](rb::GameObject* g) {
-        rb::Button* b = g ? g->GetComponent<rb::Button>() : nullptr;
-        if (b && b->IsInteractable()) b->Press();
-      };
-      auto pausePopup = [] { return rb::GameObject::Find("PausePopup"); };
-      front->onPauseToggle = [press, pausePopup] {
-        if (rb::GameObject* popup = pausePopup()) {
-          rb::Transform* close = popup->transform().FindDeep("closeBtn");
-          press(close ? &close->gameObject() : nullptr);
-        } else {
-          press(rb::GameObject::Find("pause"));
-        }
-      };
-      front->onFocusChanged = [&runtime, &backgrounded, press, pausePopup](bool focused) {
-        if (focused == !backgrounded) return;
-        backgrounded = !focused;
-        if (backgrounded && !pausePopup()) press(rb::GameObject::Find("pause"));
-        runtime.SendApplicationPause(backgrounded);
-      };
-    }
+    // Esc and the gamepad's Start work the pause popup; losing the focus opens it and is the
+    // game going to the background.
+    front->onPauseToggle = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
+    front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
+      if (focused == !backgrounded) return;
+      backgrounded = !focused;
+      if (backgrounded) rb::UiHandler::Instance()->FocusLost();
+      runtime.SendApplicationPause(backgrounded);
+    };
   } else if (!cmd.screenshots.empty()) {
     rb::Log::Error("--screenshot needs a window; none is taken in a headless run");
   }
