@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
     }
     runtime.Frame();
     if (front) front->Render();  // paced by vsync and the frame cap
-    if (runtime.finished()) break;
     if (!front && options.realtime) {
       nextFrame += std::chrono::microseconds(static_cast<long>(rb::Runtime::kHeadlessFrameSeconds * 1e6));
       std::this_thread::sleep_until(nextFrame);
