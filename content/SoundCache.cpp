@@ -67,13 +67,17 @@ bool SoundCache::ReadIndex(const std::vector<SoundsNames::Sound>& sounds, std::v
 
 void SoundCache::Write(const std::vector<SoundsNames::Sound>& sounds,
                        const std::vector<std::vector<float>>& samples) const {
+  // The data folder is the player's own: what is made in it is theirs alone (0700, 0600).
+  using std::filesystem::perms;
   std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
+  if (!std::filesystem::exists(file_.parent_path(), ec) && std::filesystem::create_directories(file_.parent_path(), ec))
+    std::filesystem::permissions(file_.parent_path(), perms::owner_all, ec);
   // Written aside and renamed over the old one, so no reader ever sees half a file.
   const std::filesystem::path temp = file_.string() + ".part";
   bool ok = false;
   {
     File out(std::fopen(temp.c_str(), "wb"));
+    if (out.f) std::filesystem::permissions(temp, perms::owner_read | perms::owner_write, ec);
     if (out.f) {
       Header h{};
       std::memcpy(h.magic, kMagic, sizeof kMagic);
