@@ -183,7 +183,7 @@ PoseFightAssets PoseFightAssets::Defaults() {
   a.dragMax = {-0.75f, 0.05f, -5.1f};
   a.dragMin = {0.75f, 2.3f, -2.9f};
   a.cameras = {CameraDef{"CMBothPlayers", {6.5f, 2.6f, -2.5f}, {0, 1, 0}, "", {}},
-               CameraDef{"CMUserPosing", {3.0f, 1.2f, -3.55f}, {0, 1, -3.55f}, "", {}},
+               CameraDef{"CMUserPosing", {2.5f, 1.45f, -2.35f}, {0, 1, -3.6f}, "", {}},
                CameraDef{"CMOpponentPosing", {}, {}, "opponent", {2.6f, 0.3f, -1.3f}},
                CameraDef{"CMUserRunning", {}, {}, "player", {2.8f, 0.9f, -2.8f}},
                CameraDef{"CMBothPlayersFront", {6.2f, 2.2f, -4.5f}, {0, 1, 0}, "", {}},

@@ -259,7 +259,10 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   RectTransform* circles = UiFactory::CreateElement("Circles", canvas, {});
   circles->Stretch();
   Template ring("outLineCircleObj", [](GameObject& root) {
-    root.AddComponent<RectTransform>()->Place(kBottomLeft, {UiLayout::kCircleSize, UiLayout::kCircleSize});
+    // Anchored at the screen's corner, so its position is in screen pixels; centred on its joint.
+    RectTransform* rt = root.AddComponent<RectTransform>();
+    rt->Place(kBottomLeft, {UiLayout::kCircleSize, UiLayout::kCircleSize});
+    rt->pivot = kCentre;
     Image* image = root.AddComponent<Image>();
     image->sprite = "Ring";
     image->color = Color{1.0f, 0.92f, 0.3f, 0.95f};

@@ -59,6 +59,8 @@ class PoseFightFixture : public ::testing::Test, public SceneFixture {
     gm->general.poseTut->SetActive(false);
     gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
     handler = UiLayout::Build(scene());
+    // The UI's start-up (switched off here) would have taken the transition screen away.
+    handler->transScreen.targetPanel->SetActive(false);
     GameObject* drag = Create("Draging");
     drag->AddComponent<Draging>()->controlGlob = Create("ControlGlob", &drag->transform());
 
