@@ -81,6 +81,7 @@ class FullBodyIk final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   struct Impl;
 
