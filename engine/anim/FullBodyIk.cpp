@@ -5,17 +5,18 @@
 // pulling the body, is a few rounds of a weighted average of how far each target lies out of
 // reach: the spine leans toward the upper body's pull first (up to maxSpineLean), then the hips
 // move by whatever is left. Elbow and knee targets both swing the upper bone toward themselves
-// and choose the plane the limb bends in, so a dragged elbow moves where it is dragged.
+// and choose the plane the limb bends in, so a dragged elbow moves where it is dragged. The
+// head chain is two-bone too: a neck target bends spine and chest; a head target nods the neck
+// and hands the rest to spine and chest, with the neck riding on the chest.
 //
 // The solve works on its own copy of the skeleton's world pose (fixed arrays, no allocation)
 // and writes back only the bones it moved, as local placements.
-#include "platform/Ik.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/anim/IkPass.h"
+#include "platform/Ik.h"
 
 namespace rb {
 
@@ -26,10 +27,9 @@ constexpr int kBones = kHumanBoneCount;
 constexpr std::size_t Bi(B b) { return static_cast<std::size_t>(b); }
 
 // The humanoid parent of each bone, in HumanBodyBones order (parents come first).
-constexpr B kParent[kBones] = {B::LastBone,     B::Hips,         B::Spine, B::Chest,         B::Neck,
-                               B::Chest,        B::LeftUpperArm, B::LeftLowerArm,   B::Chest,
-                               B::RightUpperArm, B::RightLowerArm, B::Hips,         B::LeftUpperLeg,
-                               B::LeftLowerLeg, B::Hips,         B::RightUpperLeg, B::RightLowerLeg};
+constexpr B kParent[kBones] = {B::LastBone,     B::Hips,         B::Spine, B::Chest,         B::Neck,          B::Chest,
+                               B::LeftUpperArm, B::LeftLowerArm, B::Chest, B::RightUpperArm, B::RightLowerArm, B::Hips,
+                               B::LeftUpperLeg, B::LeftLowerLeg, B::Hips,  B::RightUpperLeg, B::RightLowerLeg};
 
 struct Limb {
   B upper, lower, end;
@@ -44,6 +44,11 @@ constexpr Limb kLimbs[4] = {
 };
 
 constexpr float kTiny = 1e-6f;
+
+// A weight as the solve uses it: 0..1, and 0 for anything that is not a number.
+float Weight(float w) { return std::isfinite(w) ? Mathf::Clamp01(w) : 0.0f; }
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Rotation by `t` of the way from identity to q (q with w >= 0 gives the short way).
 Quaternion Part(Quaternion q, float t) { return Quaternion::SlerpUnclamped(Quaternion::Identity(), q, t); }
@@ -86,6 +91,7 @@ struct FullBodyIk::Impl {
   // Per effector this solve: active, its goal (target blended by the position weight), pull.
   std::array<bool, kIkEffectorCount> active{};
   std::array<Vector3, kIkEffectorCount> goal{};
+  std::array<float, kIkEffectorCount> weight{};
   std::array<float, kIkEffectorCount> pull{};
 
   bool Has(B b) const { return t[Bi(b)] != nullptr; }
@@ -217,10 +223,8 @@ struct FullBodyIk::Impl {
     // Nearly straight limbs take the natural side: knees forward, elbows back. The small bias
     // only decides when the limb has no bend of its own.
     const Vector3 natural = l.leg ? bodyForward : -bodyForward;
-    const Vector3 hint = mid ? Goal(l.mid) - P(l.upper)
-                             : P(l.lower) - P(l.upper) + natural * (0.02f * Length(l.lower));
-    if (tip)
-      TwoBone(l.upper, l.lower, l.end, Goal(l.tip), hint);
+    const Vector3 hint = mid ? Goal(l.mid) - P(l.upper) : P(l.lower) - P(l.upper) + natural * (0.02f * Length(l.lower));
+    if (tip) TwoBone(l.upper, l.lower, l.end, Goal(l.tip), hint);
   }
 };
 
@@ -229,18 +233,30 @@ FullBodyIk::~FullBodyIk() = default;
 
 HumanBodyBones FullBodyIk::BoneOf(IkEffector which) {
   switch (which) {
-    case IkEffector::Hips: return B::Hips;
-    case IkEffector::Head: return B::Head;
-    case IkEffector::Neck: return B::Neck;
-    case IkEffector::LeftHand: return B::LeftHand;
-    case IkEffector::RightHand: return B::RightHand;
-    case IkEffector::LeftElbow: return B::LeftLowerArm;
-    case IkEffector::RightElbow: return B::RightLowerArm;
-    case IkEffector::LeftFoot: return B::LeftFoot;
-    case IkEffector::RightFoot: return B::RightFoot;
-    case IkEffector::LeftKnee: return B::LeftLowerLeg;
-    case IkEffector::RightKnee: return B::RightLowerLeg;
-    case IkEffector::Count: break;
+    case IkEffector::Hips:
+      return B::Hips;
+    case IkEffector::Head:
+      return B::Head;
+    case IkEffector::Neck:
+      return B::Neck;
+    case IkEffector::LeftHand:
+      return B::LeftHand;
+    case IkEffector::RightHand:
+      return B::RightHand;
+    case IkEffector::LeftElbow:
+      return B::LeftLowerArm;
+    case IkEffector::RightElbow:
+      return B::RightLowerArm;
+    case IkEffector::LeftFoot:
+      return B::LeftFoot;
+    case IkEffector::RightFoot:
+      return B::RightFoot;
+    case IkEffector::LeftKnee:
+      return B::LeftLowerLeg;
+    case IkEffector::RightKnee:
+      return B::RightLowerLeg;
+    case IkEffector::Count:
+      break;
   }
   return B::LastBone;
 }
@@ -293,8 +309,8 @@ void FullBodyIk::Rebind() {
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
     const B up = kParent[i];
-    m.directChild[i] = m.bones[i] && up != B::LastBone && m.bones[Bi(up)] &&
-                       m.bones[i]->parent() == m.bones[Bi(up)].get();
+    m.directChild[i] =
+        m.bones[i] && up != B::LastBone && m.bones[Bi(up)] && m.bones[i]->parent() == m.bones[Bi(up)].get();
   }
   m.hipsWritten = false;
 }
@@ -325,11 +341,13 @@ void FullBodyIk::Solve() {
   bool any = false;
   for (std::size_t e = 0; e < static_cast<std::size_t>(kIkEffectorCount); ++e) {
     const Effector& fx = effectors_[e];
-    const float w = Mathf::Clamp01(fx.positionWeight);
+    const float w = Weight(fx.positionWeight);
     Transform* target = fx.target.get();
     const std::size_t bone = Bi(BoneOf(static_cast<IkEffector>(e)));
-    m.active[e] = target && w > 0.0f && m.t[bone];
-    m.pull[e] = Mathf::Clamp01(fx.pullWeight);
+    // A target placed nowhere (not a number) would spread through the whole skeleton.
+    m.active[e] = target && w > 0.0f && m.t[bone] && Finite(target->position());
+    m.weight[e] = w;
+    m.pull[e] = Weight(fx.pullWeight);
     any = any || m.active[e];
   }
   if (!any) return;
@@ -352,7 +370,7 @@ void FullBodyIk::Solve() {
   for (std::size_t e = 0; e < static_cast<std::size_t>(kIkEffectorCount); ++e)
     if (m.active[e]) {
       const Vector3 from = m.pos[Bi(BoneOf(static_cast<IkEffector>(e)))];
-      m.goal[e] = Vector3::Lerp(from, effectors_[e].target->position(), Mathf::Clamp01(effectors_[e].positionWeight));
+      m.goal[e] = Vector3::Lerp(from, effectors_[e].target->position(), m.weight[e]);
     }
 
   // The body: the hips to their own goal, then the spine leans toward the upper body's pull,
@@ -371,11 +389,9 @@ void FullBodyIk::Solve() {
       m.Rotate(B::Chest, half);
     }
   }
-  const float hipsYield =
-      m.On(E::Hips) ? 1.0f - Mathf::Clamp01(effectors_[Index(E::Hips)].positionWeight) * (1.0f - m.pull[Index(E::Hips)])
-                    : 1.0f;
+  const float hipsYield = m.On(E::Hips) ? 1.0f - m.weight[Index(E::Hips)] * (1.0f - m.pull[Index(E::Hips)]) : 1.0f;
   if (hipsYield > 0.0f) {
-    static constexpr IkEffector kAll[] = {E::Head,      E::Neck,       E::LeftHand, E::RightHand, E::LeftElbow,
+    static constexpr IkEffector kAll[] = {E::Head,       E::Neck,     E::LeftHand,  E::RightHand, E::LeftElbow,
                                           E::RightElbow, E::LeftFoot, E::RightFoot, E::LeftKnee,  E::RightKnee};
     for (int round = 0; round < std::max(1, bodyIterations); ++round) {
       const Vector3 drag = m.Pull(kAll) * hipsYield;
@@ -446,7 +462,8 @@ void FullBodyIk::OnDisable() {
   Impl& m = *impl_;
   for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
     Transform* bone = m.bones[i].get();
-    if (m.written[i] && bone && bone->localRotation() == m.writtenRotation[i]) bone->SetLocalRotation(m.inputRotation[i]);
+    if (m.written[i] && bone && bone->localRotation() == m.writtenRotation[i])
+      bone->SetLocalRotation(m.inputRotation[i]);
     m.written[i] = false;
   }
   Transform* hips = m.bones[Bi(B::Hips)].get();

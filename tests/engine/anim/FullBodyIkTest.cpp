@@ -39,7 +39,8 @@ struct IkRig {
 
   Transform* Target(E which, Vector3 world, float positionWeight = 1.0f, float pullWeight = 0.0f) {
     FullBodyIk::Effector& e = ik->effector(which);
-    if (!e.target) e.target = &fx.Create(std::string(FullBodyIk::Name(which)) + " target", &root->transform())->transform();
+    if (!e.target)
+      e.target = &fx.Create(std::string(FullBodyIk::Name(which)) + " target", &root->transform())->transform();
     e.target->SetPosition(world);
     e.positionWeight = positionWeight;
     e.pullWeight = pullWeight;
@@ -84,19 +85,22 @@ float ArmLength(const IkRig& rig) {
 TEST_F(FullBodyIkTest, ReachableTargetsAreReachedWhileTheAnimationPlays) {
   struct Case {
     E effector;
-    B chainRoot;      // the joint the effector's chain hangs from
-    Vector3 toward;   // direction from that joint
-    float reach;      // distance from it, as a share of the chain's animated extent
+    B chainRoot;     // the joint the effector's chain hangs from
+    Vector3 toward;  // direction from that joint
+    float reach;     // distance from it, as a share of the chain's animated extent
     // A middle joint reaches only points on a sphere about its chain's root, which the
     // animation moves; those cases hold the skeleton still.
     bool animated = true;
   };
   const Case cases[] = {
-      {E::RightHand, B::RightUpperArm, {0.3f, 0.2f, 1.0f}, 0.8f}, {E::LeftHand, B::LeftUpperArm, {-1.0f, 0.5f, 0.2f}, 0.6f},
-      {E::LeftFoot, B::LeftUpperLeg, {0.0f, -0.6f, 1.0f}, 0.9f},  {E::RightFoot, B::RightUpperLeg, {0.2f, -1.0f, -0.4f}, 0.7f},
+      {E::RightHand, B::RightUpperArm, {0.3f, 0.2f, 1.0f}, 0.8f},
+      {E::LeftHand, B::LeftUpperArm, {-1.0f, 0.5f, 0.2f}, 0.6f},
+      {E::LeftFoot, B::LeftUpperLeg, {0.0f, -0.6f, 1.0f}, 0.9f},
+      {E::RightFoot, B::RightUpperLeg, {0.2f, -1.0f, -0.4f}, 0.7f},
       {E::RightElbow, B::RightUpperArm, {0.5f, -0.2f, 1.0f}, 1.0f, false},
       {E::LeftKnee, B::LeftUpperLeg, {0.0f, -0.5f, 1.0f}, 1.0f, false},
-      {E::Head, B::Spine, {0.0f, 1.0f, 0.5f}, 0.95f},              {E::Neck, B::Spine, {0.3f, 1.0f, 0.3f}, 0.9f},
+      {E::Head, B::Spine, {0.0f, 1.0f, 0.5f}, 0.95f},
+      {E::Neck, B::Spine, {0.3f, 1.0f, 0.3f}, 0.9f},
       {E::Hips, B::Hips, {0.2f, -1.0f, 0.4f}, 0.0f},
   };
   for (const Case& c : cases) {
@@ -170,12 +174,20 @@ TEST_F(FullBodyIkTest, ZeroWeightsAndAbsentTargetsLeaveTheAnimatedPoseUntouched)
   fx.Step(2);
   for (int i = 0; i < kIkEffectorCount; ++i) EXPECT_FALSE(solved.ik->effector(static_cast<E>(i)).target);
   EXPECT_EQ(solved.LocalPose(), reference.LocalPose());
+
+  // Weights and targets that are not numbers count as absent too.
+  const float nan = std::nanf("");
+  solved.Target(E::LeftHand, {nan, 0, 0}, 1.0f, 1.0f);
+  solved.Target(E::RightHand, {3, 4, 5}, nan, 0.0f);
+  solved.Target(E::LeftFoot, {3, 4, 5}, 0.0f, nan);
+  fx.Step(2);
+  EXPECT_EQ(solved.LocalPose(), reference.LocalPose());
 }
 
 TEST_F(FullBodyIkTest, PullWeightDragsTheBodyAfterAnUnreachableHand) {
   struct Case {
     float pull;
-    bool pinHips;     // a hips effector at full position weight on the animated hips, pull 0
+    bool pinHips;  // a hips effector at full position weight on the animated hips, pull 0
     bool handArrives;
     bool bodyMoves;
   };
@@ -259,8 +271,9 @@ std::vector<IkRig::Pose> RunPosedFight(int frames) {
   for (int f = 0; f < frames; ++f) {
     for (int i = 0; i < kIkEffectorCount; ++i) {
       const float phase = 0.1f * static_cast<float>(f) + static_cast<float>(i);
-      rig.ik->effector(static_cast<E>(i)).target->SetPosition(
-          start[static_cast<std::size_t>(i)] + Vector3(std::sin(phase), 0.5f * std::cos(phase), std::sin(2 * phase)) * 0.6f);
+      rig.ik->effector(static_cast<E>(i))
+          .target->SetPosition(start[static_cast<std::size_t>(i)] +
+                               Vector3(std::sin(phase), 0.5f * std::cos(phase), std::sin(2 * phase)) * 0.6f);
     }
     fx.Step();
     poses.push_back(rig.LocalPose());
@@ -284,6 +297,8 @@ TEST_F(FullBodyIkTest, CreateTargetsPlacesMissingTargetsOnTheirBones) {
   Transform* kept = rig.Target(E::Head, {1, 2, 3}, 0.0f);
   rig.ik->CreateTargets(&rig.root->transform());
   EXPECT_EQ(rig.ik->effector(E::Head).target.get(), kept);
+  // A solver on the fighter's root finds the animator below it.
+  EXPECT_EQ(rig.root->AddComponent<FullBodyIk>()->GetBone(E::LeftKnee), &rig.Bone(B::LeftLowerLeg));
   for (int i = 0; i < kIkEffectorCount; ++i) {
     const auto which = static_cast<E>(i);
     Transform* t = rig.ik->effector(which).target.get();
