@@ -215,16 +215,24 @@ struct FullBodyIk::Impl {
     Aim(lower, end, target);
   }
 
-  void SolveLimb(const Limb& l, Vector3 bodyForward) {
+  void SolveLimb(const Limb& l) {
     if (!Has(l.upper) || !Has(l.lower) || !Has(l.end)) return;
     const bool mid = On(l.mid), tip = On(l.tip);
     if (!mid && !tip) return;
     if (mid) Aim(l.upper, l.lower, Goal(l.mid));
-    // Nearly straight limbs take the natural side: knees forward, elbows back. The small bias
-    // only decides when the limb has no bend of its own.
-    const Vector3 natural = l.leg ? bodyForward : -bodyForward;
-    const Vector3 hint = mid ? Goal(l.mid) - P(l.upper) : P(l.lower) - P(l.upper) + natural * (0.02f * Length(l.lower));
-    if (tip) TwoBone(l.upper, l.lower, l.end, Goal(l.tip), hint);
+    if (!tip) return;
+    Vector3 hint = Goal(l.mid) - P(l.upper);
+    if (!mid) {
+      // The limb keeps the bend the animation gave it, turned with the limb toward the goal: a
+      // foot lifted in front gets its knee up, a fist thrown forward its elbow down. A straight
+      // limb bends about its upper bone's sideways axis, knees forward and elbows back.
+      const Vector3 reach = P(l.end) - P(l.upper), toGoal = Goal(l.tip) - P(l.upper);
+      const Vector3 bend = Vector3::ProjectOnPlane(P(l.lower) - P(l.upper), reach);
+      const Vector3 side = rot[Bi(l.upper)] * Vector3::Right();
+      const Vector3 natural = Vector3::Cross(toGoal.Normalized(), side) * (l.leg ? 1.0f : -1.0f);
+      hint = Quaternion::FromToRotation(reach, toGoal) * bend + natural * (0.02f * Length(l.lower));
+    }
+    TwoBone(l.upper, l.lower, l.end, Goal(l.tip), hint);
   }
 };
 
@@ -421,8 +429,7 @@ void FullBodyIk::Solve() {
   }
 
   // The limbs, from wherever the body now puts their roots.
-  const Vector3 bodyForward = m.rot[Bi(B::Hips)] * Vector3::Forward();
-  for (const Limb& l : kLimbs) m.SolveLimb(l, bodyForward);
+  for (const Limb& l : kLimbs) m.SolveLimb(l);
 
   // Write back, parents first, only what moved.
   if (m.hipsMoved) {

@@ -236,6 +236,37 @@ TEST_F(FullBodyIkTest, HipsTargetCrouchesTheBodyOverPlantedFeet) {
   EXPECT_GT(rig.At(B::RightLowerLeg).z, right.z + 0.05f);
 }
 
+TEST_F(FullBodyIkTest, LimbsTurnedTowardATargetBendTheNaturalWay) {
+  struct Case {
+    E effector;
+    B upper, middle;
+    Vector3 toward;  // from the upper joint, at 0.8 of the limb's length
+    Vector3 side;    // where the middle joint should stand off the line to the goal
+    bool animated;
+  };
+  const Case cases[] = {
+      {E::LeftFoot, B::LeftUpperLeg, B::LeftLowerLeg, {0, 0, 1}, {0, 1, 0}, true},       // a kick: knee up
+      {E::RightFoot, B::RightUpperLeg, B::RightLowerLeg, {0, -1, 0}, {0, 0, 1}, false},  // standing: knee forward
+      {E::RightHand, B::RightUpperArm, B::RightLowerArm, {0, 0, 1}, {0, -1, 0}, true},   // a punch: elbow down
+      {E::LeftHand, B::LeftUpperArm, B::LeftLowerArm, {0, -1, 0}, {0, 0, -1}, false},    // hanging: elbow back
+  };
+  for (const Case& c : cases) {
+    SceneFixture local;
+    IkPass::Attach(local.loop);
+    IkRig rig(local, c.animated);
+    local.Step(10);
+    const Vector3 root = rig.At(c.upper);
+    const float length = Vector3::Distance(root, rig.At(c.middle)) +
+                         Vector3::Distance(rig.At(c.middle), rig.ik->GetBone(c.effector)->position());
+    const Vector3 goal = root + c.toward * (0.8f * length);
+    rig.Target(c.effector, goal);
+    local.Step();
+    const Vector3 line = (goal - rig.At(c.upper)).Normalized();
+    const Vector3 off = Vector3::ProjectOnPlane(rig.At(c.middle) - rig.At(c.upper), line);
+    EXPECT_GT(Vector3::Dot(off.Normalized(), c.side), 0.7f) << FullBodyIk::Name(c.effector);
+  }
+}
+
 TEST_F(FullBodyIkTest, PositionWeightBlendsAndBonesNoClipWritesGoBack) {
   IkRig rig(fx, false);
   fx.Step();
