@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -8,7 +9,9 @@
 #include "content/FighterAnimations.h"
 #include "content/FighterSkeleton.h"
 #include "engine/anim/IkPass.h"
+#include "engine/scene/FrameLoop.h"
 #include "platform/Ik.h"
+#include "platform/Tween.h"
 #include "support/SceneFixture.h"
 
 namespace rb {
@@ -120,6 +123,19 @@ TEST_F(FullBodyIkTest, ReachableTargetsAreReachedWhileTheAnimationPlays) {
           << FullBodyIk::Name(c.effector) << " frame " << frame;
     }
   }
+}
+
+TEST_F(FullBodyIkTest, SolvesAfterTweensMoveTheTargetsAndBeforeTheCameraLooks) {
+  IkRig rig(fx);
+  fx.Step(5);
+  const Vector3 shoulder = rig.At(B::RightUpperArm);
+  Transform* target = rig.Target(E::RightHand, shoulder + Vector3(0.1f, -0.2f, 0.3f));
+  Tween::Move(*target, shoulder + Vector3(0.2f, 0.1f, 0.35f), 0.5f);
+  float worst = 0.0f;
+  fx.loop.AddHook(FrameLoop::Phase::Camera,
+                  [&] { worst = std::max(worst, Vector3::Distance(rig.At(B::RightHand), target->position())); });
+  fx.Step(40);
+  EXPECT_LT(worst, kTolerance);
 }
 
 TEST_F(FullBodyIkTest, ElbowAndHandTargetsTogetherGiveTheirPose) {
