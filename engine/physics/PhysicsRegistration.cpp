@@ -47,6 +47,8 @@ std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind ki
     r->co = std::make_unique<btRigidBody>(info);
   }
   r->co->setUserPointer(r.get());
+  r->ids = &bodyIds;
+  r->id = bodyIds.Add(r.get());
   return r;
 }
 
@@ -54,9 +56,9 @@ void PhysicsWorld::Impl::Register(Rigidbody* rbc) {
   if (BodyOf(*rbc)) return;
   auto r = MakeRecord(PhysicsBody::Kind::Rigid, &rbc->gameObject());
   r->rigidbody = rbc;
-  BodyOf(*rbc) = r.get();
+  SetBody(*rbc, r.get());
   rigids.push_back(std::move(r));
-  ApplyPendingVelocity(*rbc);
+  owner->ApplyPendingVelocity(*rbc);
   ++rigidRegistrations;
   structureDirty = true;
 }
@@ -69,7 +71,7 @@ void PhysicsWorld::Impl::Unregister(Rigidbody* rbc) {
   for (auto& e : colliders) {
     if (e.home == r) {
       e.home = nullptr;
-      BodyOf(*e.collider) = nullptr;
+      SetBody(*e.collider, nullptr);
     }
     if (e.own && e.own->rigidbody == rbc) {
       e.own->rigidbody = nullptr;
@@ -77,7 +79,7 @@ void PhysicsWorld::Impl::Unregister(Rigidbody* rbc) {
     }
   }
   RemoveFromWorld(*r);
-  BodyOf(*rbc) = nullptr;
+  SetBody(*rbc, nullptr);
   ++rigidRegistrations;
   rigids.erase(std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; }));
   structureDirty = true;
@@ -108,7 +110,9 @@ void PhysicsWorld::Impl::Register(Joint* j) {
   if (JointOf(*j)) return;
   auto r = std::make_unique<PhysicsJoint>();
   r->joint = j;
-  JointOf(*j) = r.get();
+  r->ids = &jointIds;
+  r->id = jointIds.Add(r.get());
+  SetJoint(*j, r.get());
   joints.push_back(std::move(r));
   structureDirty = true;
 }
@@ -117,7 +121,7 @@ void PhysicsWorld::Impl::Unregister(Joint* j) {
   PhysicsJoint* r = JointOf(*j);
   if (!r) return;
   DestroyConstraint(*r);
-  JointOf(*j) = nullptr;
+  SetJoint(*j, nullptr);
   joints.erase(std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; }));
 }
 
@@ -129,7 +133,7 @@ void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
     e.home->dirty = true;
   }
   e.home = nullptr;
-  BodyOf(*e.collider) = nullptr;
+  SetBody(*e.collider, nullptr);
 }
 
 }  // namespace rb

@@ -23,7 +23,7 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 
 }  // namespace
 
-Rigidbody* PhysicsWorld::Impl::AttachedRegistered(const Collider& c) {
+Rigidbody* PhysicsWorld::Impl::AttachedRegistered(const Collider& c) const {
   for (Transform* t = &c.transform(); t; t = t->parent())
     if (auto* r = t->gameObject().GetComponent<Rigidbody>())
       if (BodyOf(*r)) return r;
@@ -146,7 +146,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   for (std::size_t i = 0; i < r.colliders.size(); ++i) {
     Collider& c = *r.colliders[i];
     r.keys.push_back(KeyOf(c, *r.object));
-    BodyOf(c) = &r;
+    SetBody(c, &r);
     ChildIndexOf(c) = static_cast<int>(i);
     const Vector3 s = Abs(c.transform().lossyScale());
     std::unique_ptr<btCollisionShape> child;
@@ -369,7 +369,7 @@ void PhysicsWorld::Impl::SyncStructure() {
 }
 
 // The nearest body above this one in the hierarchy.
-PhysicsBody* PhysicsWorld::Impl::CarrierOf(const PhysicsBody& r) {
+PhysicsBody* PhysicsWorld::Impl::CarrierOf(const PhysicsBody& r) const {
   for (Transform* t = r.object->transform().parent(); t; t = t->parent())
     if (auto* c = t->gameObject().GetComponent<Rigidbody>())
       if (BodyOf(*c)) return BodyOf(*c);

@@ -21,15 +21,15 @@ std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
 PhysicsWorld::Impl::~Impl() {
   for (auto& j : joints) {
     DestroyConstraint(*j);
-    JointOf(*j->joint) = nullptr;
+    SetJoint(*j->joint, nullptr);
   }
   for (auto& e : colliders) {
-    BodyOf(*e.collider) = nullptr;
+    SetBody(*e.collider, nullptr);
     RegisteredOf(*e.collider) = false;
     if (e.own) RemoveFromWorld(*e.own);
   }
   for (auto& r : rigids) {
-    BodyOf(*r->rigidbody) = nullptr;
+    SetBody(*r->rigidbody, nullptr);
     RemoveFromWorld(*r);
   }
 }
@@ -89,13 +89,14 @@ void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
   if (ignore ? !impl_->ignoredPairs.insert(key).second : impl_->ignoredPairs.erase(key) == 0) return;
   // Existing pairs are dropped or found again by putting the two bodies back.
   for (Collider* c : {a, b})
-    if (PhysicsBody* r = BodyOf(*c)) r->readd = true;
+    if (PhysicsBody* r = impl_->BodyOf(*c)) r->readd = true;
   impl_->structureDirty = true;
 }
 
 void PhysicsWorld::ApplyPendingVelocity(Rigidbody& r) {
-  if (!r.hasPendingVelocity_ || !r.body_) return;
-  btRigidBody* body = r.body_->rigid();
+  PhysicsBody* record = impl_->BodyOf(r);
+  if (!r.hasPendingVelocity_ || !record) return;
+  btRigidBody* body = record->rigid();
   body->setLinearVelocity(ToBt(r.pendingVelocity_));
   body->setAngularVelocity(ToBt(r.pendingAngularVelocity_));
   r.hasPendingVelocity_ = false;
@@ -106,10 +107,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
 }
 
 float PhysicsWorld::HingeAngle(const HingeJoint& joint) const {
-  PhysicsJoint* pj = joint.joint_;
+  PhysicsJoint* pj = impl_->JointOf(joint);
   if (!pj || !pj->constraint) return 0.0f;
   pj->constraint->calculateTransforms();
   return -static_cast<float>(pj->constraint->getAngle(0)) * Mathf::Rad2Deg;
+}
+
+PhysicsBody* PhysicsWorld::RecordOf(const Rigidbody& body) {
+  if (!body.body_) return nullptr;
+  PhysicsWorld* w = Find(body.gameObject().scene());
+  return w ? w->impl_->BodyOf(body) : nullptr;
 }
 
 }  // namespace rb

@@ -74,6 +74,10 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PhysicsWorld* owner = nullptr;
   FrameLoop* loop = nullptr;
+  // The slots behind the components' handles; declared before the records, which free their
+  // slots as they go.
+  HandleTable<PhysicsBody, PhysicsBodyId> bodyIds;
+  HandleTable<PhysicsJoint, PhysicsJointId> jointIds;
   std::vector<std::unique_ptr<PhysicsBody>> rigids;   // registration order
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
@@ -120,6 +124,13 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     return co ? static_cast<PhysicsBody*>(co->getUserPointer()) : nullptr;
   }
 
+  PhysicsBody* BodyOf(const Rigidbody& r) const { return bodyIds.Get(BodyIdOf(r)); }
+  PhysicsBody* BodyOf(const Collider& c) const { return bodyIds.Get(BodyIdOf(c)); }
+  PhysicsJoint* JointOf(const Joint& j) const { return jointIds.Get(JointIdOf(j)); }
+  static void SetBody(Rigidbody& r, const PhysicsBody* b) { SetBodyId(r, b ? b->id : PhysicsBodyId{}); }
+  static void SetBody(Collider& c, const PhysicsBody* b) { SetBodyId(c, b ? b->id : PhysicsBodyId{}); }
+  static void SetJoint(Joint& j, const PhysicsJoint* pj) { SetJointId(j, pj ? pj->id : PhysicsJointId{}); }
+
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 
   static PairKey Key(const Collider* a, const Collider* b) {
@@ -149,7 +160,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   // ------------------------------------------------------------------------------------------
   // Structure: which body each collider belongs to, shapes, masses and flags
 
-  static Rigidbody* AttachedRegistered(const Collider& c);
+  Rigidbody* AttachedRegistered(const Collider& c) const;
 
   // The scene's hierarchy version, or nothing before the world is attached to a scene.
   const std::uint64_t* HierarchyVersion() const { return loop ? &loop->scene().impl().hierarchyVersion : nullptr; }
@@ -163,7 +174,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void ApplyCcd(PhysicsBody& r);
   void ApplyBodySettings(PhysicsBody& r);
   void SyncStructure();
-  static PhysicsBody* CarrierOf(const PhysicsBody& r);
+  PhysicsBody* CarrierOf(const PhysicsBody& r) const;
   void SyncPoses();
 
   // ------------------------------------------------------------------------------------------
