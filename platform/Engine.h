@@ -468,6 +468,9 @@ class Scene {
   void RemoveRoot(GameObject* g);
   void DestroyNow(GameObject* g);
   void DestroyComponentNow(Component* c);
+  // A component leaving play: its sequences end, its delayed calls too when it goes for good,
+  // and it hears OnDisable if it heard OnEnable.
+  void Retire(Component* c, bool cancelDelayedCalls);
 
   std::unique_ptr<Impl> impl_;
   std::vector<GameObject*> roots_;

@@ -44,7 +44,7 @@ inline constexpr int kIkEffectorCount = static_cast<int>(IkEffector::Count);
 class FullBodyIk final : public Component {
  public:
   struct Effector {
-    Ref<Transform> target;      // empty or destroyed: the effector does nothing
+    Ref<Transform> target;        // empty or destroyed: the effector does nothing
     float positionWeight = 0.0f;  // clamped to 0..1 when solving
     float pullWeight = 0.0f;      // clamped to 0..1 when solving
   };
@@ -81,6 +81,7 @@ class FullBodyIk final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   struct Impl;
 

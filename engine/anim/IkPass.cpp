@@ -11,13 +11,13 @@ std::vector<FullBodyIk*>& IkRegistry() {
 }
 
 void IkPass::Attach(FrameLoop& loop) {
-  loop.AddHook(FrameLoop::Phase::Pose, [] { SolveAll(); });
+  loop.AddHook(FrameLoop::Phase::Pose, [&loop] { SolveAll(loop.scene()); });
 }
 
-void IkPass::SolveAll() {
+void IkPass::SolveAll(Scene& scene) {
   // A solve never enables or disables a solver, so the list holds still during the walk.
   for (FullBodyIk* ik : IkRegistry())
-    if (ik->isActiveAndEnabled()) ik->Solve();
+    if (&ik->gameObject().scene() == &scene && ik->isActiveAndEnabled()) ik->Solve();
 }
 
 }  // namespace rb

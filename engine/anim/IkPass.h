@@ -11,12 +11,13 @@ namespace rb {
 
 class FrameLoop;
 class FullBodyIk;
+class Scene;
 
 class IkPass {
  public:
   static void Attach(FrameLoop& loop);
-  // Every registered solver in the order it was enabled.
-  static void SolveAll();
+  // Every solver of that scene, in the order they were enabled.
+  static void SolveAll(Scene& scene);
 };
 
 // Solvers register while enabled; engine-only.
