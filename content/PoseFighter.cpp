@@ -277,7 +277,8 @@ void PoseFighter::Build(GameObject& root, const FighterDesign& d, const PoseFigh
   if (Transform* hand = bone(B::RightHand)) {
     GameObject* holder = scene.CreateObject("WeaponHolder", &hand->transform());
     holder->transform().SetLocalPosition({0, -0.05f, 0});
-    holder->transform().SetLocalEulerAngles({-15.0f, 0, 0});
+    // Dipped a little below the forearm's line: a weapon thrust at chest height stays there.
+    holder->transform().SetLocalEulerAngles({10.0f, 0, 0});
     for (const WeaponDef& w : assets.weapons) fighter->weapons.emplace_back(&BuildWeapon(holder->transform(), w, player));
   }
   const FighterWeapons& ids = assets.WeaponsOf(index);
