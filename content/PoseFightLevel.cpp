@@ -3,6 +3,7 @@
 #include "content/PoseFighter.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/PoseDataHolder.h"
+#include "game/posefight/PoseRenderCamera.h"
 #include "platform/Camera.h"
 
 namespace rb {
@@ -57,6 +58,14 @@ void PoseFightLevel::BuildInto(GameObject& root, const PoseFightAssets& assets,
     fight->opponentPoses.emplace_back(holder);
   }
 
+  // The pose-render view's camera, facing the opponent on its posing spot from the player's side.
+  if (spot) {
+    GameObject* eye = scene.CreateObject("PoseRenderCam", &root.transform());
+    eye->transform().SetPosition(spot->TransformPoint({-0.9f, 1.25f, 2.6f}));
+    eye->transform().LookAt(spot->TransformPoint({0, 0.95f, 0}));
+    eye->AddComponent<Camera>()->fieldOfView = 45.0f;
+    eye->AddComponent<PoseRenderCamera>();
+  }
   fight->limitations = {LimitationPerPhase{assets.dragMax, assets.dragMin}};
   fight->winAnim = AnimationName::Victory0;
   fight->loseAnim = AnimationName::Angry;

@@ -15,6 +15,7 @@
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
+#include "platform/Render.h"
 #include "platform/Ui.h"
 
 namespace rb {
@@ -278,9 +279,14 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   Label("Hint", T(tut), {720, 40}, "REACH HIS BODY FIRST, THEN PRESS FIGHT!", {0, 0}, kBottom, 26.0f);
   Hide(tut);
 
+  // The opponent's pose seen through the level's pose-render camera, in a gold frame.
   Image* pose = UiFactory::CreateImage("poseRender", canvas, {300, 300}, {-kMargin, -140}, kTopRight, "PoseRender",
-                                       Color::White());
+                                       Color::Clear());
   pose->raycastTarget = false;
+  pose->gameObject().AddComponent<CameraView>();
+  for (auto [size, anchor] : {std::pair{Vector2{306, 6}, kTop}, std::pair{Vector2{306, 6}, kBottom},
+                              std::pair{Vector2{6, 306}, kLeft}, std::pair{Vector2{6, 306}, kRight}})
+    UiFactory::CreateImage("Frame", T(pose), size, {}, anchor, {}, kGold)->raycastTarget = false;
   Label("Title", T(pose), {300, 36}, "HIS POSE", {0, 36}, kTop, 26.0f, kGold);
   g.poseRender = &pose->gameObject();
   Hide(pose);
