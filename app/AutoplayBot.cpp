@@ -277,8 +277,11 @@ bool AutoplayBot::ChooseWeapon() {
   return true;
 }
 
-// Reaches with the weapon hand at a height and a distance of its own choosing; sometimes leans
-// in with the hips, sometimes lifts the front foot, sometimes guards with the other hand.
+// Points the weapon hand's forearm in a direction of its own choosing, from well below the
+// level to well above it (the elbow holds where the stance has it, so the hand swings round it
+// and the weapon goes on in line with the forearm): a level thrust reaches the opponent, a
+// high or low one may miss. Sometimes it leans in with the hips, lifts the front foot into a
+// kick or raises the guard.
 void AutoplayBot::PlanPose() {
   drags_.clear();
   GameManager* gm = GameManager::Instance();
@@ -295,14 +298,18 @@ void AutoplayBot::PlanPose() {
     return nullptr;
   };
   const Transform& root = player->transform();
-  auto plan = [&](const Ref<Transform>& bone, Vector3 local) {
+  auto plan = [&](const Ref<Transform>& bone, Vector3 world) {
     if (ScreenGoFollow* c = circleOn(bone))
-      drags_.push_back({Ref<ScreenGoFollow>(c), root.TransformPoint(local), static_cast<int>(Uniform(12.0f, 30.0f))});
+      drags_.push_back({Ref<ScreenGoFollow>(c), world, static_cast<int>(Uniform(12.0f, 30.0f))});
   };
-  if (Chance(0.4f)) plan(player->jointsData.hips, {0.0f, Uniform(0.8f, 0.95f), Uniform(-0.1f, 0.3f)});
-  plan(player->jointsData.rightWrist, {0.2f, Uniform(0.9f, 1.65f), Uniform(0.05f, 0.75f)});
-  if (Chance(0.3f)) plan(player->jointsData.leftWrist, {-0.22f, Uniform(1.1f, 1.5f), Uniform(0.0f, 0.35f)});
-  if (Chance(0.25f)) plan(player->jointsData.leftFoot, {-0.12f, Uniform(0.3f, 0.9f), Uniform(0.3f, 0.7f)});
+  if (Chance(0.4f)) plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
+  if (const Transform* elbow = player->jointsData.rightElbowEffector.get()) {
+    const float pitch = Uniform(-55.0f, 65.0f) * Mathf::Deg2Rad;
+    const Vector3 along = root.TransformDirection({0.0f, std::sin(pitch), std::cos(pitch)});
+    plan(player->jointsData.rightWrist, elbow->position() + along * Uniform(0.25f, 0.45f));
+  }
+  if (Chance(0.3f)) plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
+  if (Chance(0.2f)) plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
 }
 
 bool AutoplayBot::Drag() {

@@ -62,9 +62,9 @@ PoseDef PoseDef::Load(const std::filesystem::path& file) {
 
 PoseDef PoseDef::Default() {
   PoseDef p;
-  p.points = {Vector3{0, 0.95f, 0},       Vector3{0, 1.62f, 0.03f},     Vector3{-0.22f, 1.12f, 0.22f},
-              Vector3{0.2f, 1.15f, 0.28f}, Vector3{-0.14f, 0.1f, 0.18f}, Vector3{0.14f, 0.1f, -0.18f},
-              Vector3{-0.26f, 1.24f, 0.02f}, Vector3{0.27f, 1.23f, 0.06f}, Vector3{-0.13f, 0.53f, 0.14f},
+  p.points = {Vector3{0, 0.95f, 0},         Vector3{0, 1.62f, 0.03f},      Vector3{-0.2f, 1.32f, 0.3f},
+              Vector3{0.2f, 1.17f, 0.44f},   Vector3{-0.14f, 0.1f, 0.18f},  Vector3{0.14f, 0.1f, -0.18f},
+              Vector3{-0.27f, 1.22f, 0.1f},  Vector3{0.25f, 1.21f, 0.19f},  Vector3{-0.13f, 0.53f, 0.14f},
               Vector3{0.13f, 0.53f, -0.05f}, Vector3{0, 1.52f, 0.02f}};
   return p;
 }

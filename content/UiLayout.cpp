@@ -290,7 +290,9 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   Label("Title", T(pose), {300, 36}, "HIS POSE", {0, 36}, kTop, 26.0f, kGold);
   g.poseRender = &pose->gameObject();
   Hide(pose);
-  g.startKavroFight = MakeButton("startKavroFight", canvas, {320, 110}, {0, 60}, kBottom, "FIGHT!", kRed, "Play");
+  // Bottom right, clear of the feet's circles.
+  g.startKavroFight =
+      MakeButton("startKavroFight", canvas, {320, 110}, {-kMargin, kMargin}, kBottomRight, "FIGHT!", kRed, "Play");
   Hide(g.startKavroFight.get());
 }
 
