@@ -338,7 +338,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   Text* price = Label("Price", T(sel.coinWeapon.get()), {200, 40}, "10", {16, -46}, kBottom, 30.0f, kGold);
   UiFactory::CreateImage("Coin", T(price), {36, 36}, {-54, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
   Text* watch = Label("Price", T(sel.videoWeapon.get()), {200, 40}, "WATCH", {16, -46}, kBottom, 30.0f, kGreen);
-  UiFactory::CreateImage("Video", T(watch), {40, 40}, {-72, 0}, kCentre, "VideoIcon", kGreen)->raycastTarget = false;
+  UiFactory::CreateImage("Video", T(watch), {40, 40}, {-84, 0}, kCentre, "VideoIcon", kGreen)->raycastTarget = false;
   Hide(layer);
 
   w = Popup("PausePopup", canvas, {520, 460}, &layer);
