@@ -24,6 +24,11 @@ class PlistDrixControler : public Component {
   static inline bool blockAds = false;
   // How long each remote document may take to arrive, in wall-clock seconds.
   static inline float documentTimeoutSeconds = 5.0f;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    blockAds = false;
+    documentTimeoutSeconds = 5.0f;
+  }
 
   std::string DRIX;
   std::string serverUrl1;

@@ -1,6 +1,5 @@
 #include "game/ui/UiHandler.h"
 
-#include <cctype>
 #include <string>
 
 #include "game/audio/AudioController.h"
@@ -19,19 +18,13 @@
 #include "platform/Analytics.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
+#include "platform/TextCase.h"
 #include "platform/TypeName.h"
 
 namespace rb {
 
 namespace {
 
-void Show(const Ref<GameObject>& object, bool value) {
-  if (object) object->SetActive(value);
-}
-template <class T>
-void Show(const Ref<T>& component, bool value) {
-  if (component) component->gameObject().SetActive(value);
-}
 template <class T>
 void SetInteractable(const Ref<T>& selectable, bool value) {
   if (selectable) selectable->SetInteractable(value);
@@ -39,20 +32,6 @@ void SetInteractable(const Ref<T>& selectable, bool value) {
 template <class Fn>
 void OnClick(const Ref<Button>& button, Fn&& fn) {
   if (button) button->onClick.AddListener(std::forward<Fn>(fn));
-}
-
-void Report(std::string_view event, const AnalyticsParams& params) {
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent(event, params);
-    analytics->Flush();
-  }
-}
-
-std::string Upper(std::string text) {
-  // Bytes of multi-byte UTF-8 characters are left alone: only ASCII letters change case.
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, std::size_t index) {
@@ -64,22 +43,6 @@ void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprite
 
 // ---------------------------------------------------------------------------------------------
 // Lookup and start-up
-
-UiHandler* UiHandler::Instance() {
-  if (UiHandler* live = instance_.get()) return live;
-  Scene& scene = Scene::Current();
-  std::vector<UiHandler*> found = scene.FindObjectsOfType<UiHandler>();
-  if (!found.empty()) {
-    instance_ = found.front();
-    if (found.size() > 1) Log::Error("There is more than one " + TypeName<UiHandler>() + " in the scene.");
-  } else {
-    GameObject* holder = scene.CreateObject(TypeName<UiHandler>());
-    holder->hidden = true;
-    holder->dontDestroyOnLoad = true;
-    instance_ = holder->AddComponent<UiHandler>();
-  }
-  return instance_.get();
-}
 
 void UiHandler::Start() {
   // The audio controller may have set the sound state before this UI existed.
@@ -131,7 +94,7 @@ void UiHandler::WireListeners() {
   if (m.enterYourName) {
     m.enterYourName->onValueChanged.AddListener([this](const std::string& text) { OnNameChanged(text); });
     if (m.enterYourName->placeholder)
-      m.enterYourName->placeholder->text = Upper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
+      m.enterYourName->placeholder->text = ToUpper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
   }
   OnClick(m.pause, [this] { HandlePausePopup(true); });
   OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
@@ -171,7 +134,7 @@ void UiHandler::WireListeners() {
 void UiHandler::OnNameChanged(const std::string& text) {
   Store::Get().SetString(SharedPref::PlayerName, text);
   // Setting the upper-case text tells this listener again, which stores that form and stops.
-  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(Upper(text));
+  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(ToUpper(text));
   if (general.playerInfo) general.playerInfo->SetCharacterName();
 }
 
@@ -340,7 +303,7 @@ void UiHandler::ToogleSound() {
 void UiHandler::SetAudioBtn(bool msic) {
   audioButtonOn = msic;
   // Never makes a UI: the audio controller calls this in scenes that have none.
-  UiHandler* ui = instance_.get();
+  UiHandler* ui = instanceIfFound();
   if (!ui && Scene::HasCurrent()) ui = Scene::Current().FindObjectOfType<UiHandler>();
   if (!ui) return;
   ui->ApplyAudioImages(msic);
@@ -365,7 +328,7 @@ void UiHandler::HandleRateUsPopup(bool value) {
   const int count = store.GetInt(key, 0) + 1;
   store.SetInt(key, count);
   const char* parameter = value ? "Rate_Us_Open_Count" : "Rate_Us_Close_Count";
-  Report("RateCheck", {{parameter, count}});
+  Analytics::Report("RateCheck", {{parameter, count}});
   Log::Info(std::string(parameter) + " " + std::to_string(count));
   BtnSound();
 }
@@ -395,6 +358,32 @@ void UiHandler::HandlePausePopup(bool value) {
   BtnSound();
 }
 
+namespace {
+
+void PressIfInteractable(const Ref<Button>& button) {
+  if (Button* b = button.get(); b && b->IsInteractable()) b->Press();
+}
+
+bool Open(const Ref<GameObject>& popup) { return popup && popup->activeInHierarchy(); }
+
+// The pause button only works while it is on screen.
+void PressPause(const Ref<Button>& pause) {
+  if (pause && pause->gameObject().activeInHierarchy()) PressIfInteractable(pause);
+}
+
+}  // namespace
+
+void UiHandler::PauseKeyPressed() {
+  if (Open(pause.targetPopup))
+    PressIfInteractable(pause.closeBtn);
+  else
+    PressPause(mainUiPanel.pause);
+}
+
+void UiHandler::FocusLost() {
+  if (!Open(pause.targetPopup)) PressPause(mainUiPanel.pause);
+}
+
 void UiHandler::HandleWatchAdsPopup(bool value) {
   Show(watchAdsPanel.targetPopup, value);
   SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
@@ -422,7 +411,7 @@ void UiHandler::ShowWinScreen() {
 
   Store& store = Store::Get();
   const int won = store.GetInt(SharedPref::Level, 0);
-  Report("level_win", {{"level_number", won}});
+  Analytics::Report("level_win", {{"level_number", won}});
   const int level = won + 1;
   store.SetInt(SharedPref::Level, level);
   if (level % 4 == 0) {
@@ -444,7 +433,7 @@ void UiHandler::ShowWinScreen() {
 void UiHandler::ShowLoseScreen() {
   if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtLose();
   ResetBools();
-  Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
+  Analytics::Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Lose);
   TimeScaleHandler::targetTimeScale = 1.0f;
   TimeScaleHandler::speed = 99.0f;

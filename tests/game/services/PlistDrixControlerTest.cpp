@@ -12,6 +12,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/Store.h"
+#include "support/ClassWide.h"
 #include "support/LocalHttpServer.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
@@ -44,7 +45,7 @@ class PlistDrixControlerTest : public ::testing::Test {
   }
   void TearDown() override {
     BuildSettings::Current() = savedBuild;
-    PlistDrixControler::documentTimeoutSeconds = 5.0f;
+    test::ResetClassWide();
     Http::Install(nullptr);
     Store::Install(nullptr);
     Device::Install(nullptr);

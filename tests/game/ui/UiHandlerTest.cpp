@@ -83,6 +83,14 @@ TEST_F(UiHandlerTest, NameFieldStoresTheNameAndShowsItUpperCase) {
   EXPECT_EQ(field->text(), "BO");
   EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), "BO");
   EXPECT_EQ(label->text, "BO");
+  // Letters beyond ASCII are stored and shown in upper case too, in any script.
+  for (const auto& [typed, shown] : {std::pair{"ë", "BOË"}, std::pair{" σ", "BOË Σ"}, std::pair{"и", "BOË ΣИ"}}) {
+    ui.input().TypeText(typed);
+    Step();
+    EXPECT_EQ(field->text(), shown);
+    EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), shown);
+    EXPECT_EQ(label->text, shown);
+  }
 }
 
 TEST_F(UiHandlerTest, LevelLabelShowsTheNextLevelNumber) {
@@ -181,6 +189,36 @@ TEST_F(UiHandlerTest, PlayButtonStartsTheFightAndSwapsTheMenuForTheFightControls
   Click("closeBtn");
   EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
   EXPECT_FALSE(TimeScaleHandler::canNotSet);
+}
+
+// What the window's pause key and focus loss do, through the popup's own buttons.
+TEST_F(UiHandlerTest, PauseKeyTogglesThePausePopupAndLosingTheFocusOnlyOpensIt) {
+  store.SetString(SharedPref::PolicyPopupApear, "true");
+  Build();
+  FinishStartUp();
+  handler->SetMainMenuForRagDoll(true);
+  Step();
+  handler->PauseKeyPressed();  // in the main menu the pause button is not on screen
+  handler->FocusLost();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+
+  Click("playBtn");
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 0.0f);
+  handler->FocusLost();  // already paused: stays so
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+  handler->FocusLost();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_TRUE(TimeScaleHandler::canNotSet);
 }
 
 }  // namespace
