@@ -114,7 +114,7 @@ void GameManager::RagdollLevel() {
 void GameManager::AngleFightLevel() {
   ResetLevel(true);
   UiHandler::Instance()->SetMainMenuForAngleFight(true);
-  for (auto& hurdle : general.hurdles) SetActive(hurdle, false);
+  for (auto& hurdle : general.hurdles) Show(hurdle, false);
   GameObject* copy = angleFight.valid() ? angleFight.Instantiate() : nullptr;
   if (!copy) {
     Log::Error("AngleFightLevel: there is no pose-fight level template.");

@@ -30,6 +30,8 @@ class AngleFight : public Component {
   static inline bool win = false;
   // The player has chosen a weapon.
   static inline bool weaponChoosed = false;
+  // As the run starts (tests only).
+  static void ResetClassWide() { gameOver = win = weaponChoosed = false; }
 
   // Seconds of the charge to the clash spots; no decisive contact by then loses.
   static constexpr float kRunSeconds = 6.0f;

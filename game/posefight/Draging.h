@@ -15,6 +15,7 @@ namespace rb {
 class Draging : public Singleton<Draging> {
  public:
   static inline int clicked = -1;
+  static void ResetClassWide() { clicked = -1; }  // as the run starts (tests only)
 
   Vector3 screenPoint;
   Vector3 offset;

@@ -17,6 +17,7 @@ class ScreenGoFollow : public Component {
  public:
   // Some circle is held right now.
   static inline bool isCircleInHold = false;
+  static void ResetClassWide() { isCircleInHold = false; }  // as the run starts (tests only)
 
   int myId = -1;  // 1 while this circle is held
   bool CanFollow = false;

@@ -27,6 +27,7 @@
 #include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Camera.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/RecordingAnalytics.h"
 #include "support/SceneFixture.h"
@@ -74,14 +75,7 @@ class PoseFightFixture : public ::testing::Test, public SceneFixture {
     Analytics::Install(nullptr);
     Store::Install(nullptr);
   }
-  static void ResetStatics() {
-    GameManager::startGame = false;
-    GameManager::startKavroFight = false;
-    AngleFight::gameOver = AngleFight::win = AngleFight::weaponChoosed = false;
-    ScreenGoFollow::isCircleInHold = false;
-    Draging::clicked = -1;
-    CoinsUpdater::updateCash = false;
-  }
+  static void ResetStatics() { test::ResetClassWide(); }
 
   // A lone fighter of the first design, standing at the origin facing +z.
   CharController* BuildFighter(bool player) {
