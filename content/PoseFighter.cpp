@@ -204,6 +204,18 @@ GameObject& PoseFighter::BuildWeapon(Transform& holder, const WeaponDef& w, bool
   GameObject* edge = weapon->scene().CreateObject("Strike", &t);
   edge->transform().SetLocalPosition(along(0.06f, L));
   AddVolume(*edge, MeshShape::Box, {0.1f, L - 0.06f, 0.1f}, player, true);
+  GameObject* spark = weapon->scene().CreateObject("HitSpark", &t);
+  auto* burst = spark->AddComponent<ParticleBurst>();
+  burst->playOnEnable = false;
+  burst->useUnscaledTime = true;
+  burst->count = 26;
+  burst->lifetime = 0.5f;
+  burst->speedMin = 2.0f;
+  burst->speedMax = 5.0f;
+  burst->spreadDegrees = 180.0f;
+  burst->sizeStart = 0.09f;
+  burst->flashSize = 0.5f;
+  edge->GetComponent<HitterKavro>()->hitEffect = burst;
   weapon->SetActive(false);
   return *weapon;
 }

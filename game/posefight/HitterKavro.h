@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 
 namespace rb {
 
@@ -13,6 +14,8 @@ class HitterKavro : public Component {
   bool isPlayer = false;
   // A striking part (the weapon, the feet); false for the body parts that can be struck.
   bool hitter = false;
+  // Shown where a decisive strike of this volume lands (optional).
+  Ref<ParticleBurst> hitEffect;
 
   // The contact rule with another collider; true when it decided the bout.
   bool Decide(Collider& other);

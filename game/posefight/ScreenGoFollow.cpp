@@ -26,6 +26,8 @@ void ScreenGoFollow::OnPointerDown(const PointerEvent&) {
   if (isCircleInHold) return;
   isCircleInHold = true;
   myId = 1;
+  // The held ring brightens and grows a little, so the player sees what the finger has.
+  transform().SetLocalScale({1.25f, 1.25f, 1.0f});
   Draging* drag = Draging::Instance();
   drag->curHoldControl = assCol ? &assCol->transform() : nullptr;
   Draging::clicked = 1;
@@ -35,6 +37,7 @@ void ScreenGoFollow::OnPointerUp(const PointerEvent&) {
   if (myId == -1) return;
   isCircleInHold = false;
   myId = -1;
+  transform().SetLocalScale(Vector3::One());
 }
 
 }  // namespace rb
