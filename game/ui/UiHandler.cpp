@@ -1,6 +1,9 @@
 #include "game/ui/UiHandler.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "game/audio/AudioController.h"
 #include "game/core/GameManager.h"
@@ -169,54 +172,71 @@ void UiHandler::PlayBtnPressed(GameType gameType) {
   BtnSound();
 }
 
-void UiHandler::SetMainMenuForRagDoll(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, enable);
-  Show(m.playBtnAngleFight, false);
-  Show(m.enterYourName, enable);
-  Show(m.upgradeP, enable);
-  Show(m.pause, !enable);
-  Show(m.replay, !enable);
-  Show(general.joystick, !enable);
-  Show(general.joystickTut, !enable);
+namespace {
+
+// How a main-menu piece follows the menu of a fight mode being shown (enable) or hidden.
+enum class MenuRule : std::uint8_t {
+  WithMenu,   // shown with the menu
+  WithFight,  // shown while the menu is hidden: the fight's own controls
+  Never,      // hidden either way in this mode
+  Untouched,  // this mode leaves it as it is
+};
+
+template <class T>
+GameObject* ObjectOf(const Ref<T>& ref) {
+  if constexpr (std::is_same_v<T, GameObject>)
+    return ref.get();
+  else
+    return ref ? &ref->gameObject() : nullptr;
 }
 
-void UiHandler::SetMainMenuForAngleFight(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, false);
-  Show(m.playBtnAngleFight, enable);
-  Show(m.enterYourName, false);
-  Show(m.upgradeP, false);
-  Show(m.pause, !enable);
-  Show(m.replay, false);
-  Show(general.joystick, false);
-  Show(general.joystickTut, false);
+}  // namespace
+
+void UiHandler::SetMainMenu(GameType mode, bool enable) {
+  using enum MenuRule;
+  const MainUi& m = mainUiPanel;
+  const std::size_t column = mode == GameType::angle ? 1 : mode == GameType::ninja ? 2 : 0;
+  const struct {
+    GameObject* piece;
+    std::array<MenuRule, 3> rule;  // ragdoll, angle, ninja
+  } rows[] = {
+      {ObjectOf(m.settingAnim), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.rateUsBtn), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.skinBtn), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.watchAds), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.playBtn), {WithMenu, Never, Never}},
+      {ObjectOf(m.playBtnAngleFight), {Never, WithMenu, Never}},
+      {ObjectOf(m.playBtnNinjaFight), {Untouched, Untouched, WithMenu}},
+      {ObjectOf(m.enterYourName), {WithMenu, Never, Never}},
+      {ObjectOf(m.upgradeP), {WithMenu, Never, Never}},
+      {ObjectOf(m.pause), {WithFight, WithFight, WithFight}},
+      {ObjectOf(m.replay), {WithFight, Never, Never}},
+      {ObjectOf(general.joystick), {WithFight, Never, WithFight}},
+      {ObjectOf(general.joystickTut), {WithFight, Never, WithFight}},
+  };
+  for (const auto& row : rows) {
+    if (!row.piece) continue;
+    switch (row.rule[column]) {
+      case WithMenu:
+        row.piece->SetActive(enable);
+        break;
+      case WithFight:
+        row.piece->SetActive(!enable);
+        break;
+      case Never:
+        row.piece->SetActive(false);
+        break;
+      case Untouched:
+        break;
+    }
+  }
 }
 
-void UiHandler::SetMainMenuForNinjaFight(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, false);
-  Show(m.playBtnAngleFight, false);
-  Show(m.playBtnNinjaFight, enable);
-  Show(m.enterYourName, false);
-  Show(m.upgradeP, false);
-  Show(m.pause, !enable);
-  Show(m.replay, false);
-  Show(general.joystick, !enable);
-  Show(general.joystickTut, !enable);
-}
+void UiHandler::SetMainMenuForRagDoll(bool enable) { SetMainMenu(GameType::ragdoll, enable); }
+
+void UiHandler::SetMainMenuForAngleFight(bool enable) { SetMainMenu(GameType::angle, enable); }
+
+void UiHandler::SetMainMenuForNinjaFight(bool enable) { SetMainMenu(GameType::ninja, enable); }
 
 // ---------------------------------------------------------------------------------------------
 // Pose fight: weapon selector and control circles

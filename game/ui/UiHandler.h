@@ -39,6 +39,9 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   void SetMainMenuForRagDoll(bool enable);
   void SetMainMenuForAngleFight(bool enable);
   void SetMainMenuForNinjaFight(bool enable);
+  // The main menu of a fight mode shown (enable) or swapped for the fight's controls; the three
+  // above are this for their mode.
+  void SetMainMenu(GameType mode, bool enable);
 
   // The pose fight's weapon selector, opened for that fighter; each opening binds the three
   // buttons to it alone.

@@ -191,6 +191,39 @@ TEST_F(UiHandlerTest, PlayButtonStartsTheFightAndSwapsTheMenuForTheFightControls
   EXPECT_FALSE(TimeScaleHandler::canNotSet);
 }
 
+// Each mode's menu shows its own play button; the fight controls that replace it differ by mode.
+TEST_F(UiHandlerTest, EachModesMenuShowsItsPlayButtonAndItsFightControls) {
+  store.SetString(SharedPref::PolicyPopupApear, "true");
+  Build();
+  FinishStartUp();
+  auto& m = handler->mainUiPanel;
+  auto on = [](const auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
+  const struct {
+    GameType mode;
+    const Ref<Button>* play;
+    bool nameField, joystick, replay;  // the name field in the menu; the others in the fight
+  } cases[] = {{GameType::ragdoll, &m.playBtn, true, true, true},
+               {GameType::angle, &m.playBtnAngleFight, false, false, false},
+               {GameType::ninja, &m.playBtnNinjaFight, false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    for (const Ref<Button>* b : {&m.playBtn, &m.playBtnAngleFight, &m.playBtnNinjaFight})
+      (*b)->gameObject().SetActive(false);
+    handler->SetMainMenu(c.mode, true);
+    for (const Ref<Button>* b : {&m.playBtn, &m.playBtnAngleFight, &m.playBtnNinjaFight})
+      EXPECT_EQ(on(*b), b == c.play);
+    EXPECT_EQ(on(m.enterYourName), c.nameField);
+    EXPECT_TRUE(on(m.skinBtn));
+    EXPECT_FALSE(on(m.pause));
+    handler->SetMainMenu(c.mode, false);
+    EXPECT_FALSE(on(*c.play));
+    EXPECT_FALSE(on(m.skinBtn));
+    EXPECT_TRUE(on(m.pause));
+    EXPECT_EQ(Shown(handler->general.joystick), c.joystick);
+    EXPECT_EQ(on(m.replay), c.replay);
+  }
+}
+
 // What the window's pause key and focus loss do, through the popup's own buttons.
 TEST_F(UiHandlerTest, PauseKeyTogglesThePausePopupAndLosingTheFocusOnlyOpensIt) {
   store.SetString(SharedPref::PolicyPopupApear, "true");
