@@ -62,9 +62,9 @@ PoseDef PoseDef::Load(const std::filesystem::path& file) {
 
 PoseDef PoseDef::Default() {
   PoseDef p;
-  p.points = {Vector3{0, 0.95f, 0},         Vector3{0, 1.62f, 0.03f},      Vector3{-0.2f, 1.32f, 0.3f},
-              Vector3{0.2f, 1.17f, 0.44f},   Vector3{-0.14f, 0.1f, 0.18f},  Vector3{0.14f, 0.1f, -0.18f},
-              Vector3{-0.27f, 1.22f, 0.1f},  Vector3{0.25f, 1.21f, 0.19f},  Vector3{-0.13f, 0.53f, 0.14f},
+  p.points = {Vector3{0, 0.95f, 0},          Vector3{0, 1.62f, 0.03f},     Vector3{-0.2f, 1.32f, 0.3f},
+              Vector3{0.2f, 1.17f, 0.44f},   Vector3{-0.14f, 0.1f, 0.18f}, Vector3{0.14f, 0.1f, -0.18f},
+              Vector3{-0.27f, 1.22f, 0.1f},  Vector3{0.25f, 1.21f, 0.19f}, Vector3{-0.13f, 0.53f, 0.14f},
               Vector3{0.13f, 0.53f, -0.05f}, Vector3{0, 1.52f, 0.02f}};
   return p;
 }
@@ -103,7 +103,8 @@ std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, c
       fw.coinWeaponId = json::Get<int>(f, "coinWeaponId", fw.coinWeaponId);
       fw.rewardWeaponId = json::Get<int>(f, "rewardWeaponId", fw.rewardWeaponId);
       for (int id : {fw.weaponId, fw.coinWeaponId, fw.rewardWeaponId})
-        if (id < 0 || id >= count) return fail("a fighter names weapon " + std::to_string(id) + ", which is not listed");
+        if (id < 0 || id >= count)
+          return fail("a fighter names weapon " + std::to_string(id) + ", which is not listed");
       a.fighters.push_back(fw);
     }
   }
@@ -152,7 +153,8 @@ std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, c
   // Pose files: each one that is wrong falls back on its own, so one typo costs one pose.
   if (auto player = json::TryGet<std::string>(d, "playerPose")) a.playerPose = PoseDef::Load(folder / *player);
   if (json::Has(d, "opponentPoses")) {
-    if (!d["opponentPoses"].is_array() || d["opponentPoses"].empty()) return fail("\"opponentPoses\" is not a list of files");
+    if (!d["opponentPoses"].is_array() || d["opponentPoses"].empty())
+      return fail("\"opponentPoses\" is not a list of files");
     a.opponentPoses.clear();
     for (const auto& p : d["opponentPoses"]) {
       if (!p.is_string()) return fail("an opponent pose is not a file name");

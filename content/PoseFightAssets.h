@@ -41,9 +41,9 @@ struct PoseDef {
   std::array<Vector3, 11> points{};
 
   // The file's keys, in the same order.
-  static constexpr std::array<const char*, 11> kKeys = {"hips",      "head",       "leftWrist", "rightWrist",
-                                                         "leftFoot",  "rightFoot",  "leftElbow", "rightElbow",
-                                                         "leftKnee",  "rightKnee",  "neck"};
+  static constexpr std::array<const char*, 11> kKeys = {"hips",     "head",      "leftWrist", "rightWrist",
+                                                        "leftFoot", "rightFoot", "leftElbow", "rightElbow",
+                                                        "leftKnee", "rightKnee", "neck"};
   static std::optional<PoseDef> FromJson(const json::Value& v, std::string* error);
   // Reads a pose file; anything wrong gives an error line naming the file and Default().
   static PoseDef Load(const std::filesystem::path& file);
@@ -58,9 +58,9 @@ struct SpotDef {
 
 struct CameraDef {
   std::string name;
-  Vector3 position;            // a standing camera: where it stands
-  Vector3 lookAt{0, 1, 0};     // and the point it faces
-  std::string follow;          // "player" or "opponent": follows that fighter at `offset`
+  Vector3 position;         // a standing camera: where it stands
+  Vector3 lookAt{0, 1, 0};  // and the point it faces
+  std::string follow;       // "player" or "opponent": follows that fighter at `offset`
   Vector3 offset;
 };
 

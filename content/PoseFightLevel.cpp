@@ -9,7 +9,8 @@
 namespace rb {
 
 Template PoseFightLevel::Build(const PoseFightAssets& assets, std::vector<AngleCharacterData> roster) {
-  return Template("AngleFight", [assets, roster = std::move(roster)](GameObject& root) { BuildInto(root, assets, roster); });
+  return Template("AngleFight",
+                  [assets, roster = std::move(roster)](GameObject& root) { BuildInto(root, assets, roster); });
 }
 
 void PoseFightLevel::BuildInto(GameObject& root, const PoseFightAssets& assets,

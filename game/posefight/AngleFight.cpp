@@ -80,8 +80,9 @@ void AngleFight::SetCurrentPlayer() {
   copy->SetActive(true);
   player = fighter;
   const PlayerAndOpponentPositions& p = positions;
-  Place(*fighter, PlayerAndOpponentPositions::Pick(p.playerStartPosition, p.playerStartPositionUp,
-                                                   p.playerStartPositionDown, fighter->isUpStart, fighter->isDownStart));
+  Place(*fighter,
+        PlayerAndOpponentPositions::Pick(p.playerStartPosition, p.playerStartPositionUp, p.playerStartPositionDown,
+                                         fighter->isUpStart, fighter->isDownStart));
   SetCamers();
 }
 
@@ -91,8 +92,8 @@ void AngleFight::SetCurrentOpponent() {
     store.SetInt(SharedPref::OpponentLevel, 0);
   const int j = store.GetInt(SharedPref::OpponentLevel);
   if (j < 0 || static_cast<std::size_t>(j) >= charactersData.size()) {
-    Log::Error("AngleFight: no pose opponent " + std::to_string(j) + " among " +
-               std::to_string(charactersData.size()) + ".");
+    Log::Error("AngleFight: no pose opponent " + std::to_string(j) + " among " + std::to_string(charactersData.size()) +
+               ".");
     return;
   }
   GameObject* copy = charactersData[static_cast<std::size_t>(j)].opponentTemplate.Instantiate();
@@ -107,9 +108,9 @@ void AngleFight::SetCurrentOpponent() {
   copy->SetActive(true);
   opponent = fighter;
   const PlayerAndOpponentPositions& p = positions;
-  Place(*fighter, PlayerAndOpponentPositions::Pick(p.opponentStartPosition, p.opponentStartPositionUp,
-                                                   p.opponentStartPositionDown, fighter->isUpStart,
-                                                   fighter->isDownStart));
+  Place(*fighter,
+        PlayerAndOpponentPositions::Pick(p.opponentStartPosition, p.opponentStartPositionUp,
+                                         p.opponentStartPositionDown, fighter->isUpStart, fighter->isDownStart));
   // Never the last weapon: the strongest of the set stays the player's to earn.
   for (auto& w : fighter->weapons) Show(w, false);
   const int n = static_cast<int>(fighter->weapons.size());
@@ -187,12 +188,13 @@ void AngleFight::SetClashPos() {
     if (Transform* spot = PlayerAndOpponentPositions::Pick(p.playerClashPosition, p.playerClashPositionUp,
                                                            p.playerClashPositionDown, pl->isUpClash, pl->isDownClash)) {
       sequence = Tween::NewSequence();
-      sequence.Append(Tween::Move(pl->transform(), spot->position(), kRunSeconds).SetEase(Ease::Linear).OnComplete(runEnd));
+      sequence.Append(
+          Tween::Move(pl->transform(), spot->position(), kRunSeconds).SetEase(Ease::Linear).OnComplete(runEnd));
     }
   if (CharController* op = opponent.get())
-    if (Transform* spot = PlayerAndOpponentPositions::Pick(p.opponentClashPosition, p.opponentClashPositionUp,
-                                                           p.opponentClashPositionDown, op->isUpClash,
-                                                           op->isDownClash)) {
+    if (Transform* spot =
+            PlayerAndOpponentPositions::Pick(p.opponentClashPosition, p.opponentClashPositionUp,
+                                             p.opponentClashPositionDown, op->isUpClash, op->isDownClash)) {
       op->transform().SetRotation(spot->rotation());
       sequence1 = Tween::NewSequence();
       sequence1.Append(

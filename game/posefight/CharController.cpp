@@ -14,9 +14,9 @@ namespace {
 
 // Joint table rows in JointName order (value 1 first).
 constexpr std::array<IkEffector, kJointCount> kSolverEffectors = {
-    IkEffector::Hips,      IkEffector::Head,       IkEffector::LeftHand,   IkEffector::RightHand,
-    IkEffector::LeftFoot,  IkEffector::RightFoot,  IkEffector::LeftElbow,  IkEffector::RightElbow,
-    IkEffector::LeftKnee,  IkEffector::RightKnee,  IkEffector::Neck};
+    IkEffector::Hips,     IkEffector::Head,      IkEffector::LeftHand,  IkEffector::RightHand,
+    IkEffector::LeftFoot, IkEffector::RightFoot, IkEffector::LeftElbow, IkEffector::RightElbow,
+    IkEffector::LeftKnee, IkEffector::RightKnee, IkEffector::Neck};
 
 std::size_t Row(JointName jn) { return static_cast<std::size_t>(static_cast<int>(jn) - 1); }
 
@@ -34,9 +34,9 @@ IkEffector CharController::SolverEffectorOf(JointName jn) {
 Transform* CharController::BoneOf(JointName jn) const {
   if (!Addressable(jn)) return nullptr;
   const JointsData& j = jointsData;
-  const std::array<const Ref<Transform>*, kJointCount> bones = {
-      &j.hips,     &j.head,      &j.leftWrist, &j.rightWrist, &j.leftFoot, &j.rightFoot,
-      &j.leftElbow, &j.rightElbow, &j.leftKnee, &j.rightKnee,  &j.neck};
+  const std::array<const Ref<Transform>*, kJointCount> bones = {&j.hips,     &j.head,      &j.leftWrist, &j.rightWrist,
+                                                                &j.leftFoot, &j.rightFoot, &j.leftElbow, &j.rightElbow,
+                                                                &j.leftKnee, &j.rightKnee, &j.neck};
   return bones[Row(jn)]->get();
 }
 
@@ -44,9 +44,9 @@ Transform* CharController::EffectorOf(JointName jn) const {
   if (!Addressable(jn)) return nullptr;
   const JointsData& j = jointsData;
   const std::array<const Ref<Transform>*, kJointCount> effectors = {
-      &j.hipsEffector,      &j.headEffector,       &j.leftWristEffector, &j.rightWristEffector,
-      &j.leftFootEffector,  &j.rightFootEffector,  &j.leftElbowEffector, &j.rightElbowEffector,
-      &j.leftKneeEffector,  &j.rightKneeEffector,  &j.neckEffector};
+      &j.hipsEffector,     &j.headEffector,      &j.leftWristEffector, &j.rightWristEffector,
+      &j.leftFootEffector, &j.rightFootEffector, &j.leftElbowEffector, &j.rightElbowEffector,
+      &j.leftKneeEffector, &j.rightKneeEffector, &j.neckEffector};
   return effectors[Row(jn)]->get();
 }
 
@@ -146,18 +146,18 @@ void CharController::GetBodyJoints() {
   using B = HumanBodyBones;
   JointsData& j = jointsData;
   const std::array<std::pair<Ref<Transform>*, B>, 13> bones = {{{&j.hips, B::Hips},
-                                                                 {&j.spine, B::Spine},
-                                                                 {&j.spine2, B::Chest},
-                                                                 {&j.head, B::Head},
-                                                                 {&j.leftWrist, B::LeftHand},
-                                                                 {&j.rightWrist, B::RightHand},
-                                                                 {&j.leftFoot, B::LeftFoot},
-                                                                 {&j.rightFoot, B::RightFoot},
-                                                                 {&j.leftElbow, B::LeftLowerArm},
-                                                                 {&j.rightElbow, B::RightLowerArm},
-                                                                 {&j.leftKnee, B::LeftLowerLeg},
-                                                                 {&j.rightKnee, B::RightLowerLeg},
-                                                                 {&j.neck, B::Neck}}};
+                                                                {&j.spine, B::Spine},
+                                                                {&j.spine2, B::Chest},
+                                                                {&j.head, B::Head},
+                                                                {&j.leftWrist, B::LeftHand},
+                                                                {&j.rightWrist, B::RightHand},
+                                                                {&j.leftFoot, B::LeftFoot},
+                                                                {&j.rightFoot, B::RightFoot},
+                                                                {&j.leftElbow, B::LeftLowerArm},
+                                                                {&j.rightElbow, B::RightLowerArm},
+                                                                {&j.leftKnee, B::LeftLowerLeg},
+                                                                {&j.rightKnee, B::RightLowerLeg},
+                                                                {&j.neck, B::Neck}}};
   for (auto [field, bone] : bones) *field = anim->GetBoneTransform(bone);
 }
 

@@ -19,7 +19,8 @@ bool HitterKavro::Decide(Collider& other) {
     burst->Play();
   }
   if (AudioController* audio = AudioController::Instance())
-    audio->PlaySfxSound(static_cast<SoundsNames::Sound>(static_cast<int>(SoundsNames::Sound::Hit1) + Random::Range(0, 9)));
+    audio->PlaySfxSound(
+        static_cast<SoundsNames::Sound>(static_cast<int>(SoundsNames::Sound::Hit1) + Random::Range(0, 9)));
   return true;
 }
 

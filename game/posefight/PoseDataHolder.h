@@ -33,15 +33,15 @@ class PoseDataHolder : public Component {
     // The eleven joint points in JointName order (hips first, neck last), which is also the
     // order poses are taken and recorded in.
     std::array<Ref<Transform>*, 11> Joints() {
-      return {&hips, &head, &leftWrist, &rightWrist, &leftFoot, &rightFoot,
-              &leftElbow, &rightElbow, &leftKnee, &rightKnee, &neck};
+      return {&hips,      &head,       &leftWrist, &rightWrist, &leftFoot, &rightFoot,
+              &leftElbow, &rightElbow, &leftKnee,  &rightKnee,  &neck};
     }
   };
 
   // The name each joint point gets when it is created, in Joints() order.
   static inline constexpr std::array<const char*, 11> kPointNames = {
-      "Hip", "Head", "Left Wrist", "Right Wrist", "Left Foot", "Right Foot",
-      "Left Elbow", "Right Elbow", "Left Knee", "Right Knee", "Neck"};
+      "Hip",        "Head",        "Left Wrist", "Right Wrist", "Left Foot", "Right Foot",
+      "Left Elbow", "Right Elbow", "Left Knee",  "Right Knee",  "Neck"};
   static inline constexpr const char* kStandName = "InitStandPos";
 
   // Authoring trigger: creates the missing points and clears itself (see OnValidate).

@@ -38,20 +38,18 @@ struct PlayerAndOpponentPositions {
 
   // The eighteen spots in order, with the names they are authored under.
   std::array<Ref<Transform>*, 18> All() {
-    return {&playerStartPosition, &playerStartPositionUp, &playerStartPositionDown,
-            &opponentStartPosition, &opponentStartPositionUp, &opponentStartPositionDown,
-            &playerPosePoition, &playerPosePoitionUp, &playerPosePoitionDown,
-            &opponentPosePoition, &opponentPosePoitionUp, &opponentPosePoitionDown,
-            &playerClashPosition, &playerClashPositionUp, &playerClashPositionDown,
-            &opponentClashPosition, &opponentClashPositionUp, &opponentClashPositionDown};
+    return {&playerStartPosition,     &playerStartPositionUp,     &playerStartPositionDown, &opponentStartPosition,
+            &opponentStartPositionUp, &opponentStartPositionDown, &playerPosePoition,       &playerPosePoitionUp,
+            &playerPosePoitionDown,   &opponentPosePoition,       &opponentPosePoitionUp,   &opponentPosePoitionDown,
+            &playerClashPosition,     &playerClashPositionUp,     &playerClashPositionDown, &opponentClashPosition,
+            &opponentClashPositionUp, &opponentClashPositionDown};
   }
   static constexpr std::array<std::string_view, 18> kNames = {
-      "playerStartPosition", "playerStartPositionUp", "playerStartPositionDown",
-      "opponentStartPosition", "opponentStartPositionUp", "opponentStartPositionDown",
-      "playerPosePoition", "playerPosePoitionUp", "playerPosePoitionDown",
-      "opponentPosePoition", "opponentPosePoitionUp", "opponentPosePoitionDown",
-      "playerClashPosition", "playerClashPositionUp", "playerClashPositionDown",
-      "opponentClashPosition", "opponentClashPositionUp", "opponentClashPositionDown"};
+      "playerStartPosition",     "playerStartPositionUp",     "playerStartPositionDown", "opponentStartPosition",
+      "opponentStartPositionUp", "opponentStartPositionDown", "playerPosePoition",       "playerPosePoitionUp",
+      "playerPosePoitionDown",   "opponentPosePoition",       "opponentPosePoitionUp",   "opponentPosePoitionDown",
+      "playerClashPosition",     "playerClashPositionUp",     "playerClashPositionDown", "opponentClashPosition",
+      "opponentClashPositionUp", "opponentClashPositionDown"};
 
   // The "Down" variant when `down`, else the "Up" variant when `up`, else the plain spot.
   static Transform* Pick(const Ref<Transform>& plain, const Ref<Transform>& upSpot, const Ref<Transform>& downSpot,
@@ -82,7 +80,7 @@ enum class KavroFighterCamera : int {
 };
 
 constexpr std::string_view CameraName(KavroFighterCamera c) {
-  constexpr std::array<std::string_view, 6> names = {"CMBothPlayers", "CMUserPosing", "CMOpponentPosing",
+  constexpr std::array<std::string_view, 6> names = {"CMBothPlayers", "CMUserPosing",       "CMOpponentPosing",
                                                      "CMUserRunning", "CMBothPlayersFront", "CMBothPlayersClash"};
   const int i = static_cast<int>(c);
   return i >= 0 && i < 6 ? names[static_cast<std::size_t>(i)] : std::string_view{};

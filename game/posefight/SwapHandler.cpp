@@ -62,10 +62,12 @@ void SwapHandler::Update() {
                             : curPos.y < previousPos.y - d ? SwapDirection::Down
                                                            : SwapDirection::None;
     previousPos = curPos;
-    const bool still = (deltaPos.x == 0.0f && deltaPos.y == 0.0f) || (touches == 1 && first.phase == TouchPhase::Stationary);
+    const bool still =
+        (deltaPos.x == 0.0f && deltaPos.y == 0.0f) || (touches == 1 && first.phase == TouchPhase::Stationary);
     curSwapState = still ? SwapState::Hold : SwapState::Moving;
   }
-  if (Input::GetMouseButtonUp(0) || (touches == 1 && (first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled)))
+  if (Input::GetMouseButtonUp(0) ||
+      (touches == 1 && (first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled)))
     ResetStuff();
 }
 

@@ -85,8 +85,8 @@ TEST_F(AngleFightTest, ThePlayersStrikeFirstWinsFiftyCoinsAndBothRunsStop) {
   ASSERT_TRUE(fight);
   Confirm();
   StepSeconds(3.0f);  // into the charge
-  HitterKavro* weapon = fight->player->weapons[static_cast<std::size_t>(fight->player->weaponId)]
-                            ->GetComponentInChildren<HitterKavro>();
+  HitterKavro* weapon =
+      fight->player->weapons[static_cast<std::size_t>(fight->player->weaponId)]->GetComponentInChildren<HitterKavro>();
   Collider* chest = nullptr;
   for (HitterKavro* k : fight->opponent->gameObject().GetComponentsInChildren<HitterKavro>())
     if (k->gameObject().name == "Chest") chest = k->GetComponent<Collider>();

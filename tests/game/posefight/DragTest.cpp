@@ -35,8 +35,8 @@ class CircleTest : public DragTest {
     Transform& cam = Camera::main()->transform();
     cam.SetPosition({3.0f, 1.1f, 0.3f});
     cam.LookAt({0, 1.1f, 0.3f});
-    for (JointName jn : {JointName::L_Hand, JointName::L_Leg, JointName::Neck, JointName::Palvis, JointName::R_Hand,
-                         JointName::R_Leg})
+    for (JointName jn :
+         {JointName::L_Hand, JointName::L_Leg, JointName::Neck, JointName::Palvis, JointName::R_Hand, JointName::R_Leg})
       fighter->SetControlCircle(jn);
     Step(2);  // the circles move over their joints
   }
