@@ -302,14 +302,17 @@ void AutoplayBot::PlanPose() {
     if (ScreenGoFollow* c = circleOn(bone))
       drags_.push_back({Ref<ScreenGoFollow>(c), world, static_cast<int>(Uniform(12.0f, 30.0f))});
   };
-  if (Chance(0.4f)) plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
+  if (Chance(0.4f))
+    plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
   if (const Transform* elbow = player->jointsData.rightElbowEffector.get()) {
     const float pitch = Uniform(-55.0f, 65.0f) * Mathf::Deg2Rad;
     const Vector3 along = root.TransformDirection({0.0f, std::sin(pitch), std::cos(pitch)});
     plan(player->jointsData.rightWrist, elbow->position() + along * Uniform(0.25f, 0.45f));
   }
-  if (Chance(0.3f)) plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
-  if (Chance(0.2f)) plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
+  if (Chance(0.3f))
+    plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
+  if (Chance(0.2f))
+    plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
 }
 
 bool AutoplayBot::Drag() {
