@@ -108,6 +108,25 @@ TEST_F(CircleTest, DraggingMovesTheEffectorInTheBoxAndASecondPressWaitsForTheRel
   Step();
 }
 
+TEST_F(CircleTest, AFingerDragsAsTheMouseDoes) {
+  Draging* drag = Draging::Instance();
+  drag->xMin = {-5, -5, -5};
+  drag->xMax = {5, 5, 5};
+  InputState& in = ui.input();
+  Transform* effector = fighter->jointsData.neckEffector.get();
+  const Vector3 before = effector->position();
+  in.BeginTouch(0, CircleAt(2));
+  Step();
+  EXPECT_EQ(fighter->myCircles[2]->myId, 1);
+  in.MoveTouch(0, CircleAt(2) + Vector2{0, 60});
+  Step(3);
+  EXPECT_GT(effector->position().y, before.y + 0.1f) << "up the screen is up";
+  in.EndTouch(0);
+  Step(2);
+  EXPECT_FALSE(ScreenGoFollow::isCircleInHold);
+  EXPECT_EQ(Draging::clicked, -1);
+}
+
 TEST_F(DragTest, ASwipeReportsItsWholeDirectionHorizontalFirst) {
   SwapHandler* swipe = Create("SwapHandler")->AddComponent<SwapHandler>();
   InputState& in = ui.input();
