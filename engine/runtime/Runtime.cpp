@@ -12,6 +12,7 @@
 #include "engine/services/LinkOpener.h"
 #include "engine/services/LocalNotificationService.h"
 #include "engine/services/LogFile.h"
+#include "engine/services/PrivateFiles.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/SimulatedAdsSdk.h"
 #include "engine/services/SimulatedReviewFlow.h"
@@ -33,8 +34,7 @@ namespace rb {
 namespace {
 
 std::filesystem::path PrepareDataDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  PrivateFiles::CreateFolder(dir);
   return dir;
 }
 
@@ -58,6 +58,7 @@ struct Runtime::Services {
   SqliteStore store;
   LocalNotificationService notifications;
   CurlHttp http;
+  CurlHttp remoteHttp{CurlHttp::Schemes::WebOnly};
   SimulatedAdsSdk ads;
   SimulatedReviewFlow review;
   LinkOpener links;
@@ -99,6 +100,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   Device::Install(&s.device);
   Notifications::Install(&s.notifications);
   Http::Install(&s.http);
+  Http::InstallRemote(&s.remoteHttp);
   Ads::Install(&s.ads);
   StoreReview::Install(&s.review);
   UrlOpener::Install(&s.links);
@@ -108,6 +110,8 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();
+    s.remoteHttp.Poll();
+    s.store.Poll();
     s.ads.Update();
     s.review.Update();
     s.links.Update();
@@ -128,6 +132,7 @@ Runtime::~Runtime() {
   UrlOpener::Install(nullptr);
   StoreReview::Install(nullptr);
   Ads::Install(nullptr);
+  Http::InstallRemote(nullptr);
   Http::Install(nullptr);
   Notifications::Install(nullptr);
   Device::Install(nullptr);

@@ -96,7 +96,7 @@ void CharacterExtension::PlayeHitSound() {
   const int n = Random::Range(1, 19);
   if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
   const bool show = Random::Range(0, 1) == 0;
-  if (GameObject* splash = hitSplash.get()) splash->SetActive(show);
+  Show(hitSplash, show);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +201,7 @@ void CharacterExtension::SwapRotatingTransforms() {
 void CharacterExtension::SetThisGun(GunType gunType) {
   for (CharacterGuns& gun : allCharacterGuns) {
     if (gun.gunType != gunType) continue;
-    if (GameObject* g = gun.mygun.get()) g->SetActive(true);
+    Show(gun.mygun, true);
     iHaveGun = true;
   }
 }

@@ -12,7 +12,6 @@
 namespace rb {
 namespace {
 
-
 // The shop swaps the fighter of a running level only; it never creates a game manager of its own.
 void SwapPlayerFighter() {
   if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->SetCurrentPlayer();

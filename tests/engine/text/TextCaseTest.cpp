@@ -14,13 +14,13 @@ TEST(TextCase, UpperCasesEveryScriptAndKeepsWhatHasNoCase) {
   } cases[] = {
       {"", ""},
       {"rocky", "ROCKY"},
-      {"zoë", "ZOË"},                    // Latin with a diaeresis
-      {"ça va 123!", "ÇA VA 123!"},      // digits and marks stay
-      {"straße", "STRASSE"},             // one letter becomes two
-      {"σοφία", "ΣΟΦΊΑ"},                // Greek
-      {"иван петров", "ИВАН ПЕТРОВ"},    // Cyrillic
-      {"ДМИТРИЙ", "ДМИТРИЙ"},            // already upper case
-      {"李小龙", "李小龙"},              // no case at all
+      {"zoë", "ZOË"},                            // Latin with a diaeresis
+      {"ça va 123!", "ÇA VA 123!"},              // digits and marks stay
+      {"straße", "STRASSE"},                     // one letter becomes two
+      {"σοφία", "ΣΟΦΊΑ"},                        // Greek
+      {"иван петров", "ИВАН ПЕТРОВ"},            // Cyrillic
+      {"ДМИТРИЙ", "ДМИТРИЙ"},                    // already upper case
+      {"李小龙", "李小龙"},                      // no case at all
       {"bad\xff name", "BAD\xEF\xBF\xBD NAME"},  // invalid UTF-8 becomes U+FFFD
   };
   for (const auto& c : cases) EXPECT_EQ(ToUpper(c.in), c.out) << c.in;
