@@ -194,7 +194,10 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
     ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
     if (seed == 1) {
       const test::ProcessResult repeat = test::RunRagbrawl(Autoplay(again, 4, "angle", seed), again.path());
-      EXPECT_EQ(repeat.out, run.out) << "a seeded run repeats exactly";
+      std::string linesRun, linesRepeat;
+      ParseSummary(run.out, &linesRun);
+      ParseSummary(repeat.out, &linesRepeat);
+      EXPECT_EQ(linesRepeat, linesRun) << "a seeded run repeats exactly, but for the wall-clock seconds";
     }
     const std::vector<FightLine> fights = ParseLines(run.out);
     ASSERT_EQ(fights.size(), 4u) << run.out;
