@@ -15,6 +15,8 @@
 
 namespace rb {
 
+class Camera;
+
 struct Material {
   std::string name;
   Color color = Color::White();
@@ -24,6 +26,21 @@ struct Material {
 };
 
 enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane };
+
+// How much the renderer spends on a picture. Fast is what a software rasterizer draws within a
+// frame's budget: one filtered shadow tap, no multisampling. Fine is for a graphics card:
+// multisampled edges, a sharper shadow map over a wider area, soft shadow filtering.
+enum class RenderQuality { Fast = 0, Fine = 1 };
+
+// The quality shared by the settings and the renderer. The window's renderer sets it at start
+// (the player's stored choice, else what the graphics it found can afford) and follows every
+// later change; a headless run has no renderer and leaves it alone.
+struct RenderSettings {
+  // The player's choice in the store: an int, RenderQuality's value; absent until one is made.
+  static constexpr const char* kStoreKey = "RenderQuality";
+  static inline RenderQuality quality = RenderQuality::Fine;
+  static inline bool drawing = false;  // a renderer follows `quality`
+};
 
 // Draws one mesh at its object's transform. `size` is the mesh's own extent before the
 // transform's scale: box edges; sphere diameter in x; capsule/cylinder diameter in x and height
@@ -101,6 +118,15 @@ class ParticleBurst : public Component {
   Vector3 origin;
   Vector3 axis{0.0f, 1.0f, 0.0f};
   std::uint32_t plays = 0;  // also varies the sparks from one play to the next
+};
+
+// Shows what another camera sees inside the rect of the UI element it is on (an object with a
+// RectTransform), over the scene and under the UI's own drawing: a picture in picture. The
+// element's own image still draws on top, so a clear or framed image shows the view through it.
+// Headless runs keep it as scene state and draw nothing.
+class CameraView : public Component {
+ public:
+  Ref<Camera> source;
 };
 
 }  // namespace rb

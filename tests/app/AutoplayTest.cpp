@@ -24,11 +24,33 @@ struct FightLine {
   double seconds = 0;
 };
 
+struct Summary {
+  int fights = -1, wins = -1, losses = -1;
+  double gameSeconds = -1, wallSeconds = -1;
+};
+
+// The closing line, the last of the output; what comes before it is the fight lines.
+Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) {
+  static const std::regex line(
+      R"(autoplay fights=(\d+) wins=(\d+) losses=(\d+) game_seconds=(\d+\.\d\d) wall_seconds=(\d+\.\d\d) \(level= is the stored Level, from 0; the screen shows it \+ 1\)\n$)");
+  const std::size_t start = out.rfind("autoplay ");
+  if (fightLines) *fightLines = out.substr(0, start == std::string::npos ? out.size() : start);
+  std::smatch m;
+  const std::string last = start == std::string::npos ? "" : out.substr(start);
+  if (!std::regex_match(last, m, line)) {
+    ADD_FAILURE() << "no closing line: " << last;
+    return {};
+  }
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stod(m[5])};
+}
+
 std::vector<FightLine> ParseLines(const std::string& out) {
   static const std::regex line(
       R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))");
   std::vector<FightLine> fights;
-  std::istringstream in(out);
+  std::string lines;
+  ParseSummary(out, &lines);
+  std::istringstream in(lines);
   for (std::string text; std::getline(in, text);) {
     std::smatch m;
     EXPECT_TRUE(std::regex_match(text, m, line)) << "unexpected line: " << text;
@@ -43,9 +65,21 @@ std::string Tail(const std::string& text, std::size_t chars = 1500) {
   return text.size() <= chars ? text : "..." + text.substr(text.size() - chars);
 }
 
-std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode) {
-  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", "3",
+std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode, int seed = 3) {
+  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", std::to_string(seed),
           "--mode",     mode,         "--data-dir", dir.path().string()};
+}
+
+// The analytics' level_win and level_lose events in order: true for a win.
+std::vector<bool> Outcomes(const test::TempDir& dir) {
+  std::vector<bool> out;
+  std::istringstream analytics(test::ReadFile(dir.path() / "analytics.jsonl"));
+  for (std::string line; std::getline(analytics, line);) {
+    const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+    const std::string name = e.is_discarded() ? "" : e.value("event", "");
+    if (name == "level_win" || name == "level_lose") out.push_back(name == "level_win");
+  }
+  return out;
 }
 
 TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
@@ -54,7 +88,10 @@ TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
   const test::ProcessResult b = test::RunRagbrawl(Autoplay(second, 3, "ragdoll"), second.path());
   ASSERT_EQ(a.exitCode, 0) << Tail(a.err);
   ASSERT_EQ(b.exitCode, 0) << Tail(b.err);
-  EXPECT_EQ(a.out, b.out);
+  std::string linesA, linesB;
+  ParseSummary(a.out, &linesA);
+  ParseSummary(b.out, &linesB);
+  EXPECT_EQ(linesA, linesB) << "only the closing line's wall-clock seconds may differ";
 
   const std::vector<FightLine> fights = ParseLines(a.out);
   ASSERT_EQ(fights.size(), 3u) << a.out;
@@ -93,9 +130,16 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   const std::vector<FightLine> fights = ParseLines(run.out);
   ASSERT_EQ(fights.size(), 20u) << run.out;
   int wins = 0;
-  for (const FightLine& f : fights) wins += f.outcome == "win";
+  double fightSeconds = 0;
+  for (const FightLine& f : fights) wins += f.outcome == "win", fightSeconds += f.seconds;
   EXPECT_GT(wins, 0);
   EXPECT_LT(wins, 20) << "both outcomes occur";
+  const Summary summary = ParseSummary(run.out);
+  EXPECT_EQ(summary.fights, 20);
+  EXPECT_EQ(summary.wins, wins);
+  EXPECT_EQ(summary.losses, 20 - wins);
+  EXPECT_GT(summary.gameSeconds, fightSeconds) << "the run's game clock holds every fight and the menus between";
+  EXPECT_GT(summary.wallSeconds, 0.0);
 
   Database db(dir.path() / "store.db");
   SqliteStore store(db);
@@ -137,6 +181,66 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   EXPECT_EQ(won, wins);
   EXPECT_EQ(lost, 20 - wins);
   EXPECT_GE(starts, 20);
+}
+
+// Pose fights played through the UI: the bot picks weapons, drags circles and confirms; a seed
+// repeats its run, a few seeds show both outcomes, and the store and the analytics follow.
+TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
+  int wins = 0, losses = 0;
+  for (int seed : {1, 2, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::TempDir dir, again;
+    const test::ProcessResult run = test::RunRagbrawl(Autoplay(dir, 4, "angle", seed), dir.path());
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+    if (seed == 1) {
+      const test::ProcessResult repeat = test::RunRagbrawl(Autoplay(again, 4, "angle", seed), again.path());
+      std::string linesRun, linesRepeat;
+      ParseSummary(run.out, &linesRun);
+      ParseSummary(repeat.out, &linesRepeat);
+      EXPECT_EQ(linesRepeat, linesRun) << "a seeded run repeats exactly, but for the wall-clock seconds";
+    }
+    const std::vector<FightLine> fights = ParseLines(run.out);
+    ASSERT_EQ(fights.size(), 4u) << run.out;
+    int level = 0, coins = 0;
+    for (const FightLine& f : fights) {
+      EXPECT_EQ(f.mode, "angle");
+      EXPECT_EQ(f.level, level);
+      // The coin weapon may have cost 10 on the way.
+      if (f.outcome == "win")
+        EXPECT_GE(f.coins, coins + 50 - 10) << "a won pose fight pays its base reward of 50";
+      else
+        EXPECT_GE(f.coins, coins - 10);
+      level += f.outcome == "win";
+      wins += f.outcome == "win";
+      losses += f.outcome == "lose";
+      coins = f.coins;
+    }
+    Database db(dir.path() / "store.db");
+    SqliteStore store(db);
+    EXPECT_EQ(store.GetInt(SharedPref::Level, -1), level);
+    EXPECT_EQ(store.GetInt(SharedPref::Coins, -1), coins);
+    std::vector<bool> expected;
+    for (const FightLine& f : fights) expected.push_back(f.outcome == "win");
+    EXPECT_EQ(Outcomes(dir), expected) << "one level_win or level_lose per fight, as printed";
+  }
+  EXPECT_GT(wins, 0);
+  EXPECT_GT(losses, 0);
+}
+
+// The shipped rule: fist fights at levels 0 and 1, pose fights at 2 and 3, and so on; a loss
+// repeats the level and its mode.
+TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
+  test::TempDir dir;
+  const test::ProcessResult run = test::RunRagbrawl(Autoplay(dir, 6, "all"), dir.path());
+  ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+  const std::vector<FightLine> fights = ParseLines(run.out);
+  ASSERT_EQ(fights.size(), 6u) << run.out;
+  bool sawPose = false;
+  for (const FightLine& f : fights) {
+    EXPECT_EQ(f.mode, (f.level / 2) % 2 == 1 ? "angle" : "ragdoll") << "level " << f.level;
+    sawPose |= f.mode == "angle";
+  }
+  EXPECT_TRUE(sawPose) << run.out;
 }
 
 TEST(Autoplay, ModesMissingFromThisBuildPlayRagdollAndBadOptionsAreRefused) {
