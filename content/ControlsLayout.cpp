@@ -53,7 +53,8 @@ Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 of
 
 ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
   auto* panel = canvas.gameObject().AddComponent<ControlsPanel>();
-  panel->openBtn = FaceButton("controlsBtn", &drawer, {100, 100}, {}, kBottom, "KEYS", kBlue, 26.0f);
+  // Left of the drawer's bottom button (the privacy one), unrolling with it.
+  panel->openBtn = FaceButton("controlsBtn", &drawer, {100, 100}, {-120, 0}, kBottom, "KEYS", kBlue, 26.0f);
 
   Image* layer = UiFactory::CreateImage("controlsPopup", &canvas, {}, {}, kCentre, {}, kDim);
   layer->GetComponent<RectTransform>()->Stretch();

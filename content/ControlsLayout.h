@@ -15,7 +15,7 @@ class Transform;
 class UiHandler;
 
 struct ControlsLayout {
-  // `drawer` is the settings drawer the open button goes into (at its bottom).
+  // `drawer` is the settings drawer the open button goes into (left of its bottom button).
   static ControlsPanel* Build(Transform& canvas, Transform& drawer);
   // Defaults: the play buttons, continue on the win and lose screens, each popup's main button.
   // Cancel buttons: each popup's close.

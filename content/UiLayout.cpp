@@ -187,14 +187,14 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.lvlnumber = Label("lvlnumber", root, {360, 64}, "LEVEL 1", {0, -kMargin}, kTop, 44.0f);
 
   // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
-  // The controls button (ControlsLayout) takes the drawer's bottom place.
+  // The controls button (ControlsLayout) stands left of the privacy button.
   RectTransform* settings =
-      UiFactory::CreateElement("SettingPanel", root, {kIcon, 4 * kIcon + 60}, {-kMargin, -kMargin}, kTopRight);
+      UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
   m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
   RectTransform* drawer =
-      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 3 * kIcon + 40}, {0, -kIcon - 20}, kTop);
+      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
-  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kCentre, {}, kBlue, "Privacy");
+  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
   // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
   MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
       ->gameObject()
