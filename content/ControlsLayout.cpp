@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/posefight/PadPoseControl.h"
 #include "game/ui/ControlBindings.h"
 #include "game/ui/ControlsPanel.h"
 #include "game/ui/UiHandler.h"
@@ -116,6 +117,9 @@ void ControlsLayout::MarkFocus(UiHandler& ui) {
   mark(ui.general.adNotAvailableClsBtn, true, true);
   mark(ui.general.startKavroFight, true, false);
   mark(ui.angleFightWeaponSelector.simpleWeapon, true, false);
+
+  // The pose fight's circles (buttons from their template on) are grabbed by keys and gamepad.
+  if (!ui.GetComponent<PadPoseControl>()) ui.gameObject().AddComponent<PadPoseControl>();
 }
 
 }  // namespace rb

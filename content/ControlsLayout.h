@@ -18,7 +18,8 @@ struct ControlsLayout {
   // `drawer` is the settings drawer the open button goes into (left of its bottom button).
   static ControlsPanel* Build(Transform& canvas, Transform& drawer);
   // Defaults: the play buttons, continue on the win and lose screens, each popup's main button.
-  // Cancel buttons: each popup's close.
+  // Cancel buttons: each popup's close. The pose fight's circles become focusable, grabbed and
+  // moved by keys and gamepad (PadPoseControl).
   static void MarkFocus(UiHandler& ui);
 };
 

@@ -275,6 +275,9 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
     image->sprite = "Ring";
     image->color = Color{1.0f, 0.92f, 0.3f, 0.95f};
     root.AddComponent<ScreenGoFollow>();
+    // Keys and gamepad focus it as a button (PadPoseControl grabs it); a pointer's press still
+    // reaches ScreenGoFollow's hooks on the same object.
+    root.AddComponent<Button>();
     // Copies start switched off: a free circle is one that is not shown.
     root.SetActive(false);
   });

@@ -13,6 +13,10 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
+#include "game/posefight/AssociateCollider.h"
+#include "game/posefight/Draging.h"
+#include "game/posefight/PadPoseControl.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/ui/UiHandler.h"
 #include "support/ClassWide.h"
@@ -140,6 +144,95 @@ TEST_F(GamepadPlayTest, APadAloneStartsAFightWalksPausesAndUnpluggingPauses) {
   Detach(padId);
   EXPECT_TRUE(runUntil([&] { return pausePopup->activeInHierarchy(); }, 1)) << "unplugging the pad pauses";
   EXPECT_FALSE(sdl.gamepadOpen());
+}
+
+// The pose fight by keys alone: the weapon by Enter, Tab to a circle, Enter grabs it, the
+// arrows drag its effector through the drag controller, Enter lets go, and the FIGHT! button
+// is reached and pressed by keys.
+TEST(PoseFightByKeys, ACircleIsGrabbedDraggedAndLetGoAndTheFightConfirmed) {
+  test::ResetClassWide();
+  test::TempDir dir;
+  RuntimeOptions options;
+  options.dataDir = dir.path();
+  options.assetsDir = AssetPaths::Find();
+  options.echoLog = false;
+  Runtime runtime(options);
+  StartOptions start;
+  start.mode = GameType::angle;
+  StartScene::Build(runtime.scene(), start);
+  InputState& input = runtime.input();
+  auto runUntil = [&](const std::function<bool()>& done, double seconds = 20) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (done()) return true;
+      runtime.Frame();
+    }
+    return done();
+  };
+  auto tap = [&](Key k) {
+    input.PressKey(k);
+    runtime.Frame();
+    input.ReleaseKey(k);
+    runtime.Frame();
+  };
+  UiHandler* ui = UiHandler::Instance();
+  auto focusedIs = [](const Ref<Button>& b) {
+    return [&b] { return b && EventSystem::focusedGameObject() == &b->gameObject(); };
+  };
+  ASSERT_TRUE(runUntil(focusedIs(ui->general.privacyOK)));
+  tap(Key::Return);
+  ASSERT_TRUE(runUntil(focusedIs(ui->mainUiPanel.playBtnAngleFight)));
+  tap(Key::Return);
+  ASSERT_TRUE(runUntil(focusedIs(ui->angleFightWeaponSelector.simpleWeapon), 15))
+      << (EventSystem::focusedGameObject() ? EventSystem::focusedGameObject()->name : "(none)") << " popup "
+      << ui->angleFightWeaponSelector.targetPopup->activeInHierarchy();
+  tap(Key::Return);
+  auto circles = [&] {
+    std::vector<ScreenGoFollow*> shown;
+    for (auto& c : ui->sPOutlines)
+      if (c && c->isActiveAndEnabled()) shown.push_back(c.get());
+    return shown;
+  };
+  ASSERT_TRUE(runUntil([&] { return !circles().empty() && ui->general.startKavroFight->isActiveAndEnabled(); }, 5));
+  runtime.Frame();
+
+  tap(Key::Tab);
+  GameObject* focused = EventSystem::focusedGameObject();
+  ASSERT_NE(focused, nullptr);
+  ScreenGoFollow* circle = focused->GetComponent<ScreenGoFollow>();
+  ASSERT_NE(circle, nullptr) << "Tab puts the focus on a circle, not " << focused->name;
+  tap(Key::Tab);
+  EXPECT_NE(EventSystem::focusedGameObject(), &circle->gameObject()) << "Tab steps on to the next circle";
+  circle = EventSystem::focusedGameObject()->GetComponent<ScreenGoFollow>();
+  ASSERT_NE(circle, nullptr);
+  ASSERT_TRUE(circle->assCol);
+  auto* pad = ui->GetComponent<PadPoseControl>();
+  ASSERT_NE(pad, nullptr);
+
+  tap(Key::Return);
+  EXPECT_TRUE(pad->holding());
+  EXPECT_TRUE(ScreenGoFollow::isCircleInHold) << "grabbed through the circle's own press hook";
+  const Vector3 before = circle->assCol->transform().position();
+  Draging* drag = Draging::Instance();
+  input.PressKey(Key::Up);
+  for (int i = 0; i < 20; ++i) runtime.Frame();
+  input.ReleaseKey(Key::Up);
+  runtime.Frame();
+  const Vector3 after = circle->assCol->transform().position();
+  EXPECT_GT(after.y - before.y, 0.05f) << "the up arrow lifts the held joint";
+  EXPECT_EQ(Draging::Clamp(drag->cursorPosition, drag->xMin, drag->xMax), drag->cursorPosition)
+      << "inside the drag box, as with the pointer";
+  tap(Key::Return);
+  runtime.Frame();
+  EXPECT_FALSE(pad->holding());
+  EXPECT_FALSE(ScreenGoFollow::isCircleInHold);
+  EXPECT_EQ(Draging::clicked, -1) << "the drag controller let go";
+  EXPECT_FALSE(Draging::padPointer.has_value());
+
+  // To the FIGHT! button (bottom right) by arrows, and press it.
+  for (int i = 0; i < 12 && !focusedIs(ui->general.startKavroFight)(); ++i) tap(i % 2 ? Key::Down : Key::Right);
+  ASSERT_TRUE(focusedIs(ui->general.startKavroFight)());
+  tap(Key::Return);
+  EXPECT_TRUE(GameManager::startKavroFight);
 }
 
 }  // namespace
