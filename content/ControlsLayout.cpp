@@ -23,7 +23,7 @@ const Color kSlot{0.3f, 0.34f, 0.46f, 1.0f};
 const Color kRed{0.85f, 0.25f, 0.25f, 1.0f};
 const Color kOrange{0.95f, 0.6f, 0.15f, 1.0f};
 
-constexpr float kRowHeight = 50.0f;
+constexpr float kRowHeight = 46.0f;
 constexpr float kSlotWidth = 190.0f;
 
 Text* Label(std::string name, Transform* parent, Vector2 size, std::string text, Vector2 offset, Vector2 anchor,
@@ -31,6 +31,7 @@ Text* Label(std::string name, Transform* parent, Vector2 size, std::string text,
   Text* t = UiFactory::CreateText(std::move(name), parent, size, std::move(text), offset, anchor);
   t->fontSize = fontSize;
   t->alignment = alignment;
+  t->color = Color::White();
   t->raycastTarget = false;
   return t;
 }
@@ -45,6 +46,7 @@ Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 of
   if (Transform* text = b->transform().Find("Text"))
     if (auto* t = text->gameObject().GetComponent<Text>()) {
       t->fontSize = fontSize;
+      t->color = Color::White();
       t->raycastTarget = false;
     }
   return b;
@@ -87,7 +89,8 @@ ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
     panel->rows.push_back(r);
     y -= kRowHeight;
   }
-  panel->notice = Label("notice", w, {940, 36}, "", {0, 96}, kBottom, 20.0f);
+  panel->notice = Label("notice", w, {940, 36}, "", {0, 100}, kBottom, 20.0f);
+  panel->notice->color = Color{1.0f, 0.84f, 0.3f, 1.0f};
   panel->resetBtn = FaceButton("resetBtn", w, {300, 64}, {-200, 22}, kBottom, "RESET TO DEFAULTS", kOrange, 22.0f);
   panel->closeBtn = FaceButton("closeBtn", w, {200, 64}, {250, 22}, kBottom, "CLOSE", kRed, 26.0f);
   panel->closeBtn->cancelButton = true;
