@@ -54,11 +54,20 @@ bool FocusNavigator::Reachable(Scene& scene, Component& c) {
   if (!c.isActiveAndEnabled()) return false;
   const Rect r = ScreenRectOf(c);
   if (r.empty()) return false;
+  // The centre first; an element partly under another (overlapping circles) counts while a
+  // pointer could still press it on one of its sides.
   const Vector2 centre = r.center();
-  if (centre.x < 0 || centre.y < 0 || centre.x >= static_cast<float>(Screen::width()) ||
-      centre.y >= static_cast<float>(Screen::height()))
-    return false;
-  return PressTargetAt(scene, centre) == &c.gameObject();
+  const Vector2 points[] = {centre,
+                            {centre.x - r.width * 0.35f, centre.y},
+                            {centre.x + r.width * 0.35f, centre.y},
+                            {centre.x, centre.y - r.height * 0.35f},
+                            {centre.x, centre.y + r.height * 0.35f}};
+  for (const Vector2& p : points) {
+    if (p.x < 0 || p.y < 0 || p.x >= static_cast<float>(Screen::width()) || p.y >= static_cast<float>(Screen::height()))
+      continue;
+    if (PressTargetAt(scene, p) == &c.gameObject()) return true;
+  }
+  return false;
 }
 
 bool FocusNavigator::Valid(Scene& scene, Selectable* s) { return s && s->IsInteractable() && Reachable(scene, *s); }

@@ -2,8 +2,9 @@
 // nearest reachable one in a direction, pressed by Confirm, and a back action that presses the
 // topmost reachable cancel button or, failing that, asks for the pause.
 //
-// Reachable means a pointer pressing the element's centre would press it: active, interactable,
-// not covered by a popup or a blocker. A default selectable takes the focus when it comes up
+// Reachable means a pointer pressing the element's centre (or, when something overlaps that,
+// the middle of one of its sides) would press it: active, interactable, not covered by a popup
+// or a blocker. A default selectable takes the focus when it comes up
 // (its screen opened); when the focused one goes away the focus returns to the one focused
 // before it, else to a reachable default, else to the nearest reachable element.
 //

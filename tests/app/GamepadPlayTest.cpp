@@ -193,8 +193,7 @@ TEST(PoseFightByKeys, ACircleIsGrabbedDraggedAndLetGoAndTheFightConfirmed) {
     return shown;
   };
   ASSERT_TRUE(runUntil([&] { return !circles().empty() && ui->general.startKavroFight->isActiveAndEnabled(); }, 5));
-  runtime.Frame();
-
+  for (int i = 0; i < 120; ++i) runtime.Frame();  // the player looks at the pose a while
   tap(Key::Tab);
   GameObject* focused = EventSystem::focusedGameObject();
   ASSERT_NE(focused, nullptr);
