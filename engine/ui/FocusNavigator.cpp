@@ -176,7 +176,9 @@ bool FocusNavigator::Frame(Scene& scene, const std::vector<Ref<Joystick>>& steer
     idleFrames_ = 0;
     SetFocus(Fallback(scene, lastFocusCentre_));
   }
-  if (focus_) {
+  // While the game holds the keys (a rebinding, a held pose circle) the focus stays put even if
+  // the element is dragged under another for a moment.
+  if (focus_ && !capture_) {
     if (!Valid(scene, focus_.get())) {
       Selectable* next = Fallback(scene, lastFocusCentre_);
       focus_.Reset();  // the lost one stays out of the history
