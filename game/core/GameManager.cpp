@@ -1,8 +1,12 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
+
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
+#include "game/ninja/NinjaAI.h"
+#include "game/ninja/NinjaHandController.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
@@ -49,7 +53,7 @@ GameType GameManager::LevelMode(GameType type, int angleFightTurn) {
 }
 
 GameType GameManager::PlayableGameType(GameType requested) {
-  if (requested != GameType::angle && requested != GameType::ninja) return requested;
+  if (requested != GameType::angle) return requested;
   Log::Error("The " + std::string(GameTypeName(requested)) +
              " fight is not part of this build; playing ragdoll fights instead.");
   return GameType::ragdoll;
@@ -64,10 +68,14 @@ void GameManager::SetLevel(bool start) {
   }
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
-  if (mode != GameType::ragdoll)
-    Log::Error("Level " + std::to_string(level) + (mode == GameType::angle ? " is an angle" : " is a ninja") +
-               " fight, which is not part of this build; building a ragdoll fight instead.");
-  RagdollLevel();
+  if (mode == GameType::ninja) {
+    RagdollNinjaLevel();
+  } else {
+    if (mode == GameType::angle)
+      Log::Error("Level " + std::to_string(level) +
+                 " is an angle fight, which is not part of this build; building a ragdoll fight instead.");
+    RagdollLevel();
+  }
 
   UiHandler* ui = UiHandler::Instance();
   if (level == 2 && store.GetString(SharedPref::UpgradeTutorial) != "True" && gameType == GameType::ragdoll) {
@@ -114,19 +122,95 @@ void GameManager::RagdollLevel() {
   StartCoroutine(CheckGunStatus());
 }
 
+void GameManager::RagdollNinjaLevel() {
+  SetActive(general.ninjaCam, true);
+  SetActive(general.ragDollCam, false);
+  ResetLevel(false);
+  UiHandler::Instance()->SetMainMenuForNinjaFight(true);
+  for (auto& hurdle : general.hurdles) SetActive(hurdle, false);
+  for (auto& env : environmentData) SetActive(env.ENV, false);
+  SetNinjaEnvironment();
+}
+
+void GameManager::SetNinjaEnvironment() {
+  const int index = ValidStoredIndex(SharedPref::ENVLevel, NinjaEnvironments.size());
+  for (auto& arena : NinjaEnvironments) SetActive(arena.env, false);
+  enemyExtensions.clear();
+  ninjaEnemyCount = 0;
+  if (NinjaEnvironments.empty()) {
+    Log::Error("SetNinjaEnvironment: there is no ninja arena.");
+    return;
+  }
+  const rb::NinjaEnvironments& arena = NinjaEnvironments[static_cast<std::size_t>(index)];
+  if (GameObject* env = arena.env.get()) {
+    Log::Error(env->name);
+    env->SetActive(true);
+    if (Transform* parent = env->transform().parent()) parent->gameObject().SetActive(true);
+  }
+
+  // Designs up to the opponent's level; a level past the roster draws from the whole roster.
+  const int opponentLevel = std::max(0, Store::Get().GetInt(SharedPref::OpponentLevel));
+  const int designs = std::min(opponentLevel + 1, static_cast<int>(characterData.size()));
+  for (const NinjaOpp& opp : arena.ninjaOpps) {
+    Transform* spawn = opp.enemySpawnPoint.get();
+    if (!spawn || designs <= 0) continue;
+    const CharacterData& entry = characterData[static_cast<std::size_t>(Random::Range(0, designs - 1))];
+    GameObject* copy = entry.ninjaEnemy.ninjaAI.Instantiate(spawn->position(), spawn->rotation(), spawn);
+    if (!copy) continue;
+    copy->transform().SetPositionAndRotation(spawn->position(), spawn->rotation());
+    copy->SetActive(true);
+    auto* ai = copy->GetComponent<NinjaAI>();
+    if (!ai) {
+      Log::Error("SetNinjaEnvironment: the template '" + entry.ninjaEnemy.ninjaAI.name() + "' has no NinjaAI.");
+      continue;
+    }
+    enemyExtensions.emplace_back(ai);
+    ++ninjaEnemyCount;
+  }
+  SetNinjaPlayer(arena);
+  Log::Error("EnvSettingComplete");
+}
+
+// The puppet is built afresh for every ninja level, so a knocked-out one never carries over and
+// a fighter chosen in the shop takes the stage at the next level.
+void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
+  if (currentNinjaPlayer) DestroyNow(currentNinjaPlayer->gameObject());
+  currentNinjaPlayer.Reset();
+  const int index = ValidStoredIndex(SharedPref::CurrentCharacterIndex, characterData.size());
+  if (characterData.empty()) return;
+  const Template& source = characterData[static_cast<std::size_t>(index)].ninjaPlayer.ninjaPlayer;
+  Transform* spawn = arena.playerSpawnPoint.get();
+  GameObject* puppet = spawn ? source.Instantiate(spawn->position(), spawn->rotation()) : source.Instantiate();
+  if (!puppet) return;
+  puppet->name = "NinjaPlayer";
+  currentNinjaPlayer = puppet->GetComponent<NinjaHandController>();
+  puppet->SetActive(true);
+
+  // The side-on camera frames the puppet and every opponent.
+  CameraTargetGroup* group = general.ninjaCam ? general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true) : nullptr;
+  if (!group) return;
+  group->targets.clear();
+  if (NinjaHandController* player = currentNinjaPlayer.get()) group->SetTarget(0, player->targetCam.get(), 1.0f, 1.5f);
+  int slot = 1;
+  for (const Ref<NinjaExtension>& enemy : enemyExtensions)
+    if (enemy) group->SetTarget(slot++, enemy->targetCam.get(), 1.0f, 1.2f);
+}
+
 void GameManager::ResetLevel(bool environment) {
   SetActive(UiHandler::Instance()->general.poseRender, false);
   DestroyLivePlayer();
   DestroyLiveOpponent();
 
   SetActive(general.guns, false);
-  for (auto& arena : NinjaEnvironments) SetActive(arena, false);
+  for (auto& arena : NinjaEnvironments) SetActive(arena.env, false);
   for (auto& gun : playerGuns) SetActive(gun.mygun, false);
   for (auto& gun : opponentGuns) SetActive(gun.mygun, false);
 
   for (auto& ninja : enemyExtensions)
     if (ninja) DestroyNow(ninja->gameObject());
   enemyExtensions.clear();
+  if (currentNinjaPlayer) DestroyNow(currentNinjaPlayer->gameObject());
+  currentNinjaPlayer.Reset();
 
   if (currentAngleFight) DestroyNow(*currentAngleFight);
   currentAngleFight.Reset();

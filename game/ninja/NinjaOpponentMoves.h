@@ -1,0 +1,64 @@
+// How a ninja opponent fights, authored on its template: it turns to face the player's fighter
+// and walks at it along the picture's plane (world x), stepping its legs; in reach it swings its
+// sword arm on a rhythm of its own (wind-up, strike, back to guard); a hit it takes staggers it
+// back and breaks off its swing for a moment. It keeps a little room from the opponents in
+// front of it, so a group spreads out instead of piling up. A knocked-out opponent stops.
+//
+// It moves only its own kinematic root and the spring targets of its hinges; the body follows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "platform/Sequence.h"
+
+namespace rb {
+
+class NinjaAI;
+
+class NinjaOpponentMoves : public Component {
+ public:
+  float walkSpeed = 1.2f;   // units per second
+  float reach = 1.5f;       // stops closing in this far (along x) from the player's chest
+  float keepApart = 0.9f;   // from another standing opponent between it and the player
+  float turnSpeed = 360.0f; // degrees per second
+  Vector2 waitBetSwing{0.5f, 1.3f};
+  float windUpSeconds = 0.45f;
+  float strikeSeconds = 0.2f;
+  float recoverSeconds = 0.35f;
+  float staggerSeconds = 0.7f;
+  float staggerDistance = 0.7f;
+  // Spring targets of the sword arm's shoulder, degrees.
+  float guardAngle = -70.0f;
+  float windUpAngle = -165.0f;
+  float strikeAngle = -15.0f;
+  float legSwing = 25.0f;  // degrees each way while walking
+
+  Ref<HingeJoint> swordArm;
+  std::vector<Ref<HingeJoint>> legs;  // left and right hips, stepped in opposite phase
+
+  bool swinging() const { return phase_ != Phase::Guard; }
+  bool staggering() const { return staggerLeft_ > 0.0f; }
+
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  enum class Phase { Guard, WindUp, Strike, Recover };
+  Sequence SwordRhythm();
+  void SetArm(float angle);
+  bool InReach() const;
+  bool Blocked(float towards) const;
+
+  Ref<NinjaAI> fighter_;
+  Phase phase_ = Phase::Guard;
+  float staggerLeft_ = 0.0f;
+  float staggerDir_ = 0.0f;
+  float stepPhase_ = 0.0f;
+  float dx_ = 1e9f;  // player's chest minus this root, along x, at the last step
+  bool wasReacting_ = false;
+  std::uint32_t swingId_ = 0;  // a stagger ends the swing in progress
+};
+
+}  // namespace rb
