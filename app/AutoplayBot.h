@@ -64,6 +64,7 @@ class AutoplayBot : public Component {
   bool HandleOutcomeScreens();
   bool HandleMenu();
   void SteerFighter();
+  void SteerNinja();
   void ReleaseStick();
   // Taps the button if a finger at its centre would reach it; true when the tap was queued.
   bool Tap(Button* button);

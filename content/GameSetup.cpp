@@ -2,6 +2,9 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/GunTemplates.h"
+#include "content/NinjaArenaBuilder.h"
+#include "content/NinjaFighter.h"
+#include "content/NinjaSetup.h"
 #include "content/RagdollFighter.h"
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
@@ -15,7 +18,7 @@ namespace rb {
 namespace {
 
 // The main camera driven by the rig, the ragdoll fight's camera framing both fighters, and the
-// ninja fight's camera (off until that mode exists).
+// ninja fight's side-on camera framing the puppet and every opponent (its own target group).
 void BuildCameras(Scene& scene, GameManager& gm) {
   GameObject* main = scene.CreateObject("Main Camera");
   main->tag = "MainCamera";
@@ -35,7 +38,15 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   gm.general.ragDollCam = ragdollCam;
 
   GameObject* ninjaCam = scene.CreateObject("NinjaCam");
-  ninjaCam->AddComponent<VirtualCamera>()->follow = &group->transform();
+  auto* ninjaGroup = scene.CreateObject("NinjaTargetGroup", &ninjaCam->transform())->AddComponent<CameraTargetGroup>();
+  auto* ninjaView = ninjaCam->AddComponent<VirtualCamera>();
+  ninjaView->follow = &ninjaGroup->transform();
+  ninjaView->lookAt = &ninjaGroup->transform();
+  ninjaView->followOffset = {0.0f, 1.6f, -9.0f};
+  ninjaView->positionDamping = 0.35f;
+  ninjaView->groupFraming = 0.75f;
+  ninjaView->minimumDistance = 6.0f;
+  ninjaView->maximumDistance = 16.0f;
   ninjaCam->SetActive(false);
   gm.general.ninjaCam = ninjaCam;
 }
@@ -60,7 +71,11 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   gm->playerGuns = std::move(arenas.playerGuns);
   gm->opponentGuns = std::move(arenas.opponentGuns);
 
-  gm->characterData = RagdollFighter::BuildRoster(scene, FighterRoster::Load(assetsDir / "fighters.json"), guns);
+  const FighterRoster roster = FighterRoster::Load(assetsDir / "fighters.json");
+  gm->characterData = RagdollFighter::BuildRoster(scene, roster, guns);
+  NinjaSetup ninja = NinjaSetup::Load(assetsDir / "ninja.json");
+  NinjaFighter::AddToRoster(gm->characterData, roster, ninja.values);
+  gm->NinjaEnvironments = NinjaArenaBuilder::Build(scene, ninja.arenas);
   gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
 
   UiHandler* ui = UiLayout::Build(scene);

@@ -22,11 +22,16 @@ bool NinjaOpponentMoves::InReach() const { return std::fabs(dx_) <= reach + 0.35
 
 bool NinjaOpponentMoves::Blocked(float towards) const {
   GameManager* gm = GameManager::Instance();
-  const float x = transform().position().x;
+  const Transform* mine = stand.get();
+  if (!mine) return false;
+  const float x = mine->position().x;
   for (const Ref<NinjaExtension>& entry : gm->enemyExtensions) {
     auto* other = dynamic_cast<NinjaAI*>(entry.get());
     if (!other || other == fighter_.get() || other->myHealthInfo.isDead) continue;
-    const float ahead = (other->transform().position().x - x) * towards;
+    auto* moves = other->GetComponent<NinjaOpponentMoves>();
+    const Transform* theirs = moves ? moves->stand.get() : nullptr;
+    if (!theirs) continue;
+    const float ahead = (theirs->position().x - x) * towards;
     if (ahead > 0.0f && ahead < keepApart) return true;
   }
   return false;
@@ -41,8 +46,10 @@ void NinjaOpponentMoves::FixedUpdate() {
       if (HingeJoint* hip = leg.get()) hip->spring.targetPosition = 0.0f;
     return;
   }
+  Transform* standing = stand.get();
+  if (!standing) return;
   const float dt = Time::deltaTime;
-  Transform& root = transform();
+  Transform& root = *standing;
   Vector3 at = root.position();
   dx_ = chest->position().x - at.x;
   const float towards = dx_ >= 0.0f ? 1.0f : -1.0f;
@@ -70,8 +77,14 @@ void NinjaOpponentMoves::FixedUpdate() {
   } else if (std::fabs(dx_) > reach && phase_ == Phase::Guard && !Blocked(towards)) {
     step = towards * std::min(walkSpeed * dt, std::fabs(dx_) - reach);
   }
-  if (step != 0.0f) {
+  // Seen side-on the fighters stand in one line, but their sword arms are off their middles:
+  // the stand slides in depth so its blade swings through the player's body (and the player's
+  // blade, likewise off the middle, meets this body), whichever way it faces.
+  const float depth = chest->position().z - (root.rotation() * Vector3::Right()).z * swordSide;
+  const float slide = Mathf::Clamp(depth - at.z, -dt, dt);
+  if (step != 0.0f || slide != 0.0f) {
     at.x += step;
+    at.z += slide;
     root.SetPosition(at);
     stepPhase_ += std::fabs(step) * 4.0f;
   }

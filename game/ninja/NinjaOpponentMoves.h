@@ -4,7 +4,7 @@
 // back and breaks off its swing for a moment. It keeps a little room from the opponents in
 // front of it, so a group spreads out instead of piling up. A knocked-out opponent stops.
 //
-// It moves only its own kinematic root and the spring targets of its hinges; the body follows.
+// It moves only its kinematic stand and the spring targets of its hinges; the body follows.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,13 @@ class NinjaOpponentMoves : public Component {
   float staggerSeconds = 0.7f;
   float staggerDistance = 0.7f;
   // Spring targets of the sword arm's shoulder, degrees.
-  float guardAngle = -70.0f;
+  float guardAngle = -75.0f;
   float windUpAngle = -165.0f;
-  float strikeAngle = -15.0f;
+  float strikeAngle = -35.0f;
   float legSwing = 25.0f;  // degrees each way while walking
+  float swordSide = 0.2f;  // the sword shoulder's distance from the body's middle, to the right
 
+  Ref<Transform> stand;  // the kinematic body the pelvis hangs from; walked and turned
   Ref<HingeJoint> swordArm;
   std::vector<Ref<HingeJoint>> legs;  // left and right hips, stepped in opposite phase
 
