@@ -392,8 +392,20 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   standBody->useGravity = false;
 
   Trunk t = BuildTrunk(b, f, paint, mass, false);
-  b.Hinge(*t.pelvis, *stand, {}, 8000.0f, 150.0f, 0.0f, -12.0f, 12.0f);
-  b.Hinge(*t.chest, *t.pelvis, {}, 5000.0f, 100.0f, 0.0f, -25.0f, 25.0f);
+  // The trunk stands on stiff configurable joints, not hinges: a cut takes limbs and heads, never
+  // the body off its feet; the knock-out dissolves these too.
+  auto trunk = [](GameObject& part, GameObject& on, float spring, float limit) {
+    auto* j = part.AddComponent<ConfigurableJoint>();
+    j->connectedBody = on.GetComponent<Rigidbody>();
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    j->angularXMotion = ConfigurableJointMotion::Limited;
+    j->lowAngularXLimit.limit = -limit;
+    j->highAngularXLimit.limit = limit;
+    j->angularXDrive = JointDrive{spring, spring * 0.02f};
+  };
+  trunk(*t.pelvis, *stand, 8000.0f, 12.0f);
+  trunk(*t.chest, *t.pelvis, 5000.0f, 25.0f);
 
   // The sword arm: shoulder, elbow, and the hand that holds the blade.
   const float upper = f.p.upperArmLength, lower = f.p.lowerArmLength;

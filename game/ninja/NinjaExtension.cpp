@@ -95,6 +95,8 @@ void NinjaExtension::KnockOut(const NingaObjInfo& info) {
     if (auto* collider = part.GetComponent<Collider>()) collider->isTrigger = false;
   }
   joints.clear();
+  // Whatever else still holds the body up (an opponent's trunk on its stand) lets go as well.
+  for (ConfigurableJoint* hold : gameObject().GetComponentsInChildren<ConfigurableJoint>(true)) Destroy(hold);
 
   if (GameManager* gm = GameManager::Instance(); gm && gm->general.deadCharacterMat)
     for (const Ref<MeshRenderer>& renderer : meshRenderers)

@@ -13,7 +13,7 @@ void NinjaHandController::Awake() {
 void NinjaHandController::Start() {
   NinjaExtension::Start();
   SetCharacterName();
-  if (Rigidbody* hand = rb.get()) origin_ = hand->transform().position();
+  origin_ = transform().position();
 }
 
 void NinjaHandController::FixedUpdate() {

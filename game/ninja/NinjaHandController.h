@@ -18,10 +18,10 @@ class NinjaHandController : public NinjaExtension {
   float speed = 5.0f;  // units per second at full stick
   Ref<Rigidbody> rb;
   Vector3 direction;  // the displacement applied in the last physics step
-  // The hand stays inside this box about the fighter's spawn point (world axes), so the stick
-  // cannot carry the puppet under the floor or out of the arena.
-  Vector3 boundsMin{-7.0f, 0.9f, -1.0f};
-  Vector3 boundsMax{7.0f, 4.5f, 1.0f};
+  // The hand stays inside this box about the fighter's spawn point on the floor (world axes), so
+  // the stick cannot carry the puppet under the floor or out of the arena.
+  Vector3 boundsMin{-4.0f, 0.9f, -1.0f};
+  Vector3 boundsMax{14.0f, 4.5f, 1.0f};
 
   // The player's ninja fighter in play (the one created last), or nothing.
   static NinjaHandController* Active() { return active_.get(); }
@@ -36,7 +36,7 @@ class NinjaHandController : public NinjaExtension {
  private:
   static inline Ref<NinjaHandController> active_;
   Ref<Joystick> fixedJoystick;
-  Vector3 origin_;  // where the hand started
+  Vector3 origin_;  // the spawn point, on the floor
 };
 
 }  // namespace rb
