@@ -9,6 +9,7 @@
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
+#include "game/ui/GameTypeChoice.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -16,6 +17,9 @@
 namespace rb {
 
 namespace {
+
+// The game's own mode rule, as shipped.
+constexpr GameType kAuthoredGameType = GameType::ragdoll;
 
 // The main camera driven by the rig, the ragdoll fight's camera framing both fighters, and the
 // ninja fight's side-on camera framing the puppet and every opponent (its own target group).
@@ -57,8 +61,10 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   scene.MakeCurrent();
   GameObject* holder = scene.CreateObject("GameManager");
   auto* gm = holder->AddComponent<GameManager>();
-  // The authored mode rule; the command line may override it.
-  gm->gameType = options.mode ? GameManager::PlayableGameType(*options.mode) : GameType::ragdoll;
+  // The authored mode rule, unless the player chose another in the settings drawer; the command
+  // line overrides both.
+  const GameType mode = options.mode ? *options.mode : GameTypeChoice::Stored().value_or(kAuthoredGameType);
+  gm->gameType = GameManager::PlayableGameType(mode);
 
   BuildCameras(scene, *gm);
 

@@ -30,10 +30,10 @@ TEST(GameManagerRules, ModesMissingFromThisBuildPlayAsRagdollWithAnError) {
   test::LogCapture log;
   EXPECT_EQ(GameManager::PlayableGameType(GameType::all), GameType::all);
   EXPECT_EQ(GameManager::PlayableGameType(GameType::ragdoll), GameType::ragdoll);
+  EXPECT_EQ(GameManager::PlayableGameType(GameType::ninja), GameType::ninja);
   EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(GameManager::PlayableGameType(GameType::angle), GameType::ragdoll);
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::ninja), GameType::ragdoll);
-  EXPECT_EQ(log.errors.size(), 2u);
+  EXPECT_EQ(log.errors.size(), 1u);
   EXPECT_TRUE(log.HasError("angle fight is not part of this build"));
 }
 
