@@ -293,23 +293,17 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   fighter.particle = burst;
 }
 
-// A katana along the object's +z: blade, guard and grip, the blade's collider on `holder`.
-void BuildSword(Builder& b, GameObject& holder, Vector3 at, float length, const Paints& paint, bool edge) {
-  Scene& scene = holder.scene();
-  GameObject* sword = &holder;
-  if (at != Vector3::Zero()) {
-    sword = scene.CreateObject("Sword", &holder.transform());
-    sword->transform().SetLocalPosition(at);
-  }
+// The player's katana along the object's +z: blade (the object's collider), guard, grip and the
+// trigger edge that cuts.
+void BuildSword(Builder& b, GameObject& sword, float length, const Paints& paint) {
+  Scene& scene = sword.scene();
   const float start = 0.12f;
-  b.AddShape(*sword, Shape::Box, {0.05f, 0.09f, length}, {0, 0, start + length * 0.5f}, paint.steel, false);
-  b.Detail(sword->transform(), "Guard", MeshShape::Box, {0.08f, 0.2f, 0.03f}, {0, 0, start - 0.02f}, paint.hilt);
-  b.Detail(sword->transform(), "Grip", MeshShape::Cylinder, {0.045f, 0.22f, 0.045f}, {0, 0, start - 0.12f},
-           paint.hilt, {90, 0, 0});
-  if (edge) {
-    GameObject* e = scene.CreateObject("Edge", &sword->transform());
-    b.AddShape(*e, Shape::Box, {0.16f, 0.18f, length + 0.06f}, {0, 0, start + length * 0.5f}, nullptr, true);
-  }
+  b.AddShape(sword, Shape::Box, {0.05f, 0.09f, length}, {0, 0, start + length * 0.5f}, paint.steel, false);
+  b.Detail(sword.transform(), "Guard", MeshShape::Box, {0.08f, 0.2f, 0.03f}, {0, 0, start - 0.02f}, paint.hilt);
+  b.Detail(sword.transform(), "Grip", MeshShape::Cylinder, {0.045f, 0.22f, 0.045f}, {0, 0, start - 0.12f}, paint.hilt,
+           {90, 0, 0});
+  GameObject* edge = scene.CreateObject("Edge", &sword.transform());
+  b.AddShape(*edge, Shape::Box, {0.16f, 0.18f, length + 0.06f}, {0, 0, start + length * 0.5f}, nullptr, true);
 }
 
 }  // namespace
@@ -413,11 +407,19 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
                              {0.05f * f.b, upper + 0.02f, 0}, {0, -upper * 0.5f, 0}, 0.03f * mass, paint.shirt);
   GameObject& armDown = b.Part("RightLowerArm", {f.shoulderX, f.shoulderY - upper, 0}, Shape::Capsule,
                                {0.045f * f.b, lower, 0}, {0, -lower * 0.5f, 0}, 0.02f * mass, paint.skin);
-  GameObject& hand = b.Part("RightHand", {f.shoulderX, f.shoulderY - upper - lower, 0}, Shape::Sphere, {0.055f, 0, 0},
-                            {0, -0.04f, 0}, 2.0f, paint.gloves);
-  // Held pointing down and ahead, so the blade carries on from the forearm in a swing.
-  BuildSword(b, hand, {0, -0.05f, 0.0f + 1e-4f}, v.swordLength, paint, false);
-  if (Transform* held = hand.transform().Find("Sword")) held->SetLocalEulerAngles({60.0f, 0, 0});
+  // The hand holds the blade pointing down and ahead, so it carries on from the forearm in a
+  // swing; the blade is the hand body's one collider (a lone convex shape sweeps continuously).
+  const float start = 0.12f;
+  GameObject& hand = b.Part("RightHand", {f.shoulderX, f.shoulderY - upper - lower, 0}, Shape::Box,
+                            {0.05f, 0.09f, v.swordLength}, {0, 0, start + v.swordLength * 0.5f}, 2.0f, nullptr);
+  hand.transform().SetLocalEulerAngles({60.0f, 0, 0});
+  b.Detail(hand.transform(), "Fist", MeshShape::Sphere, Vector3::One() * 0.11f, {}, paint.gloves);
+  GameObject* sword = root.scene().CreateObject("Sword", &hand.transform());
+  b.Detail(sword->transform(), "Blade", MeshShape::Box, {0.05f, 0.09f, v.swordLength},
+           {0, 0, start + v.swordLength * 0.5f}, paint.steel);
+  b.Detail(sword->transform(), "Guard", MeshShape::Box, {0.08f, 0.2f, 0.03f}, {0, 0, start - 0.02f}, paint.hilt);
+  b.Detail(sword->transform(), "Grip", MeshShape::Cylinder, {0.045f, 0.22f, 0.045f}, {0, 0, start - 0.12f},
+           paint.hilt, {90, 0, 0});
   auto* blade = hand.GetComponent<HitObjectNinja>();
   blade->myInfo.hitter = true;
   blade->myInfo.damage = v.opponentBladeDamage;
@@ -441,9 +443,7 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   moves->staggerSeconds = v.staggerSeconds;
 
   BuildOverhead(root, *fighter, t, true);
-  fighter->allCharacterSwords.push_back({SwordType::simpleSword, hand.transform().Find("Sword")
-                                                                     ? &hand.transform().Find("Sword")->gameObject()
-                                                                     : nullptr});
+  fighter->allCharacterSwords.push_back({SwordType::simpleSword, sword});
   fighter->iHaveSword = true;
   fighter->getComponents = true;
   fighter->CollectComponents();
@@ -487,7 +487,7 @@ void NinjaFighter::BuildPlayer(GameObject& root, const FighterDesign& d, const N
   GameObject* sword = root.scene().CreateObject("Sword", &root.transform());
   sword->transform().SetLocalPosition({f.shoulderX, handY + 0.03f, 0});
   sword->transform().SetLocalEulerAngles({-25.0f, 0, 0});
-  BuildSword(b, *sword, {}, v.swordLength, paint, true);
+  BuildSword(b, *sword, v.swordLength, paint);
   auto* swordBody = sword->AddComponent<Rigidbody>();
   swordBody->mass = 1.5f;
   swordBody->angularDrag = 2.0f;
