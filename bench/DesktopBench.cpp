@@ -39,7 +39,9 @@
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/desktop/GlApi.h"
 #include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
 #include "game/ui/UiHandler.h"
+#include "platform/Store.h"
 #include "support/SceneFixture.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +128,8 @@ double Percentile(std::vector<double> v, double p) {
 // The game as the app starts it, in a window; with the bot when it should play.
 class WindowedGame {
  public:
-  explicit WindowedGame(int fights) {
+  // `arena`: the stored arena index to start from; below 0 leaves the fresh store's.
+  explicit WindowedGame(int fights, GameType mode = GameType::ragdoll, int arena = -1) {
     GameManager::startGame = false;  // a class-wide flag: a previous session may have left it set
     RuntimeOptions options;
     options.dataDir = dir_.path();
@@ -135,8 +138,9 @@ class WindowedGame {
     options.echoLog = false;
     options.headless = false;
     runtime_ = std::make_unique<Runtime>(options);
+    if (arena >= 0) Store::Get().SetInt(SharedPref::ENVLevel, arena);
     StartOptions start;
-    start.mode = GameType::ragdoll;
+    start.mode = mode;
     start.autoplay = fights > 0;
     start.fights = fights;
     StartScene::Build(runtime_->scene(), start);
@@ -190,14 +194,14 @@ void BM_DesktopEmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One iteration is the whole measured run: per-frame figures come as counters.
-void BM_DesktopFightFrame(benchmark::State& state) {
+void FightFrames(benchmark::State& state, GameType mode, int arena) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
   constexpr int kUncountedFrames = 120;   // fight frames before allocations count
   for (auto _ : state) {
     state.PauseTiming();
-    WindowedGame game(1000);
+    WindowedGame game(1000, mode, arena);
     if (!game.ok()) {
       state.SkipWithError("the window did not open");
       return;
@@ -250,7 +254,12 @@ void BM_DesktopFightFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType::ragdoll, -1); }
 BENCHMARK(BM_DesktopFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The ninja fight in its arena of three opponents (snow, fog, crates), the puppet on the stick.
+void BM_DesktopNinjaFightFrame(benchmark::State& state) { FightFrames(state, GameType::ninja, 2); }
+BENCHMARK(BM_DesktopNinjaFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_BareWindowFirstFrame(benchmark::State& state) {
   if (SkipWithoutDisplay(state)) return;
