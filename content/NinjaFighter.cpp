@@ -236,13 +236,14 @@ Trunk BuildTrunk(Builder& b, const Frame& f, const Paints& paint, float mass, bo
 // The health bar above the head, the camera's follow point in the chest and the hit sparks.
 void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bool marker) {
   Scene& scene = root.scene();
+  // It follows the chest, which no cut takes off: a head that flies off leaves the bar behind.
   GameObject* overhead = scene.CreateObject("Overhead", &root.transform());
-  overhead->transform().SetPosition(t.head->transform().position());
-  overhead->AddComponent<Balance>()->body = t.head;
+  overhead->transform().SetPosition(t.chest->transform().position());
+  overhead->AddComponent<Balance>()->body = t.chest;
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
   GameObject* bar = scene.CreateObject("HealthBar", &overhead->transform());
-  bar->transform().SetLocalPosition({0, 0.5f, 0});
+  bar->transform().SetLocalPosition({0, 1.0f, 0});
   auto* image = bar->AddComponent<Image>();
   image->type = Image::Type::Filled;
   image->fillMethod = Image::FillMethod::Horizontal;
@@ -266,7 +267,7 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
     screenMarker->sprite = "ArrowDown";
     screenMarker->color = {0.95f, 0.3f, 0.25f, 1.0f};
     screenMarker->size = {44.0f, 44.0f};
-    screenMarker->worldOffset = {0, 0.4f, 0};
+    screenMarker->worldOffset = {0, 1.3f, 0};
     screenMarker->showOnScreen = false;
   }
 
