@@ -470,11 +470,15 @@ void NinjaFighter::BuildPlayer(GameObject& root, const FighterDesign& d, const N
   GameObject& armDown = b.Part("RightLowerArm", {f.shoulderX, f.shoulderY + upper, 0}, Shape::Capsule,
                                {0.045f * f.b, lower, 0}, {0, lower * 0.5f, 0}, 0.02f * mass, paint.skin);
   const float handY = f.shoulderY + upper + lower;
-  GameObject& hand = b.Part("Hand", {f.shoulderX, handY, 0}, Shape::Sphere, {0.06f, 0, 0}, {0, 0.03f, 0}, 5.0f,
-                            paint.gloves);
+  // Centred on its own origin, so turning it leaves the stick's point where it is.
+  GameObject& hand = b.Part("Hand", {f.shoulderX, handY, 0}, Shape::Sphere, {0.06f, 0, 0}, {}, 5.0f, paint.gloves);
   auto* handBody = hand.GetComponent<Rigidbody>();
   handBody->useGravity = false;
-  handBody->constraints = RigidbodyConstraints::FreezeAll;
+  // Held in place, free only to turn in the picture's plane (about world z): the body always
+  // swings back under the hand, as a puppet on a string does, and the sword turns with it.
+  handBody->constraints = RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotationX |
+                          RigidbodyConstraints::FreezeRotationY;
+  handBody->angularDrag = 2.0f;
   fighter->rb = handBody;
 
   // The hanging chain, from the hand down.

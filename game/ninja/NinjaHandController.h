@@ -4,8 +4,8 @@
 // sword is a striking part fixed in that hand.
 //
 // The hand is kinematic while it moved diagonally in the previous step and a plain body
-// otherwise; the template gives it no gravity and frozen axes, so when it stops it stays where
-// the player left it.
+// otherwise; the template gives it no gravity and a frozen position, so when it stops it stays
+// where the player left it.
 #pragma once
 
 #include "game/ninja/NinjaExtension.h"
