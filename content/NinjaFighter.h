@@ -38,7 +38,7 @@ struct NinjaValues {
   float opponentBladeDamage = 10.0f;  // an opponent's blade
   float handSpeed = 6.0f;             // units per second at full stick
   float walkSpeed = 1.1f;
-  float reach = 1.45f;
+  float reach = 1.7f;
   Vector2 waitBetSwing{0.6f, 1.4f};
   float windUpSeconds = 0.45f;
   float strikeSeconds = 0.2f;

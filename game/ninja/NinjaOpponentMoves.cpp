@@ -74,7 +74,13 @@ void NinjaOpponentMoves::FixedUpdate() {
   if (staggerLeft_ > 0.0f) {
     staggerLeft_ -= dt;
     step = staggerDir_ * staggerDistance / staggerSeconds * dt;
-  } else if (std::fabs(dx_) > reach && phase_ == Phase::Guard && !Blocked(towards)) {
+    lunged_ = 0.0f;
+  } else if (phase_ != Phase::Guard) {
+    // The swing's own footwork: in with the wind-up and the strike, out with the recovery.
+    const float next = Mathf::Clamp(lunged_ + lungeSpeed_ * dt, 0.0f, lunge);
+    step = towards * (next - lunged_);
+    lunged_ = next;
+  } else if (std::fabs(dx_) > reach && !Blocked(towards)) {
     step = towards * std::min(walkSpeed * dt, std::fabs(dx_) - reach);
   }
   // Seen side-on the fighters stand in one line, but their sword arms are off their middles:
@@ -101,6 +107,8 @@ Sequence NinjaOpponentMoves::SwordRhythm() {
     NinjaAI* self = fighter_.get();
     if (!GameManager::startGame || !self || self->myHealthInfo.isDead) continue;
     const std::uint32_t id = swingId_;
+    lunged_ = 0.0f;
+    lungeSpeed_ = lunge / (windUpSeconds + strikeSeconds);
     phase_ = Phase::WindUp;
     SetArm(windUpAngle);
     co_await WaitForSeconds{windUpSeconds};
@@ -110,6 +118,7 @@ Sequence NinjaOpponentMoves::SwordRhythm() {
     co_await WaitForSeconds{strikeSeconds};
     if (id != swingId_) continue;
     phase_ = Phase::Recover;
+    lungeSpeed_ = -lunge / recoverSeconds;
     SetArm(guardAngle);
     co_await WaitForSeconds{recoverSeconds};
     if (id != swingId_) continue;

@@ -1,7 +1,8 @@
 // How a ninja opponent fights, authored on its template: it turns to face the player's fighter
-// and walks at it along the picture's plane (world x), stepping its legs; in reach it swings its
-// sword arm on a rhythm of its own (wind-up, strike, back to guard); a hit it takes staggers it
-// back and breaks off its swing for a moment. It keeps a little room from the opponents in
+// and walks at it along the picture's plane (world x), stepping its legs, up to a guard distance
+// just out of the player's blade; from there it swings its sword arm on a rhythm of its own,
+// lunging in with the wind-up and the strike and stepping back as it returns to guard; a hit it
+// takes staggers it back and breaks off its swing for a moment. It keeps a little room from the opponents in
 // front of it, so a group spreads out instead of piling up. A knocked-out opponent stops.
 //
 // It moves only its kinematic stand and the spring targets of its hinges; the body follows.
@@ -20,7 +21,8 @@ class NinjaAI;
 class NinjaOpponentMoves : public Component {
  public:
   float walkSpeed = 1.2f;   // units per second
-  float reach = 1.5f;       // stops closing in this far (along x) from the player's chest
+  float reach = 1.7f;       // stops closing in this far (along x) from the player's chest
+  float lunge = 0.55f;      // how far a swing steps in (and back out)
   float keepApart = 0.9f;   // from another standing opponent between it and the player
   float turnSpeed = 360.0f; // degrees per second
   Vector2 waitBetSwing{0.5f, 1.3f};
@@ -59,6 +61,8 @@ class NinjaOpponentMoves : public Component {
   float staggerDir_ = 0.0f;
   float stepPhase_ = 0.0f;
   float dx_ = 1e9f;  // player's chest minus this root, along x, at the last step
+  float lungeSpeed_ = 0.0f;  // units per second toward the player (negative: back out)
+  float lunged_ = 0.0f;      // how far the current swing has stepped in
   bool wasReacting_ = false;
   std::uint32_t swingId_ = 0;  // a stagger ends the swing in progress
 };
