@@ -448,6 +448,13 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   fighter->iHaveSword = true;
   fighter->getComponents = true;
   fighter->CollectComponents();
+  // The sword arm is left off the list of what a cut may take: a cut takes the free arm, the legs
+  // or the head, so an opponent stays a threat until it is knocked out (which lets go of every
+  // joint, these too).
+  std::erase_if(fighter->joints, [&](const Ref<Joint>& j) {
+    const GameObject* part = j ? &j->gameObject() : nullptr;
+    return part == &armUp || part == &armDown || part == &hand;
+  });
   SetLayerDeep(root.transform(), kEnemyLayer);
 }
 

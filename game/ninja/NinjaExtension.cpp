@@ -95,8 +95,9 @@ void NinjaExtension::KnockOut(const NingaObjInfo& info) {
     if (auto* collider = part.GetComponent<Collider>()) collider->isTrigger = false;
   }
   joints.clear();
-  // Whatever else still holds the body up (an opponent's trunk on its stand) lets go as well.
-  for (ConfigurableJoint* hold : gameObject().GetComponentsInChildren<ConfigurableJoint>(true)) Destroy(hold);
+  // Whatever else still holds the body together (an opponent's trunk on its stand, its sword arm)
+  // lets go as well.
+  for (Joint* hold : gameObject().GetComponentsInChildren<Joint>(true)) Destroy(hold);
 
   if (GameManager* gm = GameManager::Instance(); gm && gm->general.deadCharacterMat)
     for (const Ref<MeshRenderer>& renderer : meshRenderers)
