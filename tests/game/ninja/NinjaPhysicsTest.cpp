@@ -94,6 +94,15 @@ TEST_F(NinjaPhysicsTest, ACrateTouchedByAnyNinjaPartFallsApartAndItsPiecesShrink
   }
 }
 
+TEST_F(NinjaPhysicsTest, AnOpponentWalkingIntoACrateOnTheFightLineBreaksIt) {
+  BuildLevel(0);
+  Transform* arena = gm->NinjaEnvironments[0].env.get() ? &gm->NinjaEnvironments[0].env->transform() : nullptr;
+  ASSERT_NE(arena, nullptr);
+  auto* crate = NinjaArenaBuilder::BuildCrate(*arena, CrateDefinition{{0.0f, 0, 0.25f}}).GetComponent<CrateDestroy>();
+  GameManager::startGame = true;
+  EXPECT_TRUE(StepUntil([&] { return crate->broken(); }, 60 * 10)) << "the opponent walks through x = 0";
+}
+
 TEST_F(NinjaPhysicsTest, OpponentsCloseInAndCutDownAPlayerWhoDoesNothing) {
   BuildLevel(1);
   GameManager::startGame = true;
