@@ -30,8 +30,20 @@ namespace rb {
 class Rigidbody;
 class Collider;
 class Joint;
-struct PhysicsBody;   // engine-side record of one simulated body
-struct PhysicsJoint;  // engine-side record of one constraint and its drive
+
+// A handle to the physics world's record behind a component: the index of a slot in the world's
+// table and the slot's generation when the record was made. Once the record is gone the slot's
+// generation moves on and the handle reads as absent, so a component never holds a pointer into
+// the world. Generation 0 is the empty handle.
+template <class Tag>
+struct PhysicsId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  explicit operator bool() const { return generation != 0; }
+  bool operator==(const PhysicsId&) const = default;
+};
+using PhysicsBodyId = PhysicsId<struct PhysicsBodyTag>;    // one simulated body
+using PhysicsJointId = PhysicsId<struct PhysicsJointTag>;  // one constraint and its drive
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
@@ -100,7 +112,7 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
-  PhysicsBody* body_ = nullptr;
+  PhysicsBodyId body_;
   Vector3 pendingVelocity_{}, pendingAngularVelocity_{};
   bool hasPendingVelocity_ = false;
 };
@@ -134,7 +146,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   Shape shape_;
-  PhysicsBody* body_ = nullptr;
+  PhysicsBodyId body_;  // the body it is a shape of
   int childIndex_ = 0;
   bool registered_ = false;
 };
@@ -217,7 +229,7 @@ class Joint : public Component {
  private:
   friend class PhysicsWorld;
   Kind kind_;
-  PhysicsJoint* joint_ = nullptr;
+  PhysicsJointId joint_;
 };
 
 // One rotation axis. Angles are measured about `axis` by the right-hand rule of

@@ -270,7 +270,8 @@ class Mask final : public UiBehaviour {
 // stick, whose axes are the pointer's offset from the centre over the base's radius, each in
 // [-1, 1] and together no longer than 1; releasing returns them to 0. While no pointer holds it,
 // the arrow keys, WASD and the gamepad's left stick drive it (unless keyboardFallback is off
-// or a text field is being typed into).
+// or a text field is being typed into). While enabled it is listed with the UI system of its
+// scene, which steers it from the devices.
 class Joystick final : public UiBehaviour {
  public:
   enum class AxisOptions { Both, Horizontal, Vertical };
@@ -292,15 +293,10 @@ class Joystick final : public UiBehaviour {
   void Release();
   void SetFromDevices(Vector2 value);
 
-  // Every joystick that is enabled on an active object, in the order they came up, so the
-  // devices can steer them each frame without a walk of the scene.
-  static const std::vector<Joystick*>& Enabled() { return enabled_; }
-
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  static inline std::vector<Joystick*> enabled_;
   void SetInput(Vector2 value);
   Vector2 input_{};
   bool dragging_ = false;

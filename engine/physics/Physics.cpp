@@ -1,5 +1,5 @@
-// The physics components' own methods: they read and push their Bullet body through the record
-// the world keeps for them, and register with the world of their scene while enabled.
+// The physics components' own methods: they read and push their Bullet body through the handle
+// of the record the world keeps for them, and register with the world of their scene while enabled.
 #include <array>
 #include <cstdint>
 
@@ -32,32 +32,38 @@ void Rigidbody::OnDisable() {
   if (PhysicsWorld* w = WorldOf(*this)) w->Unregister(this);
 }
 
-Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->rigid()->getLinearVelocity()) : pendingVelocity_; }
+Vector3 Rigidbody::velocity() const {
+  const PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  return body ? FromBt(body->rigid()->getLinearVelocity()) : pendingVelocity_;
+}
 
 void Rigidbody::SetVelocity(Vector3 v) {
-  if (!body_) {
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (!body) {
     pendingVelocity_ = v;
     hasPendingVelocity_ = true;
     return;
   }
   if (isKinematic) return;
-  body_->rigid()->setLinearVelocity(ToBt(v));
-  body_->rigid()->activate(true);
+  body->rigid()->setLinearVelocity(ToBt(v));
+  body->rigid()->activate(true);
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  return body_ ? FromBt(body_->rigid()->getAngularVelocity()) : pendingAngularVelocity_;
+  const PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  return body ? FromBt(body->rigid()->getAngularVelocity()) : pendingAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
-  if (!body_) {
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (!body) {
     pendingAngularVelocity_ = w;
     hasPendingVelocity_ = true;
     return;
   }
   if (isKinematic) return;
-  body_->rigid()->setAngularVelocity(ToBt(w));
-  body_->rigid()->activate(true);
+  body->rigid()->setAngularVelocity(ToBt(w));
+  body->rigid()->activate(true);
 }
 
 Vector3 Rigidbody::position() const { return transform().position(); }
@@ -66,9 +72,10 @@ Quaternion Rigidbody::rotation() const { return transform().rotation(); }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
   const Transform& t = transform();
-  if (!body_) return t.position();
+  const PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (!body) return t.position();
   // From the Transform, which may have moved since the last step.
-  return FromBt((ToBt(t.position(), t.rotation()) * body_->comFrame).getOrigin());
+  return FromBt((ToBt(t.position(), t.rotation()) * body->comFrame).getOrigin());
 }
 
 void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
@@ -76,9 +83,11 @@ void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
 void Rigidbody::MoveRotation(Quaternion q) { transform().SetRotation(q); }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-  if (!body_ || isKinematic) return;
+  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
   if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  btRigidBody* b = body_->rigid();
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
+  if (!body) return;
+  btRigidBody* b = body->rigid();
   b->activate(true);
   const btVector3 f = ToBt(force);
   switch (mode) {
@@ -100,9 +109,11 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(transform().rotation() * force, mode); }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-  if (!body_ || isKinematic) return;
+  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
   if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  btRigidBody* b = body_->rigid();
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
+  if (!body) return;
+  btRigidBody* b = body->rigid();
   b->activate(true);
   const btVector3 t = ToBt(torque);
   switch (mode) {
@@ -123,9 +134,11 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
-  if (!body_ || isKinematic) return;
+  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
   if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  btRigidBody* b = body_->rigid();
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
+  if (!body) return;
+  btRigidBody* b = body->rigid();
   b->activate(true);
   const btVector3 rel = ToBt(worldPoint - worldCenterOfMass());
   const btVector3 f = ToBt(force);
@@ -147,19 +160,25 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
 }
 
 Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
-  if (!body_) return pendingVelocity_;
-  return FromBt(body_->rigid()->getVelocityInLocalPoint(ToBt(worldPoint - worldCenterOfMass())));
+  const PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (!body) return pendingVelocity_;
+  return FromBt(body->rigid()->getVelocityInLocalPoint(ToBt(worldPoint - worldCenterOfMass())));
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && body_->rigid()->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+  const PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  return body && body->rigid()->getActivationState() == ISLAND_SLEEPING;
+}
 
 void Rigidbody::WakeUp() {
-  if (body_ && !isKinematic) body_->rigid()->activate(true);
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (body && !isKinematic) body->rigid()->activate(true);
 }
 
 void Rigidbody::Sleep() {
-  if (!body_ || isKinematic) return;
-  btRigidBody* b = body_->rigid();
+  PhysicsBody* body = PhysicsWorld::RecordOf(*this);
+  if (!body || isKinematic) return;
+  btRigidBody* b = body->rigid();
   b->setLinearVelocity(btVector3(0, 0, 0));
   b->setAngularVelocity(btVector3(0, 0, 0));
   b->setActivationState(ISLAND_SLEEPING);

@@ -1,8 +1,9 @@
 // Engine-side records behind the physics components: one PhysicsBody per simulated Bullet object
 // and one PhysicsJoint per constraint. Engine-only (includes Bullet).
 //
-// Ownership: PhysicsWorld owns every record. A Rigidbody owns nothing here; it points at its
-// record (Rigidbody::body_) while it is registered. Static and trigger records belong to the one
+// Ownership: PhysicsWorld owns every record. A Rigidbody owns nothing here; it holds the handle
+// of its record (Rigidbody::body_) while it is registered, and a record frees its handle's slot
+// when it is destroyed. Static and trigger records belong to the one
 // collider they carry; a rigid record carries every solid collider that moves with its body.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/HandleTable.h"
 #include "platform/Physics.h"
 
 namespace rb {
@@ -41,6 +43,14 @@ struct ColliderShapeKey {
 
 struct PhysicsBody {
   enum class Kind { Rigid, Static, Trigger };
+  PhysicsBody() = default;
+  PhysicsBody(const PhysicsBody&) = delete;
+  PhysicsBody& operator=(const PhysicsBody&) = delete;
+  ~PhysicsBody() {
+    if (ids) ids->Remove(id);
+  }
+  PhysicsBodyId id;  // what the components hold
+  HandleTable<PhysicsBody, PhysicsBodyId>* ids = nullptr;
   Kind kind = Kind::Static;
   GameObject* object = nullptr;           // the object whose Transform the body follows
   Rigidbody* rigidbody = nullptr;         // Rigid: its component; Trigger: the body it moves with, if any
@@ -99,6 +109,14 @@ struct PhysicsBody {
 std::uint64_t LayerMatrixGeneration();
 
 struct PhysicsJoint {
+  PhysicsJoint() = default;
+  PhysicsJoint(const PhysicsJoint&) = delete;
+  PhysicsJoint& operator=(const PhysicsJoint&) = delete;
+  ~PhysicsJoint() {
+    if (ids) ids->Remove(id);
+  }
+  PhysicsJointId id;  // what the joint component holds
+  HandleTable<PhysicsJoint, PhysicsJointId>* ids = nullptr;
   Joint* joint = nullptr;
   Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
   std::uint64_t ownHierarchy = ~std::uint64_t{0};

@@ -10,7 +10,8 @@
 // back, contact notifications). Components find the world through their scene (Find).
 //
 // Ownership: the world owns every Bullet object and the engine records behind the components
-// (PhysicsBody.h); components point at their record only while registered. Nothing here calls
+// (PhysicsBody.h); components hold a handle (PhysicsId) to their record, which reads as absent
+// once the record is gone. Nothing here calls
 // game code while Bullet steps: contacts are collected after the step and delivered in a stable
 // order (by instance ids), so a seeded run repeats exactly.
 #pragma once
@@ -24,6 +25,7 @@
 namespace rb {
 
 class FrameLoop;
+struct PhysicsBody;
 
 class PhysicsWorld {
  public:
@@ -65,16 +67,21 @@ class PhysicsWorld {
   void IgnoreCollision(Collider* a, Collider* b, bool ignore);
   bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask);
   float HingeAngle(const HingeJoint& joint) const;
+  // The record behind a body's handle, through the world of its scene; null once it is gone.
+  static PhysicsBody* RecordOf(const Rigidbody& body);
 
  private:
   struct Impl;
   // The components' engine fields, for Impl (friendship does not reach nested classes' helpers).
-  static PhysicsBody*& BodyOf(Rigidbody& r) { return r.body_; }
-  static PhysicsBody*& BodyOf(Collider& c) { return c.body_; }
+  static PhysicsBodyId BodyIdOf(const Rigidbody& r) { return r.body_; }
+  static PhysicsBodyId BodyIdOf(const Collider& c) { return c.body_; }
+  static void SetBodyId(Rigidbody& r, PhysicsBodyId id) { r.body_ = id; }
+  static void SetBodyId(Collider& c, PhysicsBodyId id) { c.body_ = id; }
   static int& ChildIndexOf(Collider& c) { return c.childIndex_; }
   static bool& RegisteredOf(Collider& c) { return c.registered_; }
-  static PhysicsJoint*& JointOf(Joint& j) { return j.joint_; }
-  static void ApplyPendingVelocity(Rigidbody& r);
+  static PhysicsJointId JointIdOf(const Joint& j) { return j.joint_; }
+  static void SetJointId(Joint& j, PhysicsJointId id) { j.joint_ = id; }
+  void ApplyPendingVelocity(Rigidbody& r);
   std::unique_ptr<Impl> impl_;
 };
 

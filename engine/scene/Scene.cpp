@@ -284,12 +284,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
       for (std::size_t i = 0; i < components_.size(); ++i) scene_->Awaken(components_[i].get());
   } else {
     for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
-      impl.scheduler.StopAll(c);
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
-      }
+      // Delayed calls run on the clock, not on the object: an inactive one keeps them.
+      scene_->Retire(components_[i].get(), false);
     }
   }
   // Children may be re-ordered by the hooks above; walk a copy.
@@ -434,13 +430,7 @@ void Scene::DestroyNow(GameObject* g) {
   for (GameObject* x : all) x->destroyQueued_ = true;
   for (GameObject* x : all) {
     for (std::size_t i = 0; i < x->components_.size(); ++i) {
-      Component* c = x->components_[i].get();
-      impl_->scheduler.StopAll(c);
-      impl_->invoker.Cancel(c);
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
-      }
+      Retire(x->components_[i].get(), true);
     }
   }
   for (GameObject* x : all)
@@ -474,15 +464,19 @@ void Scene::DestroyNow(GameObject* g) {
   ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
 }
 
-void Scene::DestroyComponentNow(Component* c) {
-  if (!c->alive()) return;
-  ++impl_->hierarchyVersion;
+void Scene::Retire(Component* c, bool cancelDelayedCalls) {
   impl_->scheduler.StopAll(c);
-  impl_->invoker.Cancel(c);
+  if (cancelDelayedCalls) impl_->invoker.Cancel(c);
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     c->OnDisable();
   }
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+  if (!c->alive()) return;
+  ++impl_->hierarchyVersion;
+  Retire(c, true);
   if (c->awoken_) c->OnDestroy();
   impl_->scheduler.StopAll(c);
   c->MarkDead();

@@ -2,6 +2,7 @@
 // and the joystick.
 #include <cmath>
 
+#include "engine/ui/UiSystem.h"
 #include "platform/Ui.h"
 
 namespace rb {
@@ -165,10 +166,12 @@ void Joystick::SetFromDevices(Vector2 value) {
   if (!dragging_) SetInput(value);
 }
 
-void Joystick::OnEnable() { enabled_.push_back(this); }
+void Joystick::OnEnable() {
+  if (UiSystem* ui = UiSystem::Find(gameObject().scene())) ui->AddJoystick(*this);
+}
 
 void Joystick::OnDisable() {
-  std::erase(enabled_, this);
+  if (UiSystem* ui = UiSystem::Find(gameObject().scene())) ui->RemoveJoystick(*this);
   Release();
 }
 

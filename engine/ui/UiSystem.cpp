@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/FrameLoop.h"
+#include "engine/scene/SceneImpl.h"
 #include "engine/ui/UiWalk.h"
 
 namespace rb {
@@ -11,6 +12,11 @@ namespace rb {
 namespace {
 
 Ref<GameObject> selected;
+
+std::vector<std::pair<const Scene*, UiSystem*>>& Registry() {
+  static std::vector<std::pair<const Scene*, UiSystem*>> systems;
+  return systems;
+}
 
 struct PressTarget {
   GameObject* object = nullptr;
@@ -105,12 +111,34 @@ UiSystem::UiSystem() { input_.Install(); }
 UiSystem::~UiSystem() {
   *alive_ = false;
   selected.Reset();
+  std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
 }
 
 void UiSystem::Attach(FrameLoop& loop) {
   loop.AddHook(FrameLoop::Phase::Input, [this, alive = alive_] {
     if (*alive) Frame();
   });
+  scene_ = &loop.scene();
+  Registry().push_back({scene_, this});
+  // Joysticks enabled before the system existed are listed now.
+  for (Component* c : loop.scene().impl().components)
+    if (auto* j = dynamic_cast<Joystick*>(c); j && j->alive() && j->isActiveAndEnabled()) AddJoystick(*j);
+}
+
+UiSystem* UiSystem::Find(const Scene& scene) {
+  for (auto& [s, ui] : Registry())
+    if (s == &scene) return ui;
+  return nullptr;
+}
+
+void UiSystem::AddJoystick(Joystick& joystick) {
+  for (const Ref<Joystick>& j : joysticks_)
+    if (j.get() == &joystick) return;
+  joysticks_.emplace_back(&joystick);
+}
+
+void UiSystem::RemoveJoystick(Joystick& joystick) {
+  std::erase_if(joysticks_, [&](const Ref<Joystick>& j) { return !j || j.get() == &joystick; });
 }
 
 void UiSystem::Frame() {
@@ -237,8 +265,8 @@ void UiSystem::DriveJoysticks() {
                               Input::GetGamepadButton(GamepadButton::DpadDown));
   }
   v = {Mathf::Clamp(v.x, -1.0f, 1.0f), Mathf::Clamp(v.y, -1.0f, 1.0f)};
-  for (Joystick* j : Joystick::Enabled())
-    if (j->keyboardFallback) j->SetFromDevices(v);
+  for (const Ref<Joystick>& ref : joysticks_)
+    if (Joystick* j = ref.get(); j && j->keyboardFallback) j->SetFromDevices(v);
 }
 
 void UiSystem::Typing() {

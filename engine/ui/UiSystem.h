@@ -9,7 +9,8 @@
 // its own: the mouse's left button and each touch.
 //
 // The runtime makes one UiSystem (which installs its InputState, so Input:: reads it), calls
-// Attach(loop) once, and feeds input() from the window's events (desktop) or a script (headless,
+// Attach(loop) once (which lists the joysticks already enabled in the loop's scene), and feeds
+// input() from the window's events (desktop) or a script (headless,
 // tests). Ownership: the runtime owns the UiSystem; the hook it adds to the loop does nothing
 // once the UiSystem is gone.
 #pragma once
@@ -41,6 +42,13 @@ class UiSystem {
   // The UI events of the current snapshot alone.
   void ProcessEvents();
 
+  // The UI system attached to this scene's loop, or null.
+  static UiSystem* Find(const Scene& scene);
+  // The joysticks enabled on active objects of the scene, in the order they came up, so the
+  // devices steer them each frame without a walk of the scene. Joystick calls these.
+  void AddJoystick(Joystick& joystick);
+  void RemoveJoystick(Joystick& joystick);
+
  private:
   struct Pointer {
     Ref<GameObject> target;
@@ -58,6 +66,8 @@ class UiSystem {
   std::map<int, Pointer> pointers_;
   // Kept between frames, so that a frame's touches and joysticks allocate nothing.
   std::vector<int> fingers_, lost_;
+  std::vector<Ref<Joystick>> joysticks_;
+  const Scene* scene_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

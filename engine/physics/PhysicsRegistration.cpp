@@ -1,0 +1,139 @@
+// Components joining and leaving the world, and their records entering and leaving Bullet's.
+#include <cassert>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace rb {
+
+void PhysicsWorld::Impl::AddToWorld(PhysicsBody& r) {
+  if (r.inWorld) return;
+  const int group = btBroadphaseProxy::DefaultFilter, mask = btBroadphaseProxy::AllFilter;
+  if (btRigidBody* body = r.rigid()) {
+    world.addRigidBody(body, group, mask);
+    // Bullet puts zero-mass bodies to sleep on entry; moving ones must stay awake.
+    if (r.kind == PhysicsBody::Kind::Rigid && r.rigidbody->isKinematic)
+      body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    world.addCollisionObject(r.co.get(), group, mask);
+  }
+  r.inWorld = true;
+  r.readd = false;
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(PhysicsBody& r) {
+  if (!r.inWorld) return;
+  if (btRigidBody* body = r.rigid())
+    world.removeRigidBody(body);
+  else
+    world.removeCollisionObject(r.co.get());
+  r.inWorld = false;
+}
+
+void PhysicsWorld::Impl::Readd(PhysicsBody& r) {
+  RemoveFromWorld(r);
+  AddToWorld(r);
+}
+
+std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {
+  auto r = std::make_unique<PhysicsBody>();
+  r->kind = kind;
+  r->object = object;
+  r->shape = std::make_unique<btCompoundShape>(false);
+  if (kind == PhysicsBody::Kind::Trigger) {
+    r->co = std::make_unique<btCollisionObject>();
+    r->co->setCollisionShape(r->shape.get());
+  } else {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, r->shape.get(), btVector3(0, 0, 0));
+    r->co = std::make_unique<btRigidBody>(info);
+  }
+  r->co->setUserPointer(r.get());
+  r->ids = &bodyIds;
+  r->id = bodyIds.Add(r.get());
+  return r;
+}
+
+void PhysicsWorld::Impl::Register(Rigidbody* rbc) {
+  if (BodyOf(*rbc)) return;
+  auto r = MakeRecord(PhysicsBody::Kind::Rigid, &rbc->gameObject());
+  r->rigidbody = rbc;
+  SetBody(*rbc, r.get());
+  rigids.push_back(std::move(r));
+  owner->ApplyPendingVelocity(*rbc);
+  ++rigidRegistrations;
+  structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(Rigidbody* rbc) {
+  PhysicsBody* r = BodyOf(*rbc);
+  if (!r) return;
+  for (auto& j : joints)
+    if (j->bodyA == r || j->bodyB == r) DestroyConstraint(*j);
+  for (auto& e : colliders) {
+    if (e.home == r) {
+      e.home = nullptr;
+      SetBody(*e.collider, nullptr);
+    }
+    if (e.own && e.own->rigidbody == rbc) {
+      e.own->rigidbody = nullptr;
+      e.own->dirty = true;
+    }
+  }
+  RemoveFromWorld(*r);
+  SetBody(*rbc, nullptr);
+  ++rigidRegistrations;
+  rigids.erase(std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; }));
+  structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Register(Collider* c) {
+  if (RegisteredOf(*c)) return;
+  RegisteredOf(*c) = true;
+  colliders.push_back({c, nullptr, nullptr});
+  structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(Collider* c) {
+  if (!RegisteredOf(*c)) return;
+  auto it = std::find_if(colliders.begin(), colliders.end(), [c](const ColliderEntry& e) { return e.collider == c; });
+  assert(it != colliders.end());
+  Detach(*it);
+  if (it->own) RemoveFromWorld(*it->own);
+  colliders.erase(it);
+  RegisteredOf(*c) = false;
+  // Ignored pairs do not outlive the collider, as in the engines players know.
+  for (auto p = ignoredPairs.begin(); p != ignoredPairs.end();)
+    p = (p->first == c->instanceId() || p->second == c->instanceId()) ? ignoredPairs.erase(p) : std::next(p);
+  structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Register(Joint* j) {
+  if (JointOf(*j)) return;
+  auto r = std::make_unique<PhysicsJoint>();
+  r->joint = j;
+  r->ids = &jointIds;
+  r->id = jointIds.Add(r.get());
+  SetJoint(*j, r.get());
+  joints.push_back(std::move(r));
+  structureDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(Joint* j) {
+  PhysicsJoint* r = JointOf(*j);
+  if (!r) return;
+  DestroyConstraint(*r);
+  SetJoint(*j, nullptr);
+  joints.erase(std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; }));
+}
+
+// Takes the collider out of the body it is part of; the body is rebuilt before it is used.
+void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
+  if (e.home) {
+    for (auto& slot : e.home->colliders)
+      if (slot == e.collider) slot = nullptr;
+    e.home->dirty = true;
+  }
+  e.home = nullptr;
+  SetBody(*e.collider, nullptr);
+}
+
+}  // namespace rb

@@ -1,0 +1,217 @@
+// The inside of PhysicsWorld, shared by the files that implement it. Engine-private: only
+// engine/physics includes it. One Impl holds the Bullet world and our records; its work is split
+// by subject:
+//   PhysicsWorld.cpp         the public face, attaching to a loop, lifetime
+//   PhysicsRegistration.cpp  components joining and leaving, world membership of records
+//   PhysicsStructure.cpp     which body each collider belongs to, shapes, masses, flags, poses
+//   PhysicsJoints.cpp        constraints built from joints, their limits and angular drives
+//   PhysicsStep.cpp          one fixed step and the write back of moved bodies
+//   PhysicsContacts.cpp      pair filtering and the contacts that began, told to components
+//   PhysicsQueries.cpp       ray casts
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/SceneImpl.h"
+
+namespace rb {
+
+inline constexpr int kMaxSolverIterations = 1000;
+
+// Bullet's world, able to tell the predictive contacts it makes for continuous bodies (points
+// ahead of a fast body, solved so it stops at the surface) from touches.
+class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  bool IsPredictive(const btPersistentManifold* m) const {
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+      if (m_predictiveManifolds[i] == m) return true;
+    return false;
+  }
+  // As Bullet's own, except that the list of last step's predictive manifolds is emptied with
+  // resize(0): Bullet's clear() frees it, so every step with a fast body allocated it anew.
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+    m_predictiveManifolds.resize(0);
+    if (m_nonStaticRigidBodies.size() > 0)
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep);
+  }
+};
+
+struct PhysicsWorld::Impl final : btOverlapFilterCallback {
+  struct ColliderEntry {
+    Collider* collider = nullptr;
+    PhysicsBody* home = nullptr;
+    std::unique_ptr<PhysicsBody> own;  // its static or trigger body
+    // The body found above the collider, and the versions it was found at (see HostOf).
+    Rigidbody* host = nullptr;
+    std::uint64_t hostHierarchy = ~std::uint64_t{0}, hostRegistrations = 0;
+  };
+  struct Touch {
+    Collider* lo = nullptr;  // the party with the lower instance id
+    Collider* hi = nullptr;
+    PhysicsBody* rlo = nullptr;
+    PhysicsBody* rhi = nullptr;
+    float minDistance = 1e30f;
+    std::array<ContactPoint, 4> points{};  // as lo sees them
+    int count = 0;
+    Vector3 impulseOnLo;
+  };
+  using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  PhysicsWorld* owner = nullptr;
+  FrameLoop* loop = nullptr;
+  // The slots behind the components' handles; declared before the records, which free their
+  // slots as they go.
+  HandleTable<PhysicsBody, PhysicsBodyId> bodyIds;
+  HandleTable<PhysicsJoint, PhysicsJointId> jointIds;
+  std::vector<std::unique_ptr<PhysicsBody>> rigids;   // registration order
+  std::vector<ColliderEntry> colliders;               // registration order
+  std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
+  std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
+  std::uint64_t rigidRegistrations = 0;               // bumped as bodies come and go
+  std::vector<PairKey> touching;                      // sorted
+
+  // Scratch of the step, kept so a warm step allocates nothing.
+  struct Ordered {
+    int depth;
+    int seq;  // collection order, so equal depths keep it
+    PhysicsBody* r;
+    bool operator<(const Ordered& o) const { return depth != o.depth ? depth < o.depth : seq < o.seq; }
+  };
+  std::vector<Ordered> poseOrder, writeOrder;
+  std::vector<Touch> found;                         // this step's touches, in first-seen order
+  std::vector<std::pair<PairKey, int>> foundIndex;  // sorted by key: index into found
+  std::vector<PairKey> nowTouching;
+  std::vector<int> began;  // indices into found
+  // One side of a pair that began to touch, as its components are told.
+  struct Party {
+    Ref<Collider> self;
+    Ref<Collider> other;
+    std::array<Ref<GameObject>, 2> receivers;  // the collider's object, then its body's if another
+    int receiverCount = 0;
+    Collision collision;
+    bool trigger = false;
+  };
+  std::vector<Party> parties;
+  std::vector<Ref<Component>> targets;
+  bool structureDirty = true;
+  std::uint64_t layerGeneration = ~std::uint64_t{0};
+  Vector3 gravity{0, 0, 0};
+  bool gravitySet = false;
+
+  explicit Impl(PhysicsWorld* w) : owner(w) {
+    world.getPairCache()->setOverlapFilterCallback(this);
+    world.setGravity(btVector3(0, 0, 0));
+  }
+
+  ~Impl() override;
+
+  static PhysicsBody* RecordOf(const btCollisionObject* co) {
+    return co ? static_cast<PhysicsBody*>(co->getUserPointer()) : nullptr;
+  }
+
+  PhysicsBody* BodyOf(const Rigidbody& r) const { return bodyIds.Get(BodyIdOf(r)); }
+  PhysicsBody* BodyOf(const Collider& c) const { return bodyIds.Get(BodyIdOf(c)); }
+  PhysicsJoint* JointOf(const Joint& j) const { return jointIds.Get(JointIdOf(j)); }
+  static void SetBody(Rigidbody& r, const PhysicsBody* b) { SetBodyId(r, b ? b->id : PhysicsBodyId{}); }
+  static void SetBody(Collider& c, const PhysicsBody* b) { SetBodyId(c, b ? b->id : PhysicsBodyId{}); }
+  static void SetJoint(Joint& j, const PhysicsJoint* pj) { SetJointId(j, pj ? pj->id : PhysicsJointId{}); }
+
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  static PairKey Key(const Collider* a, const Collider* b) {
+    std::uint64_t x = a->instanceId(), y = b->instanceId();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // World membership (PhysicsRegistration.cpp)
+
+  void AddToWorld(PhysicsBody& r);
+  void RemoveFromWorld(PhysicsBody& r);
+  void Readd(PhysicsBody& r);
+  std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
+
+  // ------------------------------------------------------------------------------------------
+  // Registration (PhysicsRegistration.cpp)
+
+  void Register(Rigidbody* rbc);
+  void Unregister(Rigidbody* rbc);
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Joint* j);
+  void Unregister(Joint* j);
+  void Detach(ColliderEntry& e);
+
+  // ------------------------------------------------------------------------------------------
+  // Structure: which body each collider belongs to, shapes, masses, flags and poses
+  // (PhysicsStructure.cpp)
+
+  Rigidbody* AttachedRegistered(const Collider& c) const;
+
+  // The scene's hierarchy version, or nothing before the world is attached to a scene.
+  const std::uint64_t* HierarchyVersion() const { return loop ? &loop->scene().impl().hierarchyVersion : nullptr; }
+
+  Rigidbody* HostOf(ColliderEntry& e);
+  Rigidbody* OwnBodyOf(PhysicsJoint& pj);
+  static ColliderShapeKey KeyOf(Collider& c, const GameObject& host);
+  PhysicsBody& EnsureOwn(ColliderEntry& e, PhysicsBody::Kind kind);
+  void Home();
+  void Rebuild(PhysicsBody& r);
+  void ApplyCcd(PhysicsBody& r);
+  void ApplyBodySettings(PhysicsBody& r);
+  void SyncStructure();
+  PhysicsBody* CarrierOf(const PhysicsBody& r) const;
+  void SyncPoses();
+
+  // ------------------------------------------------------------------------------------------
+  // Joints (PhysicsJoints.cpp)
+
+  void DestroyConstraint(PhysicsJoint& j);
+  void Capture(PhysicsJoint& pj, Rigidbody& own, Rigidbody* connected);
+  void ApplyFrames(PhysicsJoint& j);
+  static void SetAngular(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float lowDeg,
+                         float highDeg);
+  static void SetLinear(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float limit);
+  void ConfigureLimits(PhysicsJoint& pj);
+  void SyncJoints();
+
+  float jointErpValue() const { return std::clamp(owner->jointErp, 0.05f, 1.0f); }
+
+  static void Drive(btGeneric6DofSpring2Constraint& c, int i, float target, float spring, float damper, float maxForce,
+                    float dt, const btVector3& wA, const btVector3& wB, bool& wake);
+  void UpdateDrives(float dt);
+
+  // ------------------------------------------------------------------------------------------
+  // The step (PhysicsStep.cpp) and its contacts (PhysicsContacts.cpp, with the pair filter above)
+
+  void Step(float dt);
+  void WriteBack();
+  static Collider* ColliderAt(const PhysicsBody* r, int index);
+  Touch& FoundTouch(const PairKey& key);
+  void NotifyContacts();
+
+  // ------------------------------------------------------------------------------------------
+  // Queries (PhysicsQueries.cpp)
+
+  struct RayCallback;
+  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask);
+};
+
+}  // namespace rb
