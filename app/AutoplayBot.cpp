@@ -259,8 +259,8 @@ void AutoplayBot::SteerNinja() {
   }
   // Lunging, the hand goes low in front of the chest so the blade, pointing ahead and up, cuts
   // through it; backing off, it rises out of reach.
-  const Vector3 aim = steer_ == Steer::Close ? Vector3{c.x - side * 0.85f, c.y - 0.15f, 0}
-                                             : Vector3{c.x - side * 2.9f, c.y + 0.9f, 0};
+  const Vector3 aim =
+      steer_ == Steer::Close ? Vector3{c.x - side * 0.85f, c.y - 0.15f, 0} : Vector3{c.x - side * 2.9f, c.y + 0.9f, 0};
   Vector2 d{aim.x - h.x, aim.y - h.y};
   const float distance = d.Magnitude();
   if (distance < 0.05f) {

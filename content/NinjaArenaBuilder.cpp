@@ -121,9 +121,12 @@ GameObject& NinjaArenaBuilder::BuildCrate(Transform& parent, const CrateDefiniti
     Vector3 at, size;
   };
   const Plank planks[] = {
-      {{0, s.y * 0.5f - t * 0.5f, 0}, {s.x, t, s.z}},   {{0, -s.y * 0.5f + t * 0.5f, 0}, {s.x, t, s.z}},
-      {{s.x * 0.5f - t * 0.5f, 0, 0}, {t, s.y - 2 * t, s.z}}, {{-s.x * 0.5f + t * 0.5f, 0, 0}, {t, s.y - 2 * t, s.z}},
-      {{0, 0, s.z * 0.5f - t * 0.5f}, {s.x - 2 * t, s.y - 2 * t, t}}, {{0, 0, -s.z * 0.5f + t * 0.5f}, {s.x - 2 * t, s.y - 2 * t, t}},
+      {{0, s.y * 0.5f - t * 0.5f, 0}, {s.x, t, s.z}},
+      {{0, -s.y * 0.5f + t * 0.5f, 0}, {s.x, t, s.z}},
+      {{s.x * 0.5f - t * 0.5f, 0, 0}, {t, s.y - 2 * t, s.z}},
+      {{-s.x * 0.5f + t * 0.5f, 0, 0}, {t, s.y - 2 * t, s.z}},
+      {{0, 0, s.z * 0.5f - t * 0.5f}, {s.x - 2 * t, s.y - 2 * t, t}},
+      {{0, 0, -s.z * 0.5f + t * 0.5f}, {s.x - 2 * t, s.y - 2 * t, t}},
   };
   for (const Plank& p : planks) {
     GameObject* piece = scene.CreateObject("Plank", &crate->transform());

@@ -88,7 +88,8 @@ class Builder {
         sphere->radius = dims.x;
         c = sphere;
         if (paint)
-          fighter_.meshRenderers.emplace_back(AddMesh(g, MeshShape::Sphere, Vector3::One() * (2 * dims.x), center, paint));
+          fighter_.meshRenderers.emplace_back(
+              AddMesh(g, MeshShape::Sphere, Vector3::One() * (2 * dims.x), center, paint));
         break;
       }
       case Shape::Capsule: {
@@ -191,13 +192,12 @@ Trunk BuildTrunk(Builder& b, const Frame& f, const Paints& paint, float mass, bo
   const float pelvisH = 0.24f;
   t.pelvis = &b.Part("Pelvis", {0, f.hipY, 0}, Shape::Box, {0.30f * f.b, pelvisH, 0.2f * f.b}, {0, 0.05f, 0},
                      0.15f * mass, paint.pants);
-  b.Detail(t.pelvis->transform(), "Belt", MeshShape::Box, {0.31f * f.b, 0.05f, 0.21f * f.b}, {0, 0.15f, 0},
-           paint.belt);
+  b.Detail(t.pelvis->transform(), "Belt", MeshShape::Box, {0.31f * f.b, 0.05f, 0.21f * f.b}, {0, 0.15f, 0}, paint.belt);
   const float chestH = f.chestTop() - f.chestY();
   t.chest = &b.Part("Chest", {0, f.chestY(), 0}, Shape::Box, {(f.p.shoulderWidth + 0.02f) * f.b, chestH, 0.21f * f.b},
                     {0, chestH * 0.5f, 0}, 0.3f * mass, paint.shirt);
-  t.head = &b.Part("Head", {0, f.chestTop(), 0}, Shape::Sphere, {0.12f, 0, 0}, {0, 0.16f, 0.01f}, 0.07f * mass,
-                   paint.skin);
+  t.head =
+      &b.Part("Head", {0, f.chestTop(), 0}, Shape::Sphere, {0.12f, 0, 0}, {0, 0.16f, 0.01f}, 0.07f * mass, paint.skin);
   b.Detail(t.head->transform(), "Neck", MeshShape::Cylinder, {0.09f, 0.1f, 0.09f}, {0, 0.04f, 0}, paint.skin);
   // The mask across the eyes and the headband, in the design's colours.
   b.Detail(t.head->transform(), "Mask", MeshShape::Box, {0.25f, 0.07f, 0.2f}, {0, 0.17f, 0.04f}, paint.shirt);
@@ -252,8 +252,8 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   constexpr float kWidth = 0.6f;
   AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {}, Paint("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
   GameObject* fill = scene.CreateObject("Fill", &bar->transform());
-  MeshRenderer* fillMesh =
-      AddMesh(*fill, MeshShape::Box, {kWidth, 0.06f, 0.03f}, {}, Paint("HealthBarFill", image->color, 0.2f, image->color));
+  MeshRenderer* fillMesh = AddMesh(*fill, MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
+                                   Paint("HealthBarFill", image->color, 0.2f, image->color));
   fillMesh->castShadows = false;
   auto* view = bar->AddComponent<HealthBarView>();
   view->image = image;
@@ -322,11 +322,16 @@ std::optional<NinjaValues> NinjaValues::FromJson(const json::Value& v, std::stri
     float* value;
     float min, max;
   };
-  const Field fields[] = {{"playerHealth", &n.playerHealth, 1, 10000},     {"opponentHealth", &n.opponentHealth, 1, 10000},
-                          {"bladeDamage", &n.bladeDamage, 0, 1000},         {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
-                          {"handSpeed", &n.handSpeed, 0.5f, 30},            {"walkSpeed", &n.walkSpeed, 0, 10},
-                          {"reach", &n.reach, 0.3f, 5},                     {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
-                          {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},    {"staggerSeconds", &n.staggerSeconds, 0, 5},
+  const Field fields[] = {{"playerHealth", &n.playerHealth, 1, 10000},
+                          {"opponentHealth", &n.opponentHealth, 1, 10000},
+                          {"bladeDamage", &n.bladeDamage, 0, 1000},
+                          {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
+                          {"handSpeed", &n.handSpeed, 0.5f, 30},
+                          {"walkSpeed", &n.walkSpeed, 0, 10},
+                          {"reach", &n.reach, 0.3f, 5},
+                          {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
+                          {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
+                          {"staggerSeconds", &n.staggerSeconds, 0, 5},
                           {"swordLength", &n.swordLength, 0.3f, 2.5f}};
   for (const Field& f : fields) {
     *f.value = json::Get<float>(v, f.key, *f.value);
@@ -419,8 +424,8 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   b.Detail(sword->transform(), "Blade", MeshShape::Box, {0.05f, 0.09f, v.swordLength},
            {0, 0, start + v.swordLength * 0.5f}, paint.steel);
   b.Detail(sword->transform(), "Guard", MeshShape::Box, {0.08f, 0.2f, 0.03f}, {0, 0, start - 0.02f}, paint.hilt);
-  b.Detail(sword->transform(), "Grip", MeshShape::Cylinder, {0.045f, 0.22f, 0.045f}, {0, 0, start - 0.12f},
-           paint.hilt, {90, 0, 0});
+  b.Detail(sword->transform(), "Grip", MeshShape::Cylinder, {0.045f, 0.22f, 0.045f}, {0, 0, start - 0.12f}, paint.hilt,
+           {90, 0, 0});
   auto* blade = hand.GetComponent<HitObjectNinja>();
   blade->myInfo.hitter = true;
   blade->myInfo.damage = v.opponentBladeDamage;

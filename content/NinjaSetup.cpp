@@ -8,7 +8,7 @@ NinjaSetup NinjaSetup::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why)) {
     std::optional<NinjaValues> values = json::Has(*doc, "values") ? NinjaValues::FromJson((*doc)["values"], &why)
-                                                                   : std::optional<NinjaValues>(NinjaValues{});
+                                                                  : std::optional<NinjaValues>(NinjaValues{});
     auto arenas = values ? NinjaArenaBuilder::FromJson(*doc, &why) : std::nullopt;
     if (values && arenas) return {*values, *arenas};
   }

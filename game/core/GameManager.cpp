@@ -179,7 +179,8 @@ void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
   puppet->SetActive(true);
 
   // The side-on camera frames the puppet and every opponent.
-  CameraTargetGroup* group = general.ninjaCam ? general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true) : nullptr;
+  CameraTargetGroup* group =
+      general.ninjaCam ? general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true) : nullptr;
   if (!group) return;
   group->targets.clear();
   if (NinjaHandController* player = currentNinjaPlayer.get()) group->SetTarget(0, player->targetCam.get(), 1.0f, 1.5f);

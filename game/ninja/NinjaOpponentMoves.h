@@ -20,11 +20,11 @@ class NinjaAI;
 
 class NinjaOpponentMoves : public Component {
  public:
-  float walkSpeed = 1.2f;   // units per second
-  float reach = 1.7f;       // stops closing in this far (along x) from the player's chest
-  float lunge = 0.55f;      // how far a swing steps in (and back out)
-  float keepApart = 0.9f;   // from another standing opponent between it and the player
-  float turnSpeed = 360.0f; // degrees per second
+  float walkSpeed = 1.2f;    // units per second
+  float reach = 1.7f;        // stops closing in this far (along x) from the player's chest
+  float lunge = 0.55f;       // how far a swing steps in (and back out)
+  float keepApart = 0.9f;    // from another standing opponent between it and the player
+  float turnSpeed = 360.0f;  // degrees per second
   Vector2 waitBetSwing{0.5f, 1.3f};
   float windUpSeconds = 0.45f;
   float strikeSeconds = 0.2f;
@@ -60,7 +60,7 @@ class NinjaOpponentMoves : public Component {
   float staggerLeft_ = 0.0f;
   float staggerDir_ = 0.0f;
   float stepPhase_ = 0.0f;
-  float dx_ = 1e9f;  // player's chest minus this root, along x, at the last step
+  float dx_ = 1e9f;          // player's chest minus this root, along x, at the last step
   float lungeSpeed_ = 0.0f;  // units per second toward the player (negative: back out)
   float lunged_ = 0.0f;      // how far the current swing has stepped in
   bool wasReacting_ = false;

@@ -59,8 +59,8 @@ TEST_F(NinjaLevelTest, OpponentsComeFromTheDesignsUpToTheOpponentLevelAndAPastLe
     int opponentLevel;
     std::set<std::string> designs;  // exactly these show up over the builds
   };
-  const Case cases[] = {{0, {"NinjaDesign0"}}, {1, {"NinjaDesign0", "NinjaDesign1"}},
-                        {7, {"NinjaDesign0", "NinjaDesign1"}}};
+  const Case cases[] = {
+      {0, {"NinjaDesign0"}}, {1, {"NinjaDesign0", "NinjaDesign1"}}, {7, {"NinjaDesign0", "NinjaDesign1"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("OpponentLevel " + std::to_string(c.opponentLevel));
     store.SetInt(SharedPref::OpponentLevel, c.opponentLevel);

@@ -20,7 +20,8 @@ TEST_F(NinjaPhysicsTest, TheStickMovesTheHandInThePictureAndADiagonalMakesItKine
     Vector2 stick;
     bool kinematic;  // after a step of that stick
   };
-  const Case cases[] = {{{1, 0}, false}, {{0.6f, 0.6f}, true}, {{0, -1}, false}, {{-0.5f, 0.3f}, true}, {{0, 0}, false}};
+  const Case cases[] = {
+      {{1, 0}, false}, {{0.6f, 0.6f}, true}, {{0, -1}, false}, {{-0.5f, 0.3f}, true}, {{0, 0}, false}};
   Time::deltaTime = 0.02f;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stick.x) + ", " + std::to_string(c.stick.y));

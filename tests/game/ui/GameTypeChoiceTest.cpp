@@ -18,7 +18,11 @@ TEST_F(GameTypeChoiceTest, EachTapMovesToTheNextModeStoresItAndRebuildsTheLevel)
   StepSeconds(2.2f);
   Click("setting");
   StepSeconds(0.4f);
-  Text* label = handler->mainUiPanel.settingAnim->transform().FindDeep("modeBtn")->Find("Text")->gameObject().GetComponent<Text>();
+  Text* label = handler->mainUiPanel.settingAnim->transform()
+                    .FindDeep("modeBtn")
+                    ->Find("Text")
+                    ->gameObject()
+                    .GetComponent<Text>();
   EXPECT_EQ(label->text, "FISTS");
 
   struct Step {
