@@ -104,6 +104,26 @@ TEST_F(NinjaPhysicsTest, AnOpponentWalkingIntoACrateOnTheFightLineBreaksIt) {
   EXPECT_TRUE(StepUntil([&] { return crate->broken(); }, 60 * 10)) << "the opponent walks through x = 0";
 }
 
+TEST_F(NinjaPhysicsTest, AHitBreaksOffTheOpponentsSwingAndStaggersItBack) {
+  BuildLevel(0);
+  GameManager::startGame = true;
+  NinjaAI* enemy = Opponent(0);
+  auto* moves = enemy->GetComponent<NinjaOpponentMoves>();
+  ASSERT_TRUE(StepUntil([&] { return moves->swinging() && !enemy->isReacting; }, 60 * 20)) << "it closes in and swings";
+  const float towardsPlayer = Player()->targetCam->position().x < moves->stand->position().x ? -1.0f : 1.0f;
+  const float before = moves->stand->position().x;
+  const float health = enemy->myHealthInfo.myHealth;
+  Collide(*Blade(*Player()), *Part(*enemy, "Chest"));
+  ASSERT_LT(enemy->myHealthInfo.myHealth, health);
+  StepSeconds(0.05f);
+  EXPECT_TRUE(moves->staggering());
+  EXPECT_FALSE(moves->swinging());
+  EXPECT_FLOAT_EQ(moves->swordArm->spring.targetPosition, moves->guardAngle) << "back to guard";
+  StepSeconds(1.0f);  // slow motion: a little game time
+  EXPECT_LT((moves->stand->position().x - before) * towardsPlayer, -0.1f) << "it steps back";
+  EXPECT_TRUE(StepUntil([&] { return moves->swinging(); }, 60 * 20)) << "and comes again";
+}
+
 TEST_F(NinjaPhysicsTest, OpponentsCloseInAndCutDownAPlayerWhoDoesNothing) {
   BuildLevel(1);
   GameManager::startGame = true;
