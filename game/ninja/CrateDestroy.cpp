@@ -7,6 +7,22 @@
 
 namespace rb {
 
+void CrateDestroy::OnEnable() {
+  if (!broken_) return;
+  broken_ = false;
+  if (auto* own = GetComponent<Collider>()) own->SetEnabled(true);
+  for (std::size_t i = 0; i < rigidbodies.size() && i < rest_.size(); ++i) {
+    Rigidbody* body = rigidbodies[i].get();
+    if (!body) continue;
+    Tween::KillAll(body->gameObject());
+    body->isKinematic = true;
+    Transform& t = body->transform();
+    t.SetLocalPosition(rest_[i].position);
+    t.SetLocalRotation(rest_[i].rotation);
+    t.SetLocalScale(rest_[i].scale);
+  }
+}
+
 void CrateDestroy::OnCollisionEnter(const Collision& collision) { Touched(collision.collider.get()); }
 
 void CrateDestroy::OnTriggerEnter(Collider& other) { Touched(&other); }
@@ -15,6 +31,12 @@ void CrateDestroy::Touched(Collider* other) {
   // Its own collider is off once broken, but a piece's contact may still reach it.
   if (broken_ || !HitObjectNinja::Of(other)) return;
   broken_ = true;
+  // Where the pieces stand whole, for the next time the arena is shown.
+  rest_.clear();
+  for (const Ref<Rigidbody>& piece : rigidbodies) {
+    const Transform* t = piece ? &piece->transform() : nullptr;
+    rest_.push_back(t ? Rest{t->localPosition(), t->localRotation(), t->localScale()} : Rest{});
+  }
   if (auto* own = GetComponent<Collider>()) own->SetEnabled(false);
   for (const Ref<Rigidbody>& piece : rigidbodies)
     if (Rigidbody* body = piece.get()) {

@@ -1,6 +1,7 @@
 // A breakable crate of the ninja arenas: a solid box whose pieces stand kinematic inside it.
 // Touched by any part of a ninja fighter (either side, striking or not), it gives up its own
 // collider and lets the pieces fall; 3 s later they shrink away. The pieces stay in the scene.
+// The arenas outlive the levels, so a crate stands whole again each time its arena is shown.
 #pragma once
 
 #include <vector>
@@ -20,6 +21,7 @@ class CrateDestroy : public Component {
 
   bool broken() const { return broken_; }
 
+  void OnEnable() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnTriggerEnter(Collider& other) override;
 
@@ -31,6 +33,12 @@ class CrateDestroy : public Component {
   void Touched(Collider* other);
   Sequence ShrinkPieces();
   bool broken_ = false;
+  struct Rest {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  std::vector<Rest> rest_;  // each piece's local pose before it broke
 };
 
 }  // namespace rb

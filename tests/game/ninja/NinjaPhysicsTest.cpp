@@ -63,7 +63,7 @@ TEST_F(NinjaPhysicsTest, ThePuppetHangsFromTheHandAndTheHandStaysInTheArena) {
 
 TEST_F(NinjaPhysicsTest, ACrateTouchedByAnyNinjaPartFallsApartAndItsPiecesShrinkAwayThreeSecondsLater) {
   BuildLevel(0);
-  Transform* arena = gm->NinjaEnvironments[0].env->transform().parent();
+  Transform* arena = &gm->NinjaEnvironments[0].env->transform();
   GameObject& crate = NinjaArenaBuilder::BuildCrate(*arena, CrateDefinition{{0, 0, 3}});
   auto* breakable = crate.GetComponent<CrateDestroy>();
   ASSERT_EQ(breakable->rigidbodies.size(), 6u);
@@ -93,6 +93,16 @@ TEST_F(NinjaPhysicsTest, ACrateTouchedByAnyNinjaPartFallsApartAndItsPiecesShrink
     EXPECT_TRUE(piece) << "the pieces stay in the scene";
     EXPECT_NEAR(piece->transform().localScale().SqrMagnitude(), 0.0f, 1e-6f);
   }
+
+  // The next level in this arena finds the crate whole again.
+  BuildLevel(0);
+  EXPECT_FALSE(breakable->broken());
+  EXPECT_TRUE(crate.GetComponent<Collider>()->enabled());
+  for (auto& piece : breakable->rigidbodies) {
+    EXPECT_TRUE(piece->isKinematic);
+    EXPECT_FLOAT_EQ(piece->transform().localScale().x, 1.0f);
+  }
+  EXPECT_LT(Vector3::Distance(breakable->rigidbodies[0]->transform().position(), lid), 1e-4f);
 }
 
 TEST_F(NinjaPhysicsTest, AnOpponentWalkingIntoACrateOnTheFightLineBreaksIt) {
