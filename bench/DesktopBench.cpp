@@ -193,8 +193,10 @@ void BM_DesktopEmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One iteration is the whole measured run: per-frame figures come as counters.
-void FightFrames(benchmark::State& state, GameType mode, int arena) {
+// One iteration is the whole measured run: per-frame figures come as counters. The pose fight's
+// frames run from the play press to the result: the posing (solver, circles, the pose-render
+// view) and the charge. `arena`: the stored arena index to start from (below 0: the fresh one).
+void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
@@ -254,8 +256,10 @@ void FightFrames(benchmark::State& state, GameType mode, int arena) {
     state.ResumeTiming();
   }
 }
-void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType::ragdoll, -1); }
+void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType::ragdoll); }
 BENCHMARK(BM_DesktopFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle); }
+BENCHMARK(BM_DesktopPoseFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The ninja fight in its arena of three opponents (snow, fog, crates), the puppet on the stick.
 void BM_DesktopNinjaFightFrame(benchmark::State& state) { FightFrames(state, GameType::ninja, 2); }

@@ -5,10 +5,15 @@
 #include "content/NinjaArenaBuilder.h"
 #include "content/NinjaFighter.h"
 #include "content/NinjaSetup.h"
+#include "content/PoseFightAssets.h"
+#include "content/PoseFightLevel.h"
+#include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
+#include "game/posefight/Draging.h"
+#include "game/posefight/SwapHandler.h"
 #include "game/ui/GameTypeChoice.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Camera.h"
@@ -19,7 +24,7 @@ namespace rb {
 namespace {
 
 // The game's own mode rule, as shipped.
-constexpr GameType kAuthoredGameType = GameType::ragdoll;
+constexpr GameType kAuthoredGameType = GameType::all;
 
 // The main camera driven by the rig, the ragdoll fight's camera framing both fighters, and the
 // ninja fight's side-on camera framing the puppet and every opponent (its own target group).
@@ -55,14 +60,27 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   gm.general.ninjaCam = ninjaCam;
 }
 
+// The pose fight: its level template and fighters, the drag controller with its proxy, the
+// swipe detector, the tutorial hint and the weapon pictures.
+void BuildPoseFight(Scene& scene, GameManager& gm, UiHandler& ui, const PoseFightAssets& assets,
+                    const FighterRoster& roster) {
+  gm.angleFight = PoseFightLevel::Build(assets, PoseFighter::BuildRoster(roster, assets));
+  GameObject* drag = scene.CreateObject("Draging");
+  drag->AddComponent<Draging>()->controlGlob = scene.CreateObject("ControlGlob", &drag->transform());
+  scene.CreateObject("SwapHandler")->AddComponent<SwapHandler>();
+  if (Transform* tut = ui.transform().FindDeep("poseTut")) gm.general.poseTut = &tut->gameObject();
+  ui.angleFightWeaponSelector.allWeaponSprites.clear();
+  for (const WeaponDef& w : assets.weapons) ui.angleFightWeaponSelector.allWeaponSprites.push_back(w.name);
+}
+
 }  // namespace
 
 GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const std::filesystem::path& assetsDir) {
   scene.MakeCurrent();
   GameObject* holder = scene.CreateObject("GameManager");
   auto* gm = holder->AddComponent<GameManager>();
-  // The authored mode rule, unless the player chose another in the settings drawer; the command
-  // line overrides both.
+  // The authored mode rule (fist fights and pose fights in pairs of levels), unless the player
+  // chose another in the settings drawer; the command line overrides both.
   const GameType mode = options.mode ? *options.mode : GameTypeChoice::Stored().value_or(kAuthoredGameType);
   gm->gameType = GameManager::PlayableGameType(mode);
 
@@ -86,6 +104,8 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
 
   UiHandler* ui = UiLayout::Build(scene);
   if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
+
+  BuildPoseFight(scene, *gm, *ui, PoseFightAssets::Load(assetsDir / "posefight.json"), roster);
   return gm;
 }
 

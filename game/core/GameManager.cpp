@@ -7,6 +7,8 @@
 #include "game/core/TimeScaleHandler.h"
 #include "game/ninja/NinjaAI.h"
 #include "game/ninja/NinjaHandController.h"
+#include "game/posefight/AngleFight.h"
+#include "game/posefight/CharController.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
@@ -48,12 +50,7 @@ GameType GameManager::LevelMode(GameType type, int angleFightTurn) {
   return type;
 }
 
-GameType GameManager::PlayableGameType(GameType requested) {
-  if (requested != GameType::angle) return requested;
-  Log::Error("The " + std::string(GameTypeName(requested)) +
-             " fight is not part of this build; playing ragdoll fights instead.");
-  return GameType::ragdoll;
-}
+GameType GameManager::PlayableGameType(GameType requested) { return requested; }
 
 void GameManager::SetLevel(bool start) {
   Store& store = Store::Get();
@@ -61,14 +58,12 @@ void GameManager::SetLevel(bool start) {
   Analytics::Report("level_start", {{"level_number", level}});
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
-  if (mode == GameType::ninja) {
+  if (mode == GameType::ninja)
     RagdollNinjaLevel();
-  } else {
-    if (mode == GameType::angle)
-      Log::Error("Level " + std::to_string(level) +
-                 " is an angle fight, which is not part of this build; building a ragdoll fight instead.");
+  else if (mode == GameType::angle)
+    AngleFightLevel();
+  else
     RagdollLevel();
-  }
 
   UiHandler* ui = UiHandler::Instance();
   if (level == 2 && store.GetString(SharedPref::UpgradeTutorial) != "True" && gameType == GameType::ragdoll) {
@@ -189,6 +184,19 @@ void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
     if (enemy) group->SetTarget(slot++, enemy->targetCam.get(), 1.0f, 1.2f);
 }
 
+void GameManager::AngleFightLevel() {
+  ResetLevel(true);
+  UiHandler::Instance()->SetMainMenuForAngleFight(true);
+  for (auto& hurdle : general.hurdles) Show(hurdle, false);
+  GameObject* copy = angleFight.valid() ? angleFight.Instantiate() : nullptr;
+  if (!copy) {
+    Log::Error("AngleFightLevel: there is no pose-fight level template.");
+    return;
+  }
+  currentAngleFight = copy;
+  copy->SetActive(true);
+}
+
 void GameManager::ResetLevel(bool environment) {
   Show(UiHandler::Instance()->general.poseRender, false);
   DestroyLivePlayer();
@@ -259,9 +267,18 @@ void GameManager::SetCurrentOpponent() {
   GetCharacter(false);
 }
 
-// A pose-fight level would have its own copy choose the player (by `AngleFightTurn`); every
-// level of this build is a ragdoll fight, so the player is always a ragdoll fighter.
+// The level being played decides which kind of fighter to build. Under the alternating rule
+// that is what `AngleFightTurn` says; under a fixed pose-fight rule `AngleFightTurn` stays 0, and
+// reading it alone would drop a ragdoll fighter into the pose fight.
 void GameManager::SetCurrentPlayer() {
+  if (LevelMode(gameType, Store::Get().GetInt(SharedPref::AngleFightTurn)) == GameType::angle) {
+    AngleFight* fight = currentAngleFight ? currentAngleFight->GetComponent<AngleFight>() : nullptr;
+    if (!fight) return;
+    if (CharController* old = fight->currentLevelData.player.get()) DestroyNow(old->gameObject());
+    fight->currentLevelData.player.Reset();
+    fight->SetCurrentPlayer();
+    return;
+  }
   DestroyLivePlayer();
   GetCharacter(true);
 }

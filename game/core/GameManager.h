@@ -8,9 +8,9 @@
 // places. The scene owns the live fighters; the game manager holds Refs to them and destroys
 // them at the next reset. Rosters, arenas and guns are authored once and never change.
 //
-// The pose fight is not part of this build: a level of that mode is built as a ragdoll fight,
-// with an error line saying so. A ninja level shows one of the ninja arenas, places its
-// opponents at the arena's spawn points and builds the player's puppet afresh at its own.
+// A pose-fight level is a copy of the pose-fight level template, which picks and runs its own
+// fighters (AngleFight). A ninja level shows one of the ninja arenas, places its opponents at the
+// arena's spawn points and builds the player's puppet afresh at its own.
 #pragma once
 
 #include <memory>
@@ -95,6 +95,7 @@ class GameManager : public Singleton<GameManager> {
   // Builds the level for the stored progress; `start` only for the first level after launch.
   void SetLevel(bool start);
   void RagdollLevel();
+  void AngleFightLevel();
   void RagdollNinjaLevel();
   void ResetLevel(bool environment);
   // Shows the ninja arena of this level and places its opponents and the player's puppet.
@@ -119,8 +120,7 @@ class GameManager : public Singleton<GameManager> {
 
   // The mode the rule of `type` gives a level at the stored `AngleFightTurn`.
   static GameType LevelMode(GameType type, int angleFightTurn);
-  // The game type to play for a requested one: the pose fight is not part of this build, so
-  // it becomes ragdoll with an error line.
+  // The game type to play for a requested one: every mode is part of this build.
   static GameType PlayableGameType(GameType requested);
   // Remainder of a truncating division; a divisor of 0 gives the dividend itself.
   static int Remainder(int dividend, int divisor);

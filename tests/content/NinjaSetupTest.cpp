@@ -75,12 +75,12 @@ TEST_F(NinjaSetupTest, TheGameStartsInTheAuthoredModeTheStoredChoiceOrTheCommand
     std::optional<GameType> option;
     GameType expected;
   };
-  const Case cases[] = {{-1, std::nullopt, GameType::ragdoll},
+  const Case cases[] = {{-1, std::nullopt, GameType::all},
                         {static_cast<int>(GameType::ninja), std::nullopt, GameType::ninja},
                         {static_cast<int>(GameType::all), std::nullopt, GameType::all},
                         {static_cast<int>(GameType::ninja), GameType::ragdoll, GameType::ragdoll},
                         {-1, GameType::ninja, GameType::ninja},
-                        {42, std::nullopt, GameType::ragdoll}};
+                        {42, std::nullopt, GameType::all}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stored));
     f.scene().UnloadObjects();

@@ -26,20 +26,17 @@ TEST_F(GameTypeChoiceTest, EachTapMovesToTheNextModeStoresItAndRebuildsTheLevel)
   EXPECT_EQ(label->text, "FISTS");
 
   struct Step {
-    GameType stored, played;
+    GameType mode;
     const char* label;
   };
-  // The pose fight is chosen and stored but played as fists until this build has it.
-  const Step steps[] = {{GameType::angle, GameType::ragdoll, "POSE"},
-                        {GameType::ninja, GameType::ninja, "NINJA"},
-                        {GameType::all, GameType::all, "MIXED"},
-                        {GameType::ragdoll, GameType::ragdoll, "FISTS"}};
+  const Step steps[] = {
+      {GameType::angle, "POSE"}, {GameType::ninja, "NINJA"}, {GameType::all, "MIXED"}, {GameType::ragdoll, "FISTS"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.label);
     const std::size_t starts = analytics.events.size();
     Click("modeBtn");
-    EXPECT_EQ(store.GetInt(SharedPref::GameTypeChoice, -1), static_cast<int>(s.stored));
-    EXPECT_EQ(manager->gameType, s.played);
+    EXPECT_EQ(store.GetInt(SharedPref::GameTypeChoice, -1), static_cast<int>(s.mode));
+    EXPECT_EQ(manager->gameType, s.mode);
     EXPECT_EQ(label->text, s.label);
     ASSERT_GT(analytics.events.size(), starts);
     EXPECT_EQ(analytics.events[starts].name, "level_start") << "the level is built again in the new mode";
