@@ -33,7 +33,11 @@ Vector2 CentreOf(Button& button) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed)
-    : driver_(input), fights_(fights), rng_(seed ^ 0x9e3779b97f4a7c15ull), input_(input) {
+    : driver_(input),
+      fights_(fights),
+      rng_(seed ^ 0x9e3779b97f4a7c15ull),
+      wallStart_(std::chrono::steady_clock::now()),
+      input_(input) {
   report = [](const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
@@ -64,6 +68,7 @@ void AutoplayBot::Update() {
                " seconds in fight " + std::to_string(reported_ + 1) + "; stopping.");
     done_ = true;
     ReleaseStick();
+    Summarize();
     if (finished) finished(1);
     return;
   }
@@ -404,14 +409,25 @@ void AutoplayBot::Report() {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", f.endTime ? *f.endTime - f.startTime : 0.0);
   ++reported_;
+  (f.outcome == "win" ? wins_ : losses_)++;
   report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode + " outcome=" +
          f.outcome + " seconds=" + seconds + " coins=" + std::to_string(Store::Get().GetInt(SharedPref::Coins)));
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {
     done_ = true;
+    Summarize();
     if (finished) finished(0);
   }
+}
+
+void AutoplayBot::Summarize() {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  char times[96];
+  std::snprintf(times, sizeof times, " game_seconds=%.2f wall_seconds=%.2f", Time::time, wall);
+  // The fight lines give the stored Level, which counts from 0; the menu shows it plus one.
+  report("autoplay fights=" + std::to_string(reported_) + " wins=" + std::to_string(wins_) +
+         " losses=" + std::to_string(losses_) + times + " (level= is the stored Level, from 0; the screen shows it + 1)");
 }
 
 }  // namespace rb

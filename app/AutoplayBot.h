@@ -13,11 +13,13 @@
 // the advert on screen) and acts through the input queue: taps land on a button only when a
 // finger at its centre would reach it, and nothing here calls a game method or sets a flag.
 // After each fight it reports one line: fight number, level, mode, outcome, game seconds of
-// the fight and the coin balance once the screen has closed.
+// the fight and the coin balance once the screen has closed; when it stops, one closing line
+// with the fights, wins, losses, the run's game seconds and its wall-clock seconds.
 //
 // Ownership: a component on its own scene object; the runtime owns the input it writes to.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,6 +83,7 @@ class AutoplayBot : public Component {
   // Taps the button if a finger at its centre would reach it; true when the tap was queued.
   bool Tap(Button* button);
   void Report();
+  void Summarize();
   float Uniform(float lo, float hi);
   bool Chance(float p) { return Uniform(0.0f, 1.0f) < p; }
 
@@ -88,6 +91,8 @@ class AutoplayBot : public Component {
   int fights_;
   std::mt19937_64 rng_;
   int reported_ = 0;
+  int wins_ = 0, losses_ = 0;
+  std::chrono::steady_clock::time_point wallStart_;
   bool done_ = false;
   float waitSeconds_ = 0.0f;  // real seconds before the next tap
   std::optional<Fight> fight_;

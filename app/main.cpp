@@ -24,6 +24,15 @@ namespace {
 volatile std::sig_atomic_t quitRequested = 0;
 void OnQuitSignal(int) { quitRequested = 1; }
 
+// Exit code 3: the game was asked for a window and none can be opened or drawn in here.
+int NoWindow() {
+  std::fputs(
+      "ragbrawl: no game window can be opened here (no display, or no OpenGL 3.3); "
+      "run with --headless to play without one\n",
+      stderr);
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +50,8 @@ int main(int argc, char** argv) {
     rb::WindowOptions wo;
     wo.fullscreen = cmd.fullscreen;
     window = rb::DesktopWindow::Open(wo);
+    // A game nobody can see would run on with no way to stop it but a signal.
+    if (!window) return NoWindow();
   }
   rb::RuntimeOptions options = cmd.ToRuntimeOptions();
   options.headless = !window;
@@ -60,21 +71,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < cmd.screenshots.size(); ++i)
       desktop.screenshots.push_back({cmd.screenshots[i], cmd.screenshotAt[i]});
     front = std::make_unique<rb::DesktopFrontEnd>(runtime, std::move(window), desktop);
-    if (!front->ok()) {
-      rb::Log::Error("The window could not draw; running without it");
-      front.reset();
-      options.realtime = true;
-    } else {
-      // Esc and the gamepad's Start work the pause popup; losing the focus opens it and is the
-      // game going to the background.
-      front->onPauseToggle = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
-      front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
-        if (focused == !backgrounded) return;
-        backgrounded = !focused;
-        if (backgrounded) rb::UiHandler::Instance()->FocusLost();
-        runtime.SendApplicationPause(backgrounded);
-      };
-    }
+    if (!front->ok()) return NoWindow();
+    // Esc and the gamepad's Start work the pause popup; losing the focus opens it and is the
+    // game going to the background.
+    front->onPauseToggle = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
+    front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
+      if (focused == !backgrounded) return;
+      backgrounded = !focused;
+      if (backgrounded) rb::UiHandler::Instance()->FocusLost();
+      runtime.SendApplicationPause(backgrounded);
+    };
   } else if (!cmd.screenshots.empty()) {
     rb::Log::Error("--screenshot needs a window; none is taken in a headless run");
   }

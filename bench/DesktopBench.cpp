@@ -4,10 +4,12 @@
 //   BM_DesktopEmptyFrame      a 1280x720 frame that only clears and presents: the floor the
 //                             rasterizer and the swap set
 //   BM_DesktopFightFrame      frames of an autoplayed ragdoll fight at 1280x720, the game's own
-//                             renderer and front end: median and 99th percentile of the whole
-//                             frame, of its simulation (events and the runtime's frame) and of
-//                             its rendering (draw list, GL, present), and the heap allocations
-//                             per frame of each after warm-up
+//                             renderer and front end at the quality it chose: median and 99th
+//                             percentile of the whole frame, of its simulation (events and the
+//                             runtime's frame) and of its rendering (draw list, GL, present), the
+//                             process's CPU time per rendering, and the heap allocations per
+//                             frame of each after warm-up
+//   BM_DesktopFightFrameFine  the same at the fine quality (multisampled, soft shadows)
 //   BM_BareWindowFirstFrame   SDL2 + an OpenGL 3.3 context: from nothing to the first presented
 //                             frame of an empty window
 //   BM_StartToFirstMenu       the game from nothing (runtime, scene, window, renderer) to the
@@ -23,12 +25,14 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/AutoplayBot.h"
@@ -38,6 +42,7 @@
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/desktop/GlApi.h"
+#include "engine/desktop/GlRenderer.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/ui/UiHandler.h"
@@ -84,6 +89,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU seconds of every thread of the process (the rasterizer's workers included): unlike the
+// wall clock it barely moves with what else the machine runs, so it compares two ways of
+// drawing on a busy machine.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Allocations made on this thread between Start and Stop.
 struct MallocCount {
@@ -195,8 +209,11 @@ BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One iteration is the whole measured run: per-frame figures come as counters. The pose fight's
 // frames run from the play press to the result: the posing (solver, circles, the pose-render
-// view) and the charge. `arena`: the stored arena index to start from (below 0: the fresh one).
-void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
+// view) and the charge. The quality is the one the renderer chose for itself (fast on a
+// software rasterizer), or the one asked for. `arena`: the stored arena index to start from
+// (below 0: the fresh one).
+void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQuality> quality = std::nullopt,
+                 int arena = -1) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
@@ -208,7 +225,8 @@ void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
       state.SkipWithError("the window did not open");
       return;
     }
-    std::vector<double> sim, render, whole;
+    if (quality) RenderSettings::quality = *quality;
+    std::vector<double> sim, render, whole, renderCpu;
     sim.reserve(kFrames), render.reserve(kFrames), whole.reserve(kFrames);
     std::uint64_t simAllocs = 0, renderAllocs = 0, counted = 0, renderFramesAllocating = 0;
     double fightStart = -1.0;
@@ -227,12 +245,15 @@ void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
       const std::uint64_t a = counting ? count.Stop() : 0;
       const Clock::time_point t1 = Clock::now();
       if (counting) count.Start();
+      const double cpu0 = ProcessCpuSeconds();
       game.front().Render();
+      const double cpu1 = ProcessCpuSeconds();
       const std::uint64_t b = counting ? count.Stop() : 0;
       const Clock::time_point t2 = Clock::now();
       if (!measured) continue;
       sim.push_back(1e3 * Seconds(t1 - t0));
       render.push_back(1e3 * Seconds(t2 - t1));
+      renderCpu.push_back(1e3 * (cpu1 - cpu0));
       whole.push_back(1e3 * Seconds(t2 - t0));
       if (counting) {
         simAllocs += a;
@@ -250,6 +271,9 @@ void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
     state.counters["sim_p99_ms"] = Percentile(sim, 0.99);
     state.counters["render_median_ms"] = Percentile(render, 0.5);
     state.counters["render_p99_ms"] = Percentile(render, 0.99);
+    state.counters["render_cpu_median_ms"] = Percentile(renderCpu, 0.5);
+    state.counters["fine"] = game.front().renderer().quality() == RenderQuality::Fine ? 1 : 0;
+    state.counters["samples"] = game.front().renderer().samples();
     state.counters["sim_allocs_per_frame"] = static_cast<double>(simAllocs) / n;
     state.counters["render_allocs_per_frame"] = static_cast<double>(renderAllocs) / n;
     state.counters["render_frames_allocating"] = static_cast<double>(renderFramesAllocating);
@@ -258,11 +282,13 @@ void FightFrames(benchmark::State& state, GameType mode, int arena = -1) {
 }
 void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType::ragdoll); }
 BENCHMARK(BM_DesktopFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_DesktopFightFrameFine(benchmark::State& state) { FightFrames(state, GameType::ragdoll, RenderQuality::Fine); }
+BENCHMARK(BM_DesktopFightFrameFine)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle); }
 BENCHMARK(BM_DesktopPoseFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The ninja fight in its arena of three opponents (snow, fog, crates), the puppet on the stick.
-void BM_DesktopNinjaFightFrame(benchmark::State& state) { FightFrames(state, GameType::ninja, 2); }
+void BM_DesktopNinjaFightFrame(benchmark::State& state) { FightFrames(state, GameType::ninja, std::nullopt, 2); }
 BENCHMARK(BM_DesktopNinjaFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_BareWindowFirstFrame(benchmark::State& state) {

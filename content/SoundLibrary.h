@@ -2,6 +2,7 @@
 // in value order) and the music (BGSound, looping).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "game/audio/SoundsData.h"
@@ -15,8 +16,9 @@ class SoundLibrary {
     std::shared_ptr<SoundsData> music;
   };
 
-  // Synthesizes every clip; call once at start and share the result.
-  static Catalogues Build();
+  // Every clip, synthesized now, or with a `cacheFile` read from it on first use when it holds
+  // this build's sounds (else synthesized and kept there). Call once at start and share it.
+  static Catalogues Build(const std::filesystem::path& cacheFile = {});
   // The base volume the catalogue gives a sound.
   static float VolumeOf(SoundsNames::Sound sound);
 };

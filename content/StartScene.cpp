@@ -17,7 +17,7 @@ namespace rb {
 
 void StartScene::Build(Scene& scene, const StartOptions& options) {
   // The sounds are synthesized once per run and shared by every player of them.
-  static const SoundLibrary::Catalogues sounds = SoundLibrary::Build();
+  static const SoundLibrary::Catalogues sounds = SoundLibrary::Build(options.soundCache);
 
   // The controllers are created in the order their creation takes effect.
   GameObject* audio = scene.CreateObject("AudioController");

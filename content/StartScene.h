@@ -2,6 +2,7 @@
 // the clock, reminders, time scale) and, from there, the game.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "game/core/GameType.h"
@@ -16,6 +17,8 @@ struct StartOptions {
   // A bot plays through the UI (`--autoplay`) and ends the run after `fights` fights.
   bool autoplay = false;
   int fights = 20;
+  // Where the synthesized sounds are kept between runs; empty: made at every start.
+  std::filesystem::path soundCache;
 };
 
 struct StartScene {

@@ -12,6 +12,7 @@
 #include "game/ui/GameTypeChoice.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
+#include "game/ui/QualityButton.h"
 #include "game/ui/UiHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
@@ -187,14 +188,15 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
 
   // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
   RectTransform* settings =
-      UiFactory::CreateElement("SettingPanel", root, {kIcon, 4 * kIcon + 60}, {-kMargin, -kMargin}, kTopRight);
+      UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
   m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
   RectTransform* drawer =
-      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 3 * kIcon + 40}, {0, -kIcon - 20}, kTop);
+      UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
-  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {0, -kIcon - 20}, kTop, {}, kBlue, "Privacy");
-  // The fight mode: each press moves to the next one and rebuilds the level in it.
-  Button* mode = MakeButton("modeBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, "NINJA", kOrange);
+  m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  // The fight mode, beside the sound button: each press moves to the next mode and rebuilds the
+  // level in it.
+  Button* mode = MakeButton("modeBtn", T(drawer), {kIcon, kIcon}, {-kIcon - 20, 0}, kTop, "NINJA", kOrange);
   Label("Caption", T(mode), {kIcon, 24}, "MODE", {0, -8}, kTop, 18.0f);
   auto* choice = mode->gameObject().AddComponent<GameTypeChoice>();
   choice->button = mode;
@@ -202,6 +204,10 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
     choice->label = text->gameObject().GetComponent<Text>();
     choice->label->fontSize = 22.0f;
   }
+  // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
+  MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
+      ->gameObject()
+      .AddComponent<QualityButton>();
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
   // The drawer stays as the player left it while the menu is hidden during a fight.

@@ -3,7 +3,10 @@
 // clocks, so "wait until the sound has ended" behaves the same.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,20 +14,47 @@
 
 namespace rb {
 
-// Mono 32-bit float PCM.
+// Mono 32-bit float PCM. A clip may be made with its length only and a loader that brings its
+// samples on their first use: a run that never plays a clip aloud (headless) never makes or
+// reads them, and the clocks need only the length.
 class AudioClip {
  public:
+  using Loader = std::function<std::vector<float>()>;
+
   AudioClip(std::string name, int frequency, std::vector<float> samples)
-      : name_(std::move(name)), frequency_(frequency), samples_(std::move(samples)) {}
+      : name_(std::move(name)), frequency_(frequency), sampleCount_(samples.size()), samples_(std::move(samples)) {
+    std::call_once(loaded_, [] {});
+  }
+  // `loader` must return `sampleCount` samples; a loader that does not is padded or cut to it.
+  AudioClip(std::string name, int frequency, std::size_t sampleCount, Loader loader)
+      : name_(std::move(name)), frequency_(frequency), sampleCount_(sampleCount), loader_(std::move(loader)) {}
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
   const std::string& name() const { return name_; }
   int frequency() const { return frequency_; }
-  const std::vector<float>& samples() const { return samples_; }
-  float length() const { return frequency_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(frequency_) : 0.0f; }
+  // Loads on the first call from any thread; the others wait for it. The sound output calls it
+  // on the main thread when a clip starts, so its own thread finds the samples there.
+  const std::vector<float>& samples() const {
+    std::call_once(loaded_, [this] {
+      if (loader_) samples_ = loader_();
+      samples_.resize(sampleCount_, 0.0f);
+      loader_ = nullptr;
+    });
+    return samples_;
+  }
+  std::size_t sampleCount() const { return sampleCount_; }
+  float length() const {
+    return frequency_ > 0 ? static_cast<float>(sampleCount_) / static_cast<float>(frequency_) : 0.0f;
+  }
 
  private:
   std::string name_;
   int frequency_;
-  std::vector<float> samples_;
+  std::size_t sampleCount_;
+  mutable std::once_flag loaded_;
+  mutable Loader loader_;
+  mutable std::vector<float> samples_;
 };
 
 class AudioSource final : public Component {

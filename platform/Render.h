@@ -27,6 +27,21 @@ struct Material {
 
 enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane };
 
+// How much the renderer spends on a picture. Fast is what a software rasterizer draws within a
+// frame's budget: one filtered shadow tap, no multisampling. Fine is for a graphics card:
+// multisampled edges, a sharper shadow map over a wider area, soft shadow filtering.
+enum class RenderQuality { Fast = 0, Fine = 1 };
+
+// The quality shared by the settings and the renderer. The window's renderer sets it at start
+// (the player's stored choice, else what the graphics it found can afford) and follows every
+// later change; a headless run has no renderer and leaves it alone.
+struct RenderSettings {
+  // The player's choice in the store: an int, RenderQuality's value; absent until one is made.
+  static constexpr const char* kStoreKey = "RenderQuality";
+  static inline RenderQuality quality = RenderQuality::Fine;
+  static inline bool drawing = false;  // a renderer follows `quality`
+};
+
 // Draws one mesh at its object's transform. `size` is the mesh's own extent before the
 // transform's scale: box edges; sphere diameter in x; capsule/cylinder diameter in x and height
 // in y (along the local y axis); plane width in x and depth in z.

@@ -6,6 +6,10 @@
 namespace rb {
 
 void AudioMixer::Sync(const std::vector<AudioSource*>& sources) {
+  // A clip made on first use is made here, on the main thread and outside the lock, so the
+  // device's thread neither makes it nor waits for it.
+  for (AudioSource* s : sources)
+    if (s && s->clip && s->isPlaying()) s->clip->samples();
   std::lock_guard<std::mutex> lock(mutex_);
   for (Voice& v : voices_) v.seen = false;
   for (AudioSource* s : sources) {

@@ -12,6 +12,8 @@
 #include "engine/desktop/SdlAudioOutput.h"
 #include "engine/services/PrivateFiles.h"
 #include "platform/Camera.h"
+#include "platform/Render.h"
+#include "platform/Store.h"
 #include "platform/Ui.h"
 
 namespace rb {
@@ -27,9 +29,17 @@ DesktopFrontEnd::DesktopFrontEnd(Runtime& runtime, const DesktopOptions& options
 }
 
 DesktopFrontEnd::~DesktopFrontEnd() {
+  if (ok_) RenderSettings::drawing = false;
   // The sound device's thread reads the sources: it stops first; GL objects go before the context.
   sound_.reset();
   renderer_.reset();
+}
+
+RenderQuality DesktopFrontEnd::StartQuality(const Store* store, std::string_view rendererName) {
+  const int stored = store ? store->GetInt(RenderSettings::kStoreKey, -1) : -1;
+  if (stored == static_cast<int>(RenderQuality::Fast) || stored == static_cast<int>(RenderQuality::Fine))
+    return static_cast<RenderQuality>(stored);
+  return GlRenderer::QualityFor(rendererName);
 }
 
 std::vector<std::filesystem::path> DesktopFrontEnd::DefaultFonts(const std::filesystem::path& assetsDir) {
@@ -45,6 +55,9 @@ void DesktopFrontEnd::Init(const DesktopOptions& options) {
   renderer_ = std::make_unique<GlRenderer>();
   const auto fonts = options.fonts.empty() ? DefaultFonts(runtime_.options().assetsDir) : options.fonts;
   if (!renderer_->Init(fonts)) return;
+  renderer_->SetQuality(StartQuality(Store::TryGet(), renderer_->rendererName()));
+  RenderSettings::quality = renderer_->quality();
+  RenderSettings::drawing = true;
   if (options.sound) sound_ = std::make_unique<SdlAudioOutput>();
   pending_ = options.screenshots;
   std::sort(pending_.begin(), pending_.end(),
@@ -108,6 +121,10 @@ void DesktopFrontEnd::Render() {
   // The caret blinks twice a second on the real clock.
   const bool caretOn = caretObject != 0 && std::fmod(Time::unscaledTime, 1.0) < 0.5;
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  if (RenderSettings::quality != renderer_->quality()) {
+    renderer_->SetQuality(RenderSettings::quality);
+    Log::Info(std::string("Quality: ") + (RenderSettings::quality == RenderQuality::Fine ? "fine" : "fast"));
+  }
   renderer_->Render(scene, w, h, ui_, caretObject, caretOn);
 
   while (!pending_.empty() && Time::unscaledTime + 1e-9 >= pending_.front().atSeconds) {

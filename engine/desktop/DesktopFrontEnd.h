@@ -16,16 +16,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/UiDrawList.h"
 #include "engine/desktop/DesktopWindow.h"
+#include "platform/Render.h"
 
 namespace rb {
 
 class Runtime;
 class GlRenderer;
 class SdlAudioOutput;
+class Store;
 
 struct ScheduledScreenshot {
   std::filesystem::path file;
@@ -68,6 +71,9 @@ class DesktopFrontEnd {
   // "ragbrawl-2024-05-01_18-30-05.png" for that local time.
   static std::string ScreenshotName(const std::tm& localTime);
   static std::vector<std::filesystem::path> DefaultFonts(const std::filesystem::path& assetsDir);
+  // The quality a window starts with: the player's choice kept in the store, else what the
+  // renderer suits (GlRenderer::QualityFor). The front end then follows RenderSettings::quality.
+  static RenderQuality StartQuality(const Store* store, std::string_view rendererName);
 
   // Esc or the gamepad's Start (not while a text field takes the typing).
   std::function<void()> onPauseToggle;

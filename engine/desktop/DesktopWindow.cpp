@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#include "engine/desktop/IconPainter.h"
 
 #include "platform/Engine.h"
 
@@ -17,6 +20,21 @@ bool OffscreenDriver(const char* driver) {
 bool DriverChosenByUser() {
   const char* env = std::getenv("SDL_VIDEODRIVER");
   return env && *env;
+}
+
+// The same picture the install ships, drawn at the size window managers show in title bars
+// and task switchers (they scale it for the rest).
+void SetIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  std::vector<std::uint8_t> pixels = IconPainter::Paint(kSize);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) {
+    Log::Info(std::string("No window icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -66,6 +84,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options)
     SDL_Quit();
     return nullptr;
   }
+  SetIcon(w->window_);
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     Log::Info(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());

@@ -1,6 +1,7 @@
 #include "engine/desktop/GlRenderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -64,13 +65,26 @@ uniform float uShadowOn;
 out vec4 fragColor;
 // Gamma 2 instead of 2.2: a square and a root cost far less than pow on a software rasterizer.
 vec3 lin(vec3 c) { return c * c; }
+uniform vec2 uShadowTexel;
 float shadowAt(float ndl) {
   vec3 p = vLight.xyz * 0.5 + 0.5;  // orthographic: w is 1
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float z = p.z - mix(0.0015, 0.0004, ndl);
+#ifdef SOFT_SHADOWS
+  // Nine linear taps a texel and a half apart: a penumbra some five texels wide, with no
+  // steps left along the edge.
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadow, vec3(p.xy + vec2(x, y) * 1.5 * uShadowTexel, z));
+  lit *= 1.0 / 9.0;
+#else
   // One linear tap: the sampler compares the four nearest texels and blends them, a soft
   // enough edge at a quarter of the cost of four taps on a software rasterizer.
-  float z = p.z - mix(0.0015, 0.0004, ndl);
-  return texture(uShadow, vec3(p.xy, z));
+  float lit = texture(uShadow, vec3(p.xy, z));
+#endif
+  // Shadows thin out over the outer tenth of the map's square instead of ending at a line.
+  vec2 e = abs(vLight.xy);
+  return mix(lit, 1.0, smoothstep(0.9, 1.0, max(e.x, e.y)));
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -245,6 +259,7 @@ struct GlRenderer::Program {
   int uViewProj = -1, uLightViewProj = -1;
   int uLightDir = -1, uLightColor = -1, uAmbient = -1;
   int uSkyTop = -1, uSkyGround = -1, uFogColor = -1, uFog = -1, uEye = -1, uShadow = -1, uShadowOn = -1;
+  int uShadowTexel = -1;
   int uInvViewProj = -1, uTop = -1, uHorizon = -1, uGround = -1, uSunDir = -1, uSunColor = -1;
   int uScreen = -1, uAtlas = -1, uIcons = -1, uScale = -1;
 
@@ -253,7 +268,7 @@ struct GlRenderer::Program {
     uViewProj = at("uViewProj"), uLightViewProj = at("uLightViewProj");
     uLightDir = at("uLightDir"), uLightColor = at("uLightColor"), uAmbient = at("uAmbient");
     uSkyTop = at("uSkyTop"), uSkyGround = at("uSkyGround"), uFogColor = at("uFogColor"), uFog = at("uFog");
-    uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn");
+    uEye = at("uEye"), uShadow = at("uShadow"), uShadowOn = at("uShadowOn"), uShadowTexel = at("uShadowTexel");
     uInvViewProj = at("uInvViewProj"), uTop = at("uTop"), uHorizon = at("uHorizon"), uGround = at("uGround");
     uSunDir = at("uSunDir"), uSunColor = at("uSunColor");
     uScreen = at("uScreen"), uAtlas = at("uAtlas"), uIcons = at("uIcons"), uScale = at("uScale");
@@ -316,8 +331,10 @@ GlRenderer::~GlRenderer() {
     gl_.DeleteBuffers(1, &m.ebo);
     gl_.DeleteVertexArrays(1, &m.vao);
   }
-  for (Program* p : {meshProgram_.get(), shadowProgram_.get(), skyProgram_.get(), uiProgram_.get()})
+  for (Program* p :
+       {meshProgram_.get(), softMeshProgram_.get(), shadowProgram_.get(), skyProgram_.get(), uiProgram_.get()})
     if (p && p->id) gl_.DeleteProgram(p->id);
+  ReleaseMultisample();
   gl_.DeleteBuffers(1, &instanceVbo_);
   gl_.DeleteVertexArrays(1, &emptyVao_);
   gl_.DeleteVertexArrays(1, &uiVao_);
@@ -328,14 +345,76 @@ GlRenderer::~GlRenderer() {
   gl_.DeleteFramebuffers(1, &shadowFbo_);
 }
 
+RenderQuality GlRenderer::QualityFor(std::string_view rendererName) {
+  std::string name(rendererName);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "lavapipe",
+                               "basic render driver"})
+    if (name.find(software) != std::string::npos) return RenderQuality::Fast;
+  return RenderQuality::Fine;
+}
+
+void GlRenderer::SetQuality(RenderQuality quality) {
+  quality_ = quality;
+  const bool fine = quality == RenderQuality::Fine;
+  shadowRadius_ = fine ? kFineShadowRadius : kFastShadowRadius;
+  const int size = fine ? kFineShadowSize : kFastShadowSize;
+  if (ready_ && shadowTexture_ && size != shadowSize_) {
+    gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  }
+  shadowSize_ = size;
+  if (!fine) ReleaseMultisample();
+}
+
+bool GlRenderer::PrepareMultisample(int width, int height) {
+  if (quality_ != RenderQuality::Fine || maxSamples_ < 2) return false;
+  if (msaaFbo_ && msaaWidth_ == width && msaaHeight_ == height) return true;
+  ReleaseMultisample();
+  const int samples = std::min(kFineSamples, maxSamples_);
+  gl_.GenRenderbuffers(1, &msaaColor_);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+  gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  gl_.GenRenderbuffers(1, &msaaDepth_);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+  gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  gl_.GenFramebuffers(1, &msaaFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  const bool complete = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("The multisampled framebuffer is incomplete; drawing without multisampling");
+    ReleaseMultisample();
+    maxSamples_ = 0;
+    return false;
+  }
+  msaaWidth_ = width, msaaHeight_ = height;
+  return true;
+}
+
+void GlRenderer::ReleaseMultisample() {
+  if (msaaFbo_) gl_.DeleteFramebuffers(1, &msaaFbo_);
+  if (msaaColor_) gl_.DeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) gl_.DeleteRenderbuffers(1, &msaaDepth_);
+  msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+  msaaWidth_ = msaaHeight_ = 0;
+}
+
 bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
   if (!gl_.Load()) return false;
+  // The soft-shadow variant of the mesh program: the same source with one switch set.
+  const std::string meshFs(kMeshFs);
+  const std::string versionLine = "#version 330 core\n";
+  const std::string softMeshFs = versionLine + "#define SOFT_SHADOWS 1\n" + meshFs.substr(versionLine.size());
   struct ProgramSource {
     std::unique_ptr<Program>& slot;
     const char *vs, *fs, *name;
   };
   for (ProgramSource s :
        {ProgramSource{meshProgram_, kMeshVs, kMeshFs, "mesh"},
+        ProgramSource{softMeshProgram_, kMeshVs, softMeshFs.c_str(), "mesh with soft shadows"},
         ProgramSource{shadowProgram_, kShadowVs, kShadowFs, "shadow"},
         ProgramSource{skyProgram_, kSkyVs, kSkyFs, "sky"}, ProgramSource{uiProgram_, kUiVs, kUiFs, "ui"}}) {
     s.slot = std::make_unique<Program>();
@@ -450,8 +529,12 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
   draws_.reserve(256);
   walk_.reserve(256);
   ready_ = true;
-  Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)) + ", OpenGL " +
-            reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)));
+  const auto* name = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+  rendererName_ = name ? name : "";
+  gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+  SetQuality(QualityFor(rendererName_));
+  Log::Info("Renderer: " + rendererName_ + ", OpenGL " + reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)) +
+            "; suits the " + (quality_ == RenderQuality::Fine ? "fine" : "fast") + " quality");
   return true;
 }
 
@@ -612,6 +695,8 @@ void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReac
     // Planes shadow only what lies under them; whatever lies wholly outside the shadow's box
     // casts nothing into it.
     if (!r.castShadows || r.transparent || r.shape == MeshShape::Plane) continue;
+    // What glows stands for a light (a lantern, a neon sign): a light casts no shadow of itself.
+    if (std::max({r.emission.r, r.emission.g, r.emission.b}) > 0.25f) continue;
     const Vector3 c{r.model.at(0, 3), r.model.at(1, 3), r.model.at(2, 3)};
     if (Vector3::Distance(c, shadowFocus) > shadowReach + r.reach) continue;
     add(r, Batch::Pass::Shadow);
@@ -654,7 +739,7 @@ void GlRenderer::DrawBatches(Batch::Pass pass) {
 }
 
 Vector3 GlRenderer::PlaceShadow(const Vector3& focus) {
-  const float radius = kShadowRadius, depth = 120.0f;
+  const float radius = shadowRadius_, depth = 120.0f;
   const Quaternion rot = Quaternion::LookRotation(
       light_.direction, std::fabs(light_.direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
   // Snap the focus to whole shadow texels in the light's view, so the shadows do not crawl as
@@ -711,7 +796,7 @@ void GlRenderer::SkyPass(const Matrix4& viewProj, Vector3 eye) {
 }
 
 void GlRenderer::MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent) {
-  const Program& p = *meshProgram_;
+  const Program& p = quality_ == RenderQuality::Fine ? *softMeshProgram_ : *meshProgram_;
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.Enable(GL_CULL_FACE);
@@ -740,6 +825,7 @@ void GlRenderer::MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent
   gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
   gl_.Uniform1i(p.uShadow, 1);
   gl_.Uniform1f(p.uShadowOn, shadowsThisFrame_ ? 1.0f : 0.0f);
+  gl_.Uniform2f(p.uShadowTexel, 1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_));
   DrawBatches(transparent ? Batch::Pass::Transparent : Batch::Pass::Opaque);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
@@ -812,10 +898,13 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     const Matrix4 viewProj =
         Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
         Matrix4::View(eye, ct.rotation());
-    const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * 10.0f);
-    BuildBatches(eye, shadowFocus, kShadowRadius * 1.5f);
+    // The map's square reaches a little behind the eye and mostly ahead, where the arena is.
+    const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * (shadowRadius_ * 0.65f));
+    BuildBatches(eye, shadowFocus, shadowRadius_ * 1.5f);
     ShadowPass();
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool multisampled = PrepareMultisample(width, height);
+    samplesDrawn_ = multisampled ? std::min(kFineSamples, maxSamples_) : 0;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaaFbo_ : 0);
     gl_.Viewport(0, 0, width, height);
     gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -824,7 +913,16 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     MeshPass(viewProj, eye, true);
     for (const View& view : views_) ViewPass(view);
     gl_.Viewport(0, 0, width, height);
+    if (multisampled) {
+      // Resolved into the window's picture, views included; the UI then draws there with its
+      // own smooth edges.
+      gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+      gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
   } else {
+    samplesDrawn_ = 0;
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, width, height);

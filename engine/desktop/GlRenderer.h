@@ -1,5 +1,7 @@
 // Draws a scene with OpenGL 3.3 core: the sky backdrop, every MeshRenderer lit by the scene's
-// directional light with a shadow map and fog, then the UI draw list on top. It reads the scene
+// directional light with a shadow map and fog, then the UI draw list on top. Two qualities
+// (RenderQuality): Fast for software rasterizers, Fine (multisampled scene, soft shadows over a
+// wider area) for graphics cards; the UI draws its own smooth edges either way. It reads the scene
 // and never changes it, so a windowed run plays exactly like a headless one.
 //
 // After warm-up a frame allocates nothing of its own: draw records, UI vertices and the GPU
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/UiDrawList.h"
@@ -53,6 +57,17 @@ class GlRenderer {
   // The back buffer as RGB rows, top row first (what a screenshot saves).
   void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgb);
 
+  // The quality that suits a renderer by its GL_RENDERER text: Fast for a software rasterizer
+  // (Mesa's llvmpipe, softpipe and swrast, SwiftShader, ...), Fine for anything else.
+  static RenderQuality QualityFor(std::string_view rendererName);
+  // From the next frame on. Init starts with QualityFor the renderer found.
+  void SetQuality(RenderQuality quality);
+  RenderQuality quality() const { return quality_; }
+  // Samples per pixel of the scene's picture last drawn: 0 when it was not multisampled.
+  int samples() const { return samplesDrawn_; }
+  int shadowMapSize() const { return shadowSize_; }
+  const std::string& rendererName() const { return rendererName_; }
+
   const Stats& stats() const { return stats_; }
   GlyphAtlas& atlas() { return atlas_; }
 
@@ -91,7 +106,11 @@ class GlRenderer {
   // Per instance: model matrix 16, normal matrix 9, size and half segment 4, colour 4,
   // emission and smoothness 4, metallic and shadow receiving 4.
   static constexpr std::size_t kInstanceFloats = 41;
-  static constexpr float kShadowRadius = 11.0f;
+  // The shadow map's square and the half width of ground it covers, per quality: the texel
+  // stays near 2 cm on both, the Fine one reaches further and filters nine taps.
+  static constexpr int kFastShadowSize = 1536, kFineShadowSize = 2048;
+  static constexpr float kFastShadowRadius = 16.0f, kFineShadowRadius = 20.0f;
+  static constexpr int kFineSamples = 4;
   // Round meshes' segments around: vertex work, not pixels, bounds a software rasterizer on a
   // fight's many small body parts, and 16 still reads as round at fighter size.
   static constexpr int kSegments = 16;
@@ -103,6 +122,10 @@ class GlRenderer {
   void BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach);
   void DrawBatches(Batch::Pass pass);
   void ShadowPass();
+  // The multisampled framebuffer for a frame of this size; false when this frame draws
+  // straight into the window's (Fast, or no multisampling here).
+  bool PrepareMultisample(int width, int height);
+  void ReleaseMultisample();
   void SkyPass(const Matrix4& viewProj, Vector3 eye);
   void MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent);
   void UiPass(int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject,
@@ -111,6 +134,13 @@ class GlRenderer {
   GlApi gl_;
   bool ready_ = false;
   std::unique_ptr<Program> meshProgram_, shadowProgram_, skyProgram_, uiProgram_;
+  std::unique_ptr<Program> softMeshProgram_;  // the mesh program with nine shadow taps (Fine)
+  RenderQuality quality_ = RenderQuality::Fast;
+  std::string rendererName_;
+  int maxSamples_ = 0;
+  unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaWidth_ = 0, msaaHeight_ = 0, samplesDrawn_ = 0;
+  float shadowRadius_ = kFastShadowRadius;
   MeshBuffers meshes_[5];
   unsigned emptyVao_ = 0;
   unsigned instanceVbo_ = 0;
@@ -118,7 +148,7 @@ class GlRenderer {
   std::vector<float> instances_;
   std::vector<Batch> batches_;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
-  int shadowSize_ = 1024;
+  int shadowSize_ = kFastShadowSize;
   Matrix4 lightViewProj_;
   bool shadowsThisFrame_ = false;
   unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0, iconTexture_ = 0;

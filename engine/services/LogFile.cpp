@@ -1,5 +1,6 @@
 #include "engine/services/LogFile.h"
 
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -7,6 +8,17 @@
 #include "platform/Engine.h"
 
 namespace rb {
+
+std::string LogFile::Timestamp(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis < 0 ? millis + 1000 : millis));
+  return text;
+}
 
 LogFile::LogFile(const std::filesystem::path& file, bool echoToStderr, std::size_t maxBytes, int keepOld)
     : path_(file), echo_(echoToStderr), maxBytes_(maxBytes), keepOld_(keepOld) {
@@ -52,12 +64,14 @@ void LogFile::Write(bool isError, std::string_view line) {
   const char* level = isError ? "error" : "info";
   if (echo_) std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
   if (!file_) return;
-  const std::size_t length = std::char_traits<char>::length(level) + 2 + line.size() + 1;
+  // The file outlives a run and gathers many of them: each line says when it was written.
+  const std::string stamp = Timestamp(std::chrono::system_clock::now());
+  const std::size_t length = stamp.size() + 1 + std::char_traits<char>::length(level) + 2 + line.size() + 1;
   if (bytes_ > 0 && bytes_ + length > maxBytes_) {
     Rotate();
     if (!file_) return;
   }
-  std::fprintf(file_, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
+  std::fprintf(file_, "%s %s: %.*s\n", stamp.c_str(), level, static_cast<int>(line.size()), line.data());
   std::fflush(file_);
   bytes_ += length;
 }

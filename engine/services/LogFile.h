@@ -1,4 +1,5 @@
-// Sends log lines to standard error and appends them to a log file in the data folder.
+// Sends log lines to standard error and appends them to a log file in the data folder, each
+// line of the file after its UTC time ("2026-12-25T00:50:12.345Z info: ...").
 //
 // The file is rotated so that the log of a game played every day stays small: when a line
 // would take it past `maxBytes`, "ragbrawl.log" becomes "ragbrawl.log.1" (and .1 becomes .2,
@@ -6,9 +7,11 @@
 // A new log file is private to the player (0600).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace rb {
@@ -26,6 +29,8 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   bool isOpen() const { return file_ != nullptr; }
+  // "2026-12-25T00:50:12.345Z": ISO 8601 in UTC, to the millisecond.
+  static std::string Timestamp(std::chrono::system_clock::time_point when);
 
  private:
   void Write(bool isError, std::string_view line);

@@ -24,11 +24,33 @@ struct FightLine {
   double seconds = 0;
 };
 
+struct Summary {
+  int fights = -1, wins = -1, losses = -1;
+  double gameSeconds = -1, wallSeconds = -1;
+};
+
+// The closing line, the last of the output; what comes before it is the fight lines.
+Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) {
+  static const std::regex line(
+      R"(autoplay fights=(\d+) wins=(\d+) losses=(\d+) game_seconds=(\d+\.\d\d) wall_seconds=(\d+\.\d\d) \(level= is the stored Level, from 0; the screen shows it \+ 1\)\n$)");
+  const std::size_t start = out.rfind("autoplay ");
+  if (fightLines) *fightLines = out.substr(0, start == std::string::npos ? out.size() : start);
+  std::smatch m;
+  const std::string last = start == std::string::npos ? "" : out.substr(start);
+  if (!std::regex_match(last, m, line)) {
+    ADD_FAILURE() << "no closing line: " << last;
+    return {};
+  }
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stod(m[5])};
+}
+
 std::vector<FightLine> ParseLines(const std::string& out) {
   static const std::regex line(
       R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))");
   std::vector<FightLine> fights;
-  std::istringstream in(out);
+  std::string lines;
+  ParseSummary(out, &lines);
+  std::istringstream in(lines);
   for (std::string text; std::getline(in, text);) {
     std::smatch m;
     EXPECT_TRUE(std::regex_match(text, m, line)) << "unexpected line: " << text;
@@ -66,7 +88,10 @@ TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
   const test::ProcessResult b = test::RunRagbrawl(Autoplay(second, 3, "ragdoll"), second.path());
   ASSERT_EQ(a.exitCode, 0) << Tail(a.err);
   ASSERT_EQ(b.exitCode, 0) << Tail(b.err);
-  EXPECT_EQ(a.out, b.out);
+  std::string linesA, linesB;
+  ParseSummary(a.out, &linesA);
+  ParseSummary(b.out, &linesB);
+  EXPECT_EQ(linesA, linesB) << "only the closing line's wall-clock seconds may differ";
 
   const std::vector<FightLine> fights = ParseLines(a.out);
   ASSERT_EQ(fights.size(), 3u) << a.out;
@@ -105,9 +130,16 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   const std::vector<FightLine> fights = ParseLines(run.out);
   ASSERT_EQ(fights.size(), 20u) << run.out;
   int wins = 0;
-  for (const FightLine& f : fights) wins += f.outcome == "win";
+  double fightSeconds = 0;
+  for (const FightLine& f : fights) wins += f.outcome == "win", fightSeconds += f.seconds;
   EXPECT_GT(wins, 0);
   EXPECT_LT(wins, 20) << "both outcomes occur";
+  const Summary summary = ParseSummary(run.out);
+  EXPECT_EQ(summary.fights, 20);
+  EXPECT_EQ(summary.wins, wins);
+  EXPECT_EQ(summary.losses, 20 - wins);
+  EXPECT_GT(summary.gameSeconds, fightSeconds) << "the run's game clock holds every fight and the menus between";
+  EXPECT_GT(summary.wallSeconds, 0.0);
 
   Database db(dir.path() / "store.db");
   SqliteStore store(db);
@@ -169,7 +201,10 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
     if (seed == 1) {
       const test::ProcessResult repeat = run(again, 8, seed);
       ASSERT_EQ(repeat.exitCode, 0) << Tail(repeat.err);
-      EXPECT_EQ(repeat.out, r.out) << "a seeded run repeats exactly";
+      std::string linesRepeat, linesRun;
+      ParseSummary(repeat.out, &linesRepeat);
+      ParseSummary(r.out, &linesRun);
+      EXPECT_EQ(linesRepeat, linesRun) << "a seeded run repeats its fights exactly";
     }
     const std::vector<FightLine> fights = ParseLines(r.out);
     ASSERT_EQ(fights.size(), 8u) << r.out;
@@ -224,7 +259,10 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
     ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
     if (seed == 1) {
       const test::ProcessResult repeat = test::RunRagbrawl(Autoplay(again, 4, "angle", seed), again.path());
-      EXPECT_EQ(repeat.out, run.out) << "a seeded run repeats exactly";
+      std::string linesRun, linesRepeat;
+      ParseSummary(run.out, &linesRun);
+      ParseSummary(repeat.out, &linesRepeat);
+      EXPECT_EQ(linesRepeat, linesRun) << "a seeded run repeats exactly, but for the wall-clock seconds";
     }
     const std::vector<FightLine> fights = ParseLines(run.out);
     ASSERT_EQ(fights.size(), 4u) << run.out;

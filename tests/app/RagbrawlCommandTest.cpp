@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,20 +27,48 @@ TEST(RagbrawlCommand, HelpVersionAndBadArguments) {
   test::TempDir dir;
   Result help = Ragbrawl({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--headless", "--data-dir", "--settings", "--config-url", "--seed", "--seconds", "--frames"})
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  for (const char* text : {"--headless", "--data-dir DIR", "--settings FILE ", "--config-url URL", "--seed N",
+                           "--seconds SECONDS ", "--frames COUNT ", "--fights COUNT ", "--mode MODE ", "(default 20)",
+                           "Exit codes:", "  3  no window", "Examples:", "  ragbrawl --headless --autoplay"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // Value names, not CLI11's type tags after a colon ("S:NONNEGATIVE", "FILE:FILE").
+  EXPECT_EQ(help.out.find(":NONNEGATIVE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find(":FILE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find(":POSITIVE"), std::string::npos) << help.out;
 
   Result version = Ragbrawl({"--version"}, dir.path());
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "ragbrawl 0.1.0\n");
 
+  // Each of these once ran forever or printed a range of 309 digits.
   const std::vector<std::vector<std::string>> bad = {
-      {"--no-such-option"}, {"--seed", "twelve"}, {"--seconds", "-1"}, {"--settings", "/no/such/file.json"}, {"--frames"}};
+      {"--no-such-option"},  {"--seed", "twelve"},   {"--seconds", "-1"},   {"--seconds", "0"},
+      {"--frames", "0"},     {"--frames", "-3"},     {"--frames", "2.5"},   {"--frames"},
+      {"--fights", "0"},     {"--fights", "-1"},     {"--mode", "boxing"},  {"--settings", "/no/such/file.json"},
+      {"--screenshot-at", "-2"}};
   for (const auto& args : bad) {
     Result r = Ragbrawl(args, dir.path());
-    EXPECT_EQ(r.exitCode, 2) << args[0];
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(r.exitCode, 2) << shown;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+    EXPECT_LT(r.err.size(), 160u) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find(args[0]), std::string::npos) << "the message names the option: " << r.err;
   }
+}
+
+// Without a display and without --headless the game says so and stops, instead of running a
+// game nobody sees.
+TEST(RagbrawlCommand, NoDisplayWithoutHeadlessIsAnError) {
+  test::TempDir dir;
+  const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  Result r = test::RunRagbrawl({"--frames", "5", "--data-dir", (dir.path() / "data").string()}, dir.path(), noDisplay);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.err.find("ragbrawl: no game window can be opened here"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+
+  Result headless = test::RunRagbrawl({"--headless", "--frames", "5", "--data-dir", (dir.path() / "data").string()},
+                                      dir.path(), noDisplay);
+  EXPECT_EQ(headless.exitCode, 0) << headless.err;
 }
 
 // The shipped settings run offline: the configuration documents come from assets/, the
@@ -49,7 +79,20 @@ TEST(RagbrawlCommand, HeadlessRunStoresTheShippedConfigurationAndExitsCleanly) {
   Result r = Ragbrawl({"--headless", "--seconds", "2", "--seed", "7", "--data-dir", data.string()}, dir.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(data / "ragbrawl.log"));
-  EXPECT_NE(ReadFile(data / "ragbrawl.log").find("Ragbrawl started"), std::string::npos);
+  const std::string log = ReadFile(data / "ragbrawl.log");
+  EXPECT_NE(log.find("Ragbrawl started"), std::string::npos);
+  // Each entry of the file says when it was written, in UTC.
+  std::istringstream lines(log);
+  static const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (info|error): .*)");
+  int entries = 0, started = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("info: ") == std::string::npos && line.find("error: ") == std::string::npos) continue;
+    if (line.find("Ragbrawl started") != std::string::npos) started += std::regex_match(line, stamped);
+    entries += std::regex_match(line, stamped);
+  }
+  EXPECT_EQ(started, 1) << log.substr(0, 300);
+  EXPECT_GT(entries, 5);
+  EXPECT_EQ(r.err.find("Z info: "), std::string::npos) << "standard error keeps its lines short";
 
   Database db(data / "store.db");
   SqliteStore store(db);

@@ -30,7 +30,17 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-inline ProcessResult RunRagbrawl(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// `unset` names environment variables the process does not inherit.
+inline ProcessResult RunRagbrawl(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                 const std::vector<std::string>& unset = {}) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool keep = true;
+    for (const std::string& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
+    if (keep) env.push_back(*e);
+  }
+  env.push_back(nullptr);
   std::vector<std::string> all = {std::string(RAGBRAWL_BINARY_DIR) + "/app/ragbrawl"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -43,7 +53,7 @@ inline ProcessResult RunRagbrawl(const std::vector<std::string>& args, const std
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   ProcessResult r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/desktop/AudioMixer.h"
@@ -99,6 +100,39 @@ TEST_F(AudioMixerTest, ClipsAtAnotherRateAreResampled) {
   fast.Mix(out.data(), 6);
   const float expected[6] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};  // halfway samples in between
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(out[static_cast<std::size_t>(2 * i)], expected[i], 1e-4f) << i;
+}
+
+}  // namespace
+}  // namespace rb
+
+namespace rb {
+namespace {
+
+// A clip made on first use is made when the main thread hands it to the mixer, never on the
+// device's thread in the middle of a mix, and a clip nobody plays is never made.
+TEST_F(AudioMixerTest, ClipsMadeOnFirstUseAreMadeWhenSyncedOnly) {
+  int made = 0;
+  std::thread::id madeOn;
+  auto lazy = [&](float value) {
+    return std::make_shared<const AudioClip>("lazy", kRate, 100, [&made, &madeOn, value] {
+      ++made;
+      madeOn = std::this_thread::get_id();
+      return std::vector<float>(100, value);
+    });
+  };
+  AudioSource* played = Create("Played")->AddComponent<AudioSource>();
+  played->clip = lazy(0.5f);
+  AudioSource* idle = Create("Idle")->AddComponent<AudioSource>();
+  idle->clip = lazy(0.25f);
+  EXPECT_FLOAT_EQ(played->clip->length(), 0.1f);
+  played->Play();
+  EXPECT_EQ(made, 0) << "the clock plays on the length alone";
+  mixer.Sync(AudioSource::All());
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(madeOn, std::this_thread::get_id());
+  for (float v : Mix(10)) EXPECT_FLOAT_EQ(v, 0.5f);
+  mixer.Sync(AudioSource::All());
+  EXPECT_EQ(made, 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/Camera.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
+#include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
 
 namespace rb {
@@ -230,6 +231,88 @@ TEST_F(GlRendererTest, AFaceSpriteDrawsItsPictureInWhiteOnThePanel) {
   EXPECT_GT(Brightness(bar), 700) << "white picture";
   EXPECT_GT(gap.b, gap.r + 80) << "blue panel between the bars";
   EXPECT_GT(edge.b, edge.r + 80) << "blue panel at the edge";
+}
+
+// Both qualities draw the same scene; the fine one multisamples where the GL can and keeps
+// allocating nothing per frame once warm, whichever quality the player switches to.
+TEST_F(GlRendererTest, BothQualitiesDrawTheSceneAndTheFineOneMultisamples) {
+  for (RenderQuality q : {RenderQuality::Fine, RenderQuality::Fast, RenderQuality::Fine}) {
+    SCOPED_TRACE(q == RenderQuality::Fine ? "fine" : "fast");
+    renderer.SetQuality(q);
+    Draw();
+    EXPECT_EQ(renderer.quality(), q);
+    EXPECT_EQ(renderer.shadowMapSize(), q == RenderQuality::Fine ? 2048 : 1536);
+    const Pixel boxPx = AtWorld({0, 0.5f, -0.5f});
+    EXPECT_GT(boxPx.r, boxPx.g + 40);
+    const Pixel shade = AtWorld({1.25f, 0, 0}), lit = AtWorld({-1.25f, 0, 0});
+    EXPECT_LT(Brightness(shade) + 60, Brightness(lit));
+    const Rect p = panel->GetComponent<RectTransform>()->screenRect();
+    EXPECT_GT(At(p.center()).g, 200) << "the UI over the resolved scene";
+    GLint maxSamples = 0;
+    GlApi gl;
+    ASSERT_TRUE(gl.Load());
+    gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (q == RenderQuality::Fine && maxSamples >= 2)
+      EXPECT_EQ(renderer.samples(), std::min(4, maxSamples));
+    else
+      EXPECT_EQ(renderer.samples(), 0);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  Draw();
+  test::AllocationCounter::Start();
+  for (int i = 0; i < 3; ++i) renderer.Render(scene(), w, h, ui);
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+}
+
+// A glowing mesh stands for a light, like the arena's lanterns: it casts no shadow, where a
+// plain one in its place does.
+TEST_F(GlRendererTest, GlowingMeshesCastNoShadow) {
+  // The light travels along (1, -1.2, 0): a ball 1.2 above the floor shadows it 1 unit further on in x.
+  GameObject* ball = Mesh("Lantern", MeshShape::Sphere, {0.8f, 0.8f, 0.8f}, {-4.0f, 1.2f, 1.0f}, {1, 0.8f, 0.4f, 1});
+  const Vector3 under{-3.0f, 0.0f, 1.0f};
+  Draw();
+  const int plain = Brightness(AtWorld(under));
+  auto glowing = std::make_shared<Material>();
+  glowing->color = {1, 0.8f, 0.4f, 1};
+  glowing->emission = {1, 0.7f, 0.2f, 1};
+  ball->GetComponent<MeshRenderer>()->material = glowing;
+  Draw();
+  const int glow = Brightness(AtWorld(under));
+  const int open = Brightness(AtWorld({-3.0f, 0.0f, -1.0f}));
+  EXPECT_LT(plain + 60, glow) << "plain " << plain << " glowing " << glow;
+  EXPECT_NEAR(glow, open, 20) << "the floor under the lantern's line is as lit as the open floor";
+}
+
+// The quality a window starts with.
+TEST(GlRendererQuality, SoftwareRasterizersGetTheFastPathUnlessThePlayerChoseOtherwise) {
+  const struct {
+    const char* renderer;
+    RenderQuality suits;
+  } renderers[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", RenderQuality::Fast},
+      {"softpipe", RenderQuality::Fast},
+      {"Mesa X11 swrast", RenderQuality::Fast},
+      {"Google SwiftShader", RenderQuality::Fast},
+      {"Apple Software Renderer", RenderQuality::Fine},  // not one we know: a GPU is assumed
+      {"Apple Software Rasterizer", RenderQuality::Fast},
+      {"Microsoft Basic Render Driver", RenderQuality::Fast},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", RenderQuality::Fine},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", RenderQuality::Fine},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", RenderQuality::Fine},
+      {"", RenderQuality::Fine},
+  };
+  for (const auto& r : renderers) EXPECT_EQ(GlRenderer::QualityFor(r.renderer), r.suits) << r.renderer;
+
+  test::MemoryStore store;
+  EXPECT_EQ(DesktopFrontEnd::StartQuality(nullptr, "llvmpipe"), RenderQuality::Fast);
+  EXPECT_EQ(DesktopFrontEnd::StartQuality(&store, "llvmpipe"), RenderQuality::Fast) << "nothing chosen yet";
+  store.SetInt(RenderSettings::kStoreKey, static_cast<int>(RenderQuality::Fine));
+  EXPECT_EQ(DesktopFrontEnd::StartQuality(&store, "llvmpipe"), RenderQuality::Fine);
+  store.SetInt(RenderSettings::kStoreKey, static_cast<int>(RenderQuality::Fast));
+  EXPECT_EQ(DesktopFrontEnd::StartQuality(&store, "NVIDIA GeForce GTX 1060"), RenderQuality::Fast);
+  store.SetInt(RenderSettings::kStoreKey, 7);
+  EXPECT_EQ(DesktopFrontEnd::StartQuality(&store, "NVIDIA GeForce GTX 1060"), RenderQuality::Fine)
+      << "a value that is no quality is ignored";
 }
 
 TEST(DesktopFrontEndTest, ScreenshotNamesCarryTheDateAndTime) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,10 +13,17 @@
 namespace rb {
 namespace {
 
+// The file's lines after the UTC time that each of them must begin with.
 std::vector<std::string> Lines(const std::filesystem::path& file) {
+  static const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )");
+  constexpr std::size_t kStamp = 25;  // "2026-12-25T00:50:12.345Z "
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    const bool stamped = line.size() >= kStamp && std::regex_match(line.substr(0, kStamp), stamp);
+    EXPECT_TRUE(stamped) << line.substr(0, 80);
+    out.push_back(stamped ? line.substr(kStamp) : line);
+  }
   return out;
 }
 
