@@ -9,6 +9,7 @@
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
@@ -223,6 +224,11 @@ void CharacterExtension::CollectJoints() {
     for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true))
       meshRenderers.emplace_back(r);
   }
+}
+
+void CharacterExtension::WalkAlongFacing(float distance) {
+  transform().Translate(Vector3::Forward() * distance);
+  RingBounds::KeepInside(transform());
 }
 
 }  // namespace rb
