@@ -15,6 +15,7 @@
 #include "game/ragdoll/HealthBarView.h"
 #include "game/ragdoll/HitEnabler.h"
 #include "game/ragdoll/HitObject.h"
+#include "game/ragdoll/OverheadSpacing.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/ragdoll/Reaction.h"
 #include "game/ragdoll/ReactionHandler.h"
@@ -296,6 +297,9 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   GameObject* overhead = scene.CreateObject("Overhead", &root.transform());
   overhead->transform().SetPosition(head.position());
   overhead->AddComponent<Balance>()->body = &head.gameObject();
+  auto* spacing = overhead->AddComponent<OverheadSpacing>();
+  spacing->anchor = &head;
+  spacing->preferLeft = fighter.isPlayer;  // the player's fighter starts on the left of the picture
   // Turned away from the camera, so the bar empties toward the left as seen.
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 

@@ -9,6 +9,7 @@
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/KnockOutMoment.h"
 #include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
@@ -70,6 +71,7 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
     UiHandler::ResetBools();
     Time::timeScale = kKnockOutTimeScale;
     TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
+    KnockOutMoment::Play();
     PlayLastBreath();
     UiHandler* ui = UiHandler::Instance();
     if (info.isPlayer) {
