@@ -453,6 +453,7 @@ std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, s
                           {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
                           {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
                           {"closeIn", &d.closeIn, 0.0f, 20.0f},
+                          {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
                           {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
                           {"push", &d.push, 0.0f, 500.0f}};
   for (const Field& f : fields) {
@@ -611,6 +612,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     ai->waitBetIdle = d.waitBetIdle;
     ai->waitBetMove = d.waitBetMove;
     ai->closeInDistance = d.closeIn;
+    ai->closestApproach = d.closestApproach;
     fighter = ai;
   }
   fighter->isPlayer = player;

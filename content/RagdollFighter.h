@@ -54,6 +54,7 @@ struct FighterDesign {
   float backwardSpeed = 0.8f;  // units per second
   float stopForcing = 0.8f;    // the player's fighter stops walking this close
   float closeIn = 1.4f;        // the opponent closes in, without pausing, while farther apart than this
+  float closestApproach = 0.68f;  // the opponent stops walking forward this close
   float driveStrength = 1.0f;  // scales the joints' angular drives: how firmly the body holds the pose
   float push = 12.0f;          // the impulse a hit gives the torso
   Vector2 waitBetAction{0.9f, 1.8f};

@@ -58,7 +58,7 @@ void EnemyAI::SetMovementAnimations() {
                               (myMoveDirection == MoveDirection::forward && anim->GetBool("WalkForward")) ||
                               (myMoveDirection == MoveDirection::backward && anim->GetBool("WalkBackward")));
   if (!shown) SetNormalAnimations(myMoveDirection);
-  if (myMoveDirection == MoveDirection::forward)
+  if (myMoveDirection == MoveDirection::forward && !(closestApproach > 0.0f && distanceBWPlayers <= closestApproach))
     WalkAlongFacing(forwardSpeedMultiplier * Time::deltaTime);
   else if (myMoveDirection == MoveDirection::backward)
     WalkAlongFacing(-backwardSpeedMultiplier * Time::deltaTime);

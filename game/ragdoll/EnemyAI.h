@@ -21,6 +21,9 @@ class EnemyAI : public CharacterExtension {
   // every walk goes forward and no stand-still follows it, so the opponent closes in on a player
   // who holds back or stands still (0: the walk is not bounded).
   float closeInDistance = 0.0f;
+  // No step forward while the pair is this close or closer (0: none): the roots are moved
+  // directly, so walking on would drive the legs and hips through the other fighter's.
+  float closestApproach = 0.0f;
 
   void Start() override;
   void FixedUpdate() override;
