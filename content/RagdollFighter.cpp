@@ -276,6 +276,18 @@ MeshRenderer* AddDetail(Transform& parent, const char* name, MeshShape shape, Ve
   return AddMesh(*g, shape, size, {}, std::move(m));
 }
 
+// A torso segment drawn as a pill lying across the body, filling its box but for the corners:
+// where the hips, the waist and the chest bend against each other, box corners would stick out
+// of the body. A capsule along the box's width, as deep as the box, stretched to its height.
+MeshRenderer* AddTorsoMesh(GameObject& part, Vector3 box, Vector3 centre, std::shared_ptr<const Material> m) {
+  GameObject* g = part.scene().CreateObject("TorsoShape", &part.transform());
+  g->transform().SetLocalPosition(centre);
+  g->transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));  // the capsule's length along the width
+  const float depth = std::max(box.z, 1e-3f);
+  g->transform().SetLocalScale({box.y / depth, 1.0f, 1.0f});
+  return AddMesh(*g, MeshShape::Capsule, {depth, std::max(box.x, depth), depth}, {}, std::move(m));
+}
+
 // The guns keep the layers their builder gave them: a shot must still reach its own shooter.
 void SetLayerDeep(Transform& t, int layer) {
   if (t.gameObject().name == RagdollFighter::kGunHolder) return;
@@ -658,7 +670,8 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         auto* c = part->AddComponent<BoxCollider>();
         c->size = s.dims;
         c->center = s.center;
-        fighter->meshRenderers.emplace_back(AddMesh(*part, MeshShape::Box, s.dims, s.center, material));
+        fighter->meshRenderers.emplace_back(s.cloth == Cloth::Shoes ? AddMesh(*part, MeshShape::Box, s.dims, s.center, material)
+                                                                    : AddTorsoMesh(*part, s.dims, s.center, material));
         break;
       }
       case Shape::Sphere: {
