@@ -16,6 +16,7 @@
 #include "content/StartScene.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/desktop/DesktopFrontEnd.h"
+#include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
 
 namespace {
@@ -64,25 +65,13 @@ int main(int argc, char** argv) {
       front.reset();
       options.realtime = true;
     } else {
-      // Esc and the gamepad's Start work the pause popup's own buttons; losing the focus opens
-      // it (the player resumes by hand) and is the game going to the background.
-      auto press = [](rb::GameObject* g) {
-        rb::Button* b = g ? g->GetComponent<rb::Button>() : nullptr;
-        if (b && b->IsInteractable()) b->Press();
-      };
-      auto pausePopup = [] { return rb::GameObject::Find("PausePopup"); };
-      front->onPauseToggle = [press, pausePopup] {
-        if (rb::GameObject* popup = pausePopup()) {
-          rb::Transform* close = popup->transform().FindDeep("closeBtn");
-          press(close ? &close->gameObject() : nullptr);
-        } else {
-          press(rb::GameObject::Find("pause"));
-        }
-      };
-      front->onFocusChanged = [&runtime, &backgrounded, press, pausePopup](bool focused) {
+      // Esc and the gamepad's Start work the pause popup; losing the focus opens it and is the
+      // game going to the background.
+      front->onPauseToggle = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
+      front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
         if (focused == !backgrounded) return;
         backgrounded = !focused;
-        if (backgrounded && !pausePopup()) press(rb::GameObject::Find("pause"));
+        if (backgrounded) rb::UiHandler::Instance()->FocusLost();
         runtime.SendApplicationPause(backgrounded);
       };
     }
@@ -107,7 +96,6 @@ int main(int argc, char** argv) {
     }
     runtime.Frame();
     if (front) front->Render();  // paced by vsync and the frame cap
-    if (runtime.finished()) break;
     if (!front && options.realtime) {
       nextFrame += std::chrono::microseconds(static_cast<long>(rb::Runtime::kHeadlessFrameSeconds * 1e6));
       std::this_thread::sleep_until(nextFrame);

@@ -208,7 +208,7 @@ void BM_DesktopFightFrame(benchmark::State& state) {
     double fightStart = -1.0;
     MallocCount count;
     state.ResumeTiming();
-    while (static_cast<int>(whole.size()) < kFrames && !game.runtime().finished()) {
+    while (static_cast<int>(whole.size()) < kFrames && !game.runtime().quitRequested()) {
       if (GameManager::startGame && fightStart < 0.0) fightStart = Time::time;
       if (!GameManager::startGame) fightStart = -1.0;
       const bool measured = fightStart >= 0.0 && Time::time - fightStart >= kWarmUpSeconds;

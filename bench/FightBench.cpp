@@ -123,7 +123,7 @@ class FightSession {
   bool RunMeasuredSteps(std::uint64_t n) {
     const std::uint64_t target = measured.steps + n;
     while (measured.steps < target) {
-      if (runtime_->finished()) return false;
+      if (runtime_->quitRequested()) return false;
       Frame();
     }
     return true;
@@ -235,7 +235,7 @@ void BM_HeadlessAutoplayFight(benchmark::State& state) {
     state.ResumeTiming();
     const double gameStart = Time::time;
     const Clock::time_point wallStart = Clock::now();
-    while (!session->runtime().finished()) {
+    while (!session->runtime().quitRequested()) {
       const bool inFight = GameManager::startGame;
       const double before = Time::time;
       const Clock::time_point frameStart = Clock::now();

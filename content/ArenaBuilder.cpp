@@ -1,6 +1,7 @@
 #include "content/ArenaBuilder.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
@@ -12,6 +13,20 @@ namespace rb {
 namespace {
 
 using Fail = std::optional<std::string>;
+
+// Limits of what an arena may author. Spawns and pick-ups stand on a floor of a few metres;
+// an obstacle's damage is of the order of a fighter's strike (their loader allows up to 1000).
+constexpr float kMaxPlace = 50.0f;
+constexpr float kMaxDamage = 1000.0f;
+constexpr float kMaxFog = 10000.0f;
+constexpr float kMaxIntensity = 10.0f;
+
+// The first failure of several checked reads, prefixed with where it is.
+Fail First(std::initializer_list<Fail> reads, const std::string& where = {}) {
+  for (const Fail& f : reads)
+    if (f) return where.empty() ? *f : where + ": " + *f;
+  return std::nullopt;
+}
 
 Fail ReadParts(const json::Value& owner, std::string_view key, std::vector<MeshPart>& out) {
   if (!json::Has(owner, key)) return std::nullopt;
@@ -30,9 +45,9 @@ Fail ReadSpawn(const json::Value& spawns, std::string_view key, SpawnDefinition&
   if (!json::Has(spawns, key)) return "no \"" + std::string(key) + "\" spawn";
   const json::Value& s = spawns.find(key).value();
   if (!json::Has(s, "position")) return "the " + std::string(key) + " spawn has no position";
-  out.position = jsonread::Vec3(s, "position", out.position);
-  out.yaw = json::Get<float>(s, "yaw", out.yaw);
-  return std::nullopt;
+  return First({jsonread::Vector(s, "position", out.position, -kMaxPlace, kMaxPlace),
+                jsonread::Number(s, "yaw", out.yaw, -360.0f, 360.0f)},
+               "the " + std::string(key) + " spawn");
 }
 
 Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
@@ -43,15 +58,19 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
     a.skyTop = jsonread::Colour(s, "top", a.skyTop);
     a.skyHorizon = jsonread::Colour(s, "horizon", a.skyHorizon);
     a.skyGround = jsonread::Colour(s, "ground", a.skyGround);
-    a.fogStart = json::Get<float>(s, "fogStart", a.fogStart);
-    a.fogEnd = json::Get<float>(s, "fogEnd", a.fogEnd);
+    if (auto f = First({jsonread::Number(s, "fogStart", a.fogStart, 0.0f, kMaxFog),
+                        jsonread::Number(s, "fogEnd", a.fogEnd, 0.0f, kMaxFog)},
+                       "sky"))
+      return f;
   }
   if (json::Has(v, "sun")) {
     const auto& s = v["sun"];
-    a.sunRotation = jsonread::Vec3(s, "rotation", a.sunRotation);
     a.sunColor = jsonread::Colour(s, "color", a.sunColor);
-    a.sunIntensity = json::Get<float>(s, "intensity", a.sunIntensity);
     a.ambient = jsonread::Colour(s, "ambient", a.ambient);
+    if (auto f = First({jsonread::Vector(s, "rotation", a.sunRotation, -360.0f, 360.0f),
+                        jsonread::Number(s, "intensity", a.sunIntensity, 0.0f, kMaxIntensity)},
+                       "sun"))
+      return f;
   }
   if (!json::Has(v, "floor")) return "no floor";
   std::string why;
@@ -64,7 +83,7 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
   if (auto f = ReadParts(v, "decor", a.decor)) return "decor: " + *f;
   if (!json::Has(v, "fence")) return "no fence";
   const auto& fence = v["fence"];
-  a.fence.damage = json::Get<float>(fence, "damage", a.fence.damage);
+  if (auto f = First({jsonread::Number(fence, "damage", a.fence.damage, 0.0f, kMaxDamage)}, "fence")) return f;
   a.fence.getOpp = json::Get<bool>(fence, "getOpp", a.fence.getOpp);
   if (auto f = ReadParts(fence, "segments", a.fence.segments)) return "fence: " + *f;
   if (auto f = ReadParts(fence, "decor", a.fence.decor)) return "fence: " + *f;
@@ -73,7 +92,7 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
   for (const auto& h : v["hurdles"]) {
     HurdleDefinition d;
     d.name = json::Get<std::string>(h, "name", d.name);
-    d.damage = json::Get<float>(h, "damage", d.damage);
+    if (auto f = First({jsonread::Number(h, "damage", d.damage, 0.0f, kMaxDamage)}, "hurdle " + d.name)) return f;
     d.getOpp = json::Get<bool>(h, "getOpp", d.getOpp);
     if (!json::Has(h, "body")) return "hurdle " + d.name + " has no body";
     auto body = MeshPart::FromJson(h["body"], &why);
@@ -85,9 +104,9 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
   if (!json::Has(v, "pickups")) return "no pick-up places";
   const auto& p = v["pickups"];
   if (!json::Has(p, "player") || !json::Has(p, "opponent")) return "pick-up places need player and opponent";
-  a.playerPickup = jsonread::Vec3(p, "player", a.playerPickup);
-  a.opponentPickup = jsonread::Vec3(p, "opponent", a.opponentPickup);
-  return std::nullopt;
+  return First({jsonread::Vector(p, "player", a.playerPickup, -kMaxPlace, kMaxPlace),
+                jsonread::Vector(p, "opponent", a.opponentPickup, -kMaxPlace, kMaxPlace)},
+               "pick-up places");
 }
 
 MeshPart Box(std::string name, Vector3 size, Vector3 position, Color color) {

@@ -44,37 +44,6 @@ struct Pose {
   }
 };
 
-B MirrorBone(B bone) {
-  switch (bone) {
-    case B::LeftUpperArm:
-      return B::RightUpperArm;
-    case B::LeftLowerArm:
-      return B::RightLowerArm;
-    case B::LeftHand:
-      return B::RightHand;
-    case B::RightUpperArm:
-      return B::LeftUpperArm;
-    case B::RightLowerArm:
-      return B::LeftLowerArm;
-    case B::RightHand:
-      return B::LeftHand;
-    case B::LeftUpperLeg:
-      return B::RightUpperLeg;
-    case B::LeftLowerLeg:
-      return B::RightLowerLeg;
-    case B::LeftFoot:
-      return B::RightFoot;
-    case B::RightUpperLeg:
-      return B::LeftUpperLeg;
-    case B::RightLowerLeg:
-      return B::LeftLowerLeg;
-    case B::RightFoot:
-      return B::LeftFoot;
-    default:
-      return bone;
-  }
-}
-
 // The same pose seen in a mirror across the body's middle: left and right swap, and the twist
 // and sideways angles change sign.
 Pose Mirror(const Pose& p) {
@@ -82,7 +51,7 @@ Pose Mirror(const Pose& p) {
   for (std::size_t i = 0; i < p.set.size(); ++i) {
     if (!p.set[i]) continue;
     const Vector3 e = p.euler[i];
-    out.Bone(MirrorBone(static_cast<B>(i)), {e.x, -e.y, -e.z});
+    out.Bone(FighterSkeleton::MirrorOf(static_cast<B>(i)), {e.x, -e.y, -e.z});
   }
   out.hips = {-p.hips.x, p.hips.y, p.hips.z};
   return out;

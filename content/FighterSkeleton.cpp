@@ -45,6 +45,38 @@ const std::string& FighterSkeleton::BonePath(HumanBodyBones bone) {
   return Index(bone) < Paths().size() ? Paths()[Index(bone)] : none;
 }
 
+HumanBodyBones FighterSkeleton::MirrorOf(HumanBodyBones bone) {
+  using B = HumanBodyBones;
+  switch (bone) {
+    case B::LeftUpperArm:
+      return B::RightUpperArm;
+    case B::LeftLowerArm:
+      return B::RightLowerArm;
+    case B::LeftHand:
+      return B::RightHand;
+    case B::RightUpperArm:
+      return B::LeftUpperArm;
+    case B::RightLowerArm:
+      return B::LeftLowerArm;
+    case B::RightHand:
+      return B::LeftHand;
+    case B::LeftUpperLeg:
+      return B::RightUpperLeg;
+    case B::LeftLowerLeg:
+      return B::RightLowerLeg;
+    case B::LeftFoot:
+      return B::RightFoot;
+    case B::RightUpperLeg:
+      return B::LeftUpperLeg;
+    case B::RightLowerLeg:
+      return B::LeftLowerLeg;
+    case B::RightFoot:
+      return B::LeftFoot;
+    default:
+      return bone;
+  }
+}
+
 HumanBodyBones FighterSkeleton::ParentOf(HumanBodyBones bone) {
   return Index(bone) < kParents.size() ? kParents[Index(bone)] : B::LastBone;
 }

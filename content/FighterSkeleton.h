@@ -46,6 +46,8 @@ class FighterSkeleton {
   static const std::string& BonePath(HumanBodyBones bone);
   // The bone's parent in the hierarchy; LastBone for the hips.
   static HumanBodyBones ParentOf(HumanBodyBones bone);
+  // The bone's twin on the other side of the body; a bone of the middle is its own.
+  static HumanBodyBones MirrorOf(HumanBodyBones bone);
   // Where the bone's joint sits in its parent's space in the rest pose.
   static Vector3 RestPosition(HumanBodyBones bone, const FighterProportions& proportions);
 

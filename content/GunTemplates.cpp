@@ -1,6 +1,7 @@
 #include "content/GunTemplates.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "game/ragdoll/BulletControll.h"
 #include "game/ragdoll/BulletMover.h"
@@ -15,9 +16,13 @@ namespace rb {
 
 namespace {
 
-// Bad values would make a gun fire every frame or a bullet vanish at once.
+// Bad values would make a gun fire every frame or a bullet vanish at once, or never fire, or
+// hit for more than a fighter's health many times over.
 constexpr float kMinWaitForShoot = 0.2f;
+constexpr float kMaxWaitForShoot = 60.0f;
 constexpr float kMinBulletTime = 0.05f;
+constexpr float kMaxBulletTime = 10.0f;
+constexpr float kMaxDamage = 1000.0f;
 
 MeshPart Part(std::string name, MeshShape shape, Vector3 size, Vector3 position, Color color, Vector3 rotation = {}) {
   MeshPart p;
@@ -95,16 +100,27 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
   };
   if (!document.is_object() || !json::Has(document, "guns") || !document["guns"].is_array())
     return fail("no \"guns\" list");
+  // The first failure of several checked reads, prefixed with where it is.
+  auto first = [](std::initializer_list<std::optional<std::string>> reads,
+                  const std::string& where) -> std::optional<std::string> {
+    for (const auto& f : reads)
+      if (f) return where + ": " + *f;
+    return std::nullopt;
+  };
   GunCatalogue c;
   if (json::Has(document, "aim")) {
     const auto& aim = document["aim"];
-    c.aimHeight = json::Get<float>(aim, "height", c.aimHeight);
-    c.aimRange = json::Get<float>(aim, "range", c.aimRange);
+    if (auto f = first({jsonread::Number(aim, "height", c.aimHeight, 0.0f, 5.0f),
+                        jsonread::Number(aim, "range", c.aimRange, 0.5f, 100.0f)},
+                       "aim"))
+      return fail(*f);
   }
   if (json::Has(document, "pickup")) {
     const auto& pickup = document["pickup"];
-    c.pickupScale = json::Get<float>(pickup, "scale", c.pickupScale);
-    c.pickupTrigger = jsonread::Vec3(pickup, "trigger", c.pickupTrigger);
+    if (auto f = first({jsonread::Number(pickup, "scale", c.pickupScale, 0.1f, 10.0f),
+                        jsonread::Vector(pickup, "trigger", c.pickupTrigger, 0.1f, 10.0f)},
+                       "pickup"))
+      return fail(*f);
   }
   for (const auto& entry : document["guns"]) {
     auto typeName = json::TryGet<std::string>(entry, "gunType");
@@ -113,13 +129,17 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
     if (c.Find(*type)) return fail("two guns of type " + *typeName);
     GunDefinition g = DefaultGun(*type);
     g.name = json::Get<std::string>(entry, "name", *typeName);
-    g.waitForShoot = std::max(kMinWaitForShoot, json::Get<float>(entry, "waitForShoot", g.waitForShoot));
-    g.muzzle = jsonread::Vec3(entry, "muzzle", g.muzzle);
+    if (auto f = first({jsonread::Number(entry, "waitForShoot", g.waitForShoot, kMinWaitForShoot, kMaxWaitForShoot),
+                        jsonread::Vector(entry, "muzzle", g.muzzle, -2.0f, 2.0f)},
+                       g.name))
+      return fail(*f);
     if (json::Has(entry, "bullet")) {
       const auto& b = entry["bullet"];
-      g.bullet.time = std::max(kMinBulletTime, json::Get<float>(b, "time", g.bullet.time));
-      g.bullet.damage = std::max(0.0f, json::Get<float>(b, "damage", g.bullet.damage));
-      g.bullet.radius = std::max(0.01f, json::Get<float>(b, "radius", g.bullet.radius));
+      if (auto f = first({jsonread::Number(b, "time", g.bullet.time, kMinBulletTime, kMaxBulletTime),
+                          jsonread::Number(b, "damage", g.bullet.damage, 0.0f, kMaxDamage),
+                          jsonread::Number(b, "radius", g.bullet.radius, 0.01f, 1.0f)},
+                         g.name + " bullet"))
+        return fail(*f);
       g.bullet.color = jsonread::Colour(b, "color", g.bullet.color);
       g.bullet.emission = jsonread::Colour(b, "emission", g.bullet.emission);
     }

@@ -1,6 +1,7 @@
 #include "content/MeshPart.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -27,9 +28,55 @@ Color Colour(const json::Value& object, std::string_view key, Color fallback) {
   return Color::FromHex(text->c_str());
 }
 
+namespace {
+
+std::string Shown(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string Range(float min, float max) { return Shown(min) + " to " + Shown(max); }
+
+}  // namespace
+
+std::optional<std::string> Number(const json::Value& object, std::string_view key, float& target, float min,
+                                  float max) {
+  if (!json::Has(object, key)) return std::nullopt;
+  const json::Value& v = object.find(key).value();
+  if (!v.is_number()) return "'" + std::string(key) + "' is not a number";
+  const double d = v.get<double>();
+  if (!(d >= min && d <= max)) return "'" + std::string(key) + "' is " + Shown(d) + ", outside " + Range(min, max);
+  target = static_cast<float>(d);
+  return std::nullopt;
+}
+
+std::optional<std::string> Vector(const json::Value& object, std::string_view key, Vector3& target, float min,
+                                  float max) {
+  if (!json::Has(object, key)) return std::nullopt;
+  const json::Value& v = object.find(key).value();
+  auto notVector = "'" + std::string(key) + "' is not a list of three numbers from " + Range(min, max);
+  if (!v.is_array() || v.size() != 3) return notVector;
+  float xyz[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!v[i].is_number()) return notVector;
+    const double d = v[i].get<double>();
+    if (!(d >= min && d <= max)) return "'" + std::string(key) + "' holds " + Shown(d) + ", outside " + Range(min, max);
+    xyz[i] = static_cast<float>(d);
+  }
+  target = {xyz[0], xyz[1], xyz[2]};
+  return std::nullopt;
+}
+
 }  // namespace jsonread
 
 namespace {
+
+// A part is seen and may be solid: thinner than a millimetre it is a degenerate collider, and
+// nothing in an arena or on a gun is larger or further out than this.
+constexpr float kMinSize = 0.001f;
+constexpr float kMaxSize = 200.0f;
+constexpr float kMaxOffset = 200.0f;
 
 std::optional<MeshShape> ShapeNamed(std::string_view name) {
   if (name == "box") return MeshShape::Box;
@@ -57,15 +104,20 @@ std::optional<MeshPart> MeshPart::FromJson(const json::Value& v, std::string* er
     }
     p.shape = *s;
   }
-  p.size = jsonread::Vec3(v, "size", p.size);
-  p.position = jsonread::Vec3(v, "position", p.position);
-  p.rotation = jsonread::Vec3(v, "rotation", p.rotation);
   p.color = jsonread::Colour(v, "color", p.color);
   p.emission = jsonread::Colour(v, "emission", p.emission);
   p.material = json::Get<std::string>(v, "material", p.material);
-  p.metallic = json::Get<float>(v, "metallic", p.metallic);
-  p.smoothness = json::Get<float>(v, "smoothness", p.smoothness);
   p.collider = json::Get<bool>(v, "collider", p.collider);
+  for (auto fail : {jsonread::Vector(v, "size", p.size, kMinSize, kMaxSize),
+                    jsonread::Vector(v, "position", p.position, -kMaxOffset, kMaxOffset),
+                    jsonread::Vector(v, "rotation", p.rotation, -360.0f, 360.0f),
+                    jsonread::Number(v, "metallic", p.metallic, 0.0f, 1.0f),
+                    jsonread::Number(v, "smoothness", p.smoothness, 0.0f, 1.0f)}) {
+    if (fail) {
+      if (error) *error = p.name + ": " + *fail;
+      return std::nullopt;
+    }
+  }
   return p;
 }
 

@@ -30,7 +30,8 @@ struct MeshPart {
   bool collider = false;  // a matching solid collider (cylinders get a capsule)
 
   // Reads the fields present in `v`, keeping the defaults for the rest; nothing when `v` is not
-  // a JSON object or names an unknown shape (with `error` set).
+  // a JSON object, names an unknown shape, or holds a number out of its range (with `error`
+  // set, naming the field).
   static std::optional<MeshPart> FromJson(const json::Value& v, std::string* error = nullptr);
 
   // A child of `parent` carrying the mesh (and the collider when asked or authored).
@@ -43,6 +44,14 @@ struct MeshPart {
 namespace jsonread {
 Vector3 Vec3(const json::Value& object, std::string_view key, Vector3 fallback);
 Color Colour(const json::Value& object, std::string_view key, Color fallback);
+
+// Checked readers: an absent field keeps `target` and gives nothing; a field that is not a
+// number (a list of three numbers), or any number outside [min, max], gives the reason, naming
+// the field, and leaves `target` as it was. Authored numbers out of range (1e308, -1e9) would
+// otherwise build an arena or a gun whose fight never ends.
+std::optional<std::string> Number(const json::Value& object, std::string_view key, float& target, float min, float max);
+std::optional<std::string> Vector(const json::Value& object, std::string_view key, Vector3& target, float min,
+                                  float max);
 }  // namespace jsonread
 
 }  // namespace rb

@@ -55,7 +55,7 @@ enum class Cloth { Skin, Shirt, Pants, Gloves, Shoes };
 enum class Strike { None, Punch, Kick };
 
 struct BodyPartDef {
-  const char* name;
+  std::string name;
   B bone;
   int parent;  // index of the parent part; -1 hangs from the root
   Shape shape;
@@ -64,176 +64,71 @@ struct BodyPartDef {
   float massShare;
   Cloth cloth;
   Strike strike;
-  BodyPartType reaction;  // None: the torso's spine reaction
+  BodyPartType reaction;  // None: the torso's spine reaction (Torso in the table)
 };
 
+// The parts in building order: the torso, then each limb's left chain followed by its right one.
+// The table holds the torso and the left limbs; a right part is its left twin with the side
+// swapped (every collider centre lies on the part's own axis). A part hangs from the part of its
+// bone's parent bone, or from the root.
 std::vector<BodyPartDef> BodyParts(const FighterDesign& d, const FighterProportions& p) {
   const float b = d.bulk;
-  const float upperArm = p.upperArmLength, lowerArm = p.lowerArmLength;
+  const float upperArm = p.upperArmLength, lowerArm = p.lowerArmLength, upperCap = upperArm + 0.02f;
   const float upperLeg = p.upperLegLength, lowerLeg = p.lowerLegLength;
   const float torsoBottom = p.spineLength + 0.04f;  // the pelvis box reaches up to the spine part
-  return {
-      {"Pelvis",
-       B::Hips,
-       -1,
-       Shape::Box,
-       {0.30f * b, torsoBottom + 0.10f, 0.20f * b},
-       {0, (torsoBottom - 0.10f) * 0.5f, 0},
-       0.14f,
-       Cloth::Pants,
-       Strike::None,
-       BodyPartType::None},
-      {"Spine",
-       B::Spine,
-       0,
-       Shape::Box,
-       {0.28f * b, p.chestLength, 0.18f * b},
-       {0, p.chestLength * 0.5f, 0},
-       0.12f,
-       Cloth::Shirt,
-       Strike::None,
-       BodyPartType::None},
-      {"Chest",
-       B::Chest,
-       1,
-       Shape::Box,
-       {(p.shoulderWidth + 0.02f) * b, p.neckLength, 0.21f * b},
-       {0, p.neckLength * 0.5f, 0},
-       0.20f,
-       Cloth::Shirt,
-       Strike::None,
-       BodyPartType::None},
-      {"Head",
-       B::Neck,
-       2,
-       Shape::Sphere,
-       {0.12f, 0, 0},
-       {0, p.headLength + 0.06f, 0.01f},
-       0.07f,
-       Cloth::Skin,
-       Strike::None,
-       BodyPartType::None},
-      {"LeftUpperArm",
-       B::LeftUpperArm,
-       2,
-       Shape::Capsule,
-       {0.05f * b, upperArm + 0.02f, 0},
-       {0, -upperArm * 0.5f, 0},
-       0.03f,
-       Cloth::Shirt,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointArms},
-      {"LeftLowerArm",
-       B::LeftLowerArm,
-       4,
-       Shape::Capsule,
-       {0.045f * b, lowerArm, 0},
-       {0, -lowerArm * 0.5f, 0},
-       0.02f,
-       Cloth::Skin,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLowerArms},
-      {"LeftHand",
-       B::LeftHand,
-       5,
-       Shape::Sphere,
-       {0.06f, 0, 0},
-       {0, -0.05f, 0},
-       0.008f,
-       Cloth::Gloves,
-       Strike::Punch,
-       BodyPartType::None},
-      {"RightUpperArm",
-       B::RightUpperArm,
-       2,
-       Shape::Capsule,
-       {0.05f * b, upperArm + 0.02f, 0},
-       {0, -upperArm * 0.5f, 0},
-       0.03f,
-       Cloth::Shirt,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointArms},
-      {"RightLowerArm",
-       B::RightLowerArm,
-       7,
-       Shape::Capsule,
-       {0.045f * b, lowerArm, 0},
-       {0, -lowerArm * 0.5f, 0},
-       0.02f,
-       Cloth::Skin,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLowerArms},
-      {"RightHand",
-       B::RightHand,
-       8,
-       Shape::Sphere,
-       {0.06f, 0, 0},
-       {0, -0.05f, 0},
-       0.008f,
-       Cloth::Gloves,
-       Strike::Punch,
-       BodyPartType::None},
-      {"LeftUpperLeg",
-       B::LeftUpperLeg,
-       0,
-       Shape::Capsule,
-       {0.075f * b, upperLeg, 0},
-       {0, -upperLeg * 0.5f, 0},
-       0.10f,
-       Cloth::Pants,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLegs},
-      {"LeftLowerLeg",
-       B::LeftLowerLeg,
-       10,
-       Shape::Capsule,
-       {0.06f * b, lowerLeg, 0},
-       {0, -lowerLeg * 0.5f, 0},
-       0.05f,
-       Cloth::Pants,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLegs},
-      {"LeftFoot",
-       B::LeftFoot,
-       11,
-       Shape::Box,
-       {0.10f * b, 0.08f, 0.24f},
-       {0, 0.04f - p.ankleHeight, 0.05f},
-       0.015f,
-       Cloth::Shoes,
-       Strike::Kick,
-       BodyPartType::None},
-      {"RightUpperLeg",
-       B::RightUpperLeg,
-       0,
-       Shape::Capsule,
-       {0.075f * b, upperLeg, 0},
-       {0, -upperLeg * 0.5f, 0},
-       0.10f,
-       Cloth::Pants,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLegs},
-      {"RightLowerLeg",
-       B::RightLowerLeg,
-       13,
-       Shape::Capsule,
-       {0.06f * b, lowerLeg, 0},
-       {0, -lowerLeg * 0.5f, 0},
-       0.05f,
-       Cloth::Pants,
-       Strike::None,
-       BodyPartType::TargetConfigurableJointLegs},
-      {"RightFoot",
-       B::RightFoot,
-       14,
-       Shape::Box,
-       {0.10f * b, 0.08f, 0.24f},
-       {0, 0.04f - p.ankleHeight, 0.05f},
-       0.015f,
-       Cloth::Shoes,
-       Strike::Kick,
-       BodyPartType::None},
+  struct Row {
+    const char* name;
+    B bone;
+    Shape shape;
+    Vector3 dims, center;
+    float massShare;
+    Cloth cloth;
+    Strike strike;
+    BodyPartType reaction;
   };
+  using enum HumanBodyBones;
+  constexpr Shape Box = Shape::Box, Ball = Shape::Sphere, Cap = Shape::Capsule;
+  constexpr Cloth Skin = Cloth::Skin, Shirt = Cloth::Shirt, Pants = Cloth::Pants, Gloves = Cloth::Gloves,
+                  Shoes = Cloth::Shoes;
+  constexpr Strike No = Strike::None, Punch = Strike::Punch, Kick = Strike::Kick;
+  constexpr BodyPartType Torso = BodyPartType::None, Arm = BodyPartType::TargetConfigurableJointArms,
+                         Fore = BodyPartType::TargetConfigurableJointLowerArms,
+                         Leg = BodyPartType::TargetConfigurableJointLegs;
+  const float shoulders = (p.shoulderWidth + 0.02f) * b, chest = p.chestLength, ankle = 0.04f - p.ankleHeight;
+  const Vector3 pelvisSize{0.30f * b, torsoBottom + 0.10f, 0.20f * b}, pelvisCentre{0, (torsoBottom - 0.10f) * 0.5f, 0};
+  // clang-format off
+  const Row torso[] = {
+      {"Pelvis", Hips, Box, pelvisSize, pelvisCentre, 0.14f, Pants, No, Torso},
+      {"Spine", Spine, Box, {0.28f * b, chest, 0.18f * b}, {0, chest * 0.5f, 0}, 0.12f, Shirt, No, Torso},
+      {"Chest", Chest, Box, {shoulders, p.neckLength, 0.21f * b}, {0, p.neckLength * 0.5f, 0}, 0.20f, Shirt, No, Torso},
+      {"Head", Neck, Ball, {0.12f, 0, 0}, {0, p.headLength + 0.06f, 0.01f}, 0.07f, Skin, No, Torso},
+  };
+  const Row leftLimbs[][3] = {
+      {{"LeftUpperArm", LeftUpperArm, Cap, {0.05f * b, upperCap, 0}, {0, -upperArm * 0.5f, 0}, 0.03f, Shirt, No, Arm},
+       {"LeftLowerArm", LeftLowerArm, Cap, {0.045f * b, lowerArm, 0}, {0, -lowerArm * 0.5f, 0}, 0.02f, Skin, No, Fore},
+       {"LeftHand", LeftHand, Ball, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Gloves, Punch, Torso}},
+      {{"LeftUpperLeg", LeftUpperLeg, Cap, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0}, 0.10f, Pants, No, Leg},
+       {"LeftLowerLeg", LeftLowerLeg, Cap, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0}, 0.05f, Pants, No, Leg},
+       {"LeftFoot", LeftFoot, Box, {0.10f * b, 0.08f, 0.24f}, {0, ankle, 0.05f}, 0.015f, Shoes, Kick, Torso}},
+  };
+  // clang-format on
+  std::vector<BodyPartDef> parts;
+  auto add = [&parts](const Row& r, bool right) {
+    constexpr std::string_view kLeft = "Left";
+    const B bone = right ? FighterSkeleton::MirrorOf(r.bone) : r.bone;
+    const B parentBone = FighterSkeleton::ParentOf(bone);
+    int parent = -1;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (parts[i].bone == parentBone) parent = static_cast<int>(i);
+    std::string name = right ? "Right" + std::string(std::string_view(r.name).substr(kLeft.size())) : r.name;
+    parts.push_back(
+        {std::move(name), bone, parent, r.shape, r.dims, r.center, r.massShare, r.cloth, r.strike, r.reaction});
+  };
+  for (const Row& r : torso) add(r, false);
+  for (const auto& limb : leftLimbs)
+    for (bool right : {false, true})
+      for (const Row& r : limb) add(r, right);
+  return parts;
 }
 
 // Where a bone sits below the skeleton's root in the rest pose (every rest rotation is identity).
@@ -660,8 +555,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     Transform* parent = top ? &root.transform() : &parts[static_cast<std::size_t>(s.parent)]->transform();
     GameObject* part = scene.CreateObject(s.name, parent);
     const Vector3 here = RestWorld(s.bone, p);
-    part->transform().SetLocalPosition(top ? here
-                                           : here - RestWorld(defs[static_cast<std::size_t>(s.parent)].bone, p));
+    part->transform().SetLocalPosition(top ? here : here - RestWorld(defs[static_cast<std::size_t>(s.parent)].bone, p));
     parts.push_back(part);
 
     auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));

@@ -10,6 +10,7 @@
 #include "game/services/GameTimeManager.h"
 #include "game/services/PlistDataBinary.h"
 #include "game/services/PlistDrixControler.h"
+#include "game/ui/UiHandler.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -24,7 +25,7 @@ void StartScene::Build(Scene& scene, const StartOptions& options) {
   controller->sFX = sounds.effects;
   controller->bG = sounds.music;
 
-  scene.CreateObject("AdsHandler")->AddComponent<AdsHandler>();
+  auto* ads = scene.CreateObject("AdsHandler")->AddComponent<AdsHandler>();
 
   GameObject* config = scene.CreateObject("PlistDrixControler");
   config->AddComponent<PlistDataBinary>();
@@ -36,6 +37,8 @@ void StartScene::Build(Scene& scene, const StartOptions& options) {
 
   // The game itself: cameras, arenas, fighters, the UI and the game manager.
   GameSetup::Build(scene, options, AssetPaths::Find());
+  // A rewarded advert asked for while none is ready shows the UI's advert notice.
+  if (const UiHandler* ui = scene.FindObjectOfType<UiHandler>()) ads->AdsNotFound = ui->general.adNotAvailablePanel;
 }
 
 }  // namespace rb

@@ -1,7 +1,7 @@
-// The analytics reporter: named events with a few parameters, buffered until Flush().
+// The analytics reporter: named events with a few parameters, buffered until Flush(). The game
+// reports every event and sends it at once, through Report:
 //
-//   Analytics::Get().LogEvent("level_start", {{"level_number", level}});
-//   Analytics::Get().Flush();
+//   Analytics::Report("level_start", {{"level_number", level}});
 #pragma once
 
 #include <map>
@@ -24,6 +24,14 @@ class Analytics : public Service<Analytics> {
   virtual void LogEvent(std::string_view name, const AnalyticsParams& params = {}) = 0;
   // Sends the buffer at once.
   virtual void Flush() = 0;
+
+  // Logs the event and sends the buffer at once; nothing when no reporter is installed.
+  static void Report(std::string_view name, const AnalyticsParams& params = {}) {
+    if (Analytics* analytics = TryGet()) {
+      analytics->LogEvent(name, params);
+      analytics->Flush();
+    }
+  }
 };
 
 }  // namespace rb

@@ -77,7 +77,10 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  void Reset() { ptr_ = nullptr; life_.reset(); }
+  void Reset() {
+    ptr_ = nullptr;
+    life_.reset();
+  }
 
  private:
   T* ptr_ = nullptr;
@@ -158,7 +161,7 @@ class Transform final : public Component {
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
-  Transform* Find(std::string_view childName) const;  // direct children, or "a/b" paths
+  Transform* Find(std::string_view childName) const;      // direct children, or "a/b" paths
   Transform* FindDeep(std::string_view childName) const;  // any descendant
   Transform* root();
 
@@ -265,8 +268,6 @@ T* ComponentCast(Component* c) {
 // ---------------------------------------------------------------------------------------------
 // Templates: a builder that makes a hierarchy. Instantiating runs the builder, so every
 // reference inside the copy points into the copy.
-
-GameObject* Instantiate(const GameObject* original, Transform* parent);
 
 class Template {
  public:
@@ -475,6 +476,18 @@ class Scene {
   std::unique_ptr<Impl> impl_;
   std::vector<GameObject*> roots_;
 };
+
+// Shows or hides what a reference names: the object itself, or a component's object. An empty
+// reference is skipped, so optional parts of a layout can be switched without a check each.
+template <class T>
+void Show(const Ref<T>& target, bool value) {
+  if (T* t = target.get()) {
+    if constexpr (std::is_same_v<T, GameObject>)
+      t->SetActive(value);
+    else
+      t->gameObject().SetActive(value);
+  }
+}
 
 // Shorthands on the current scene.
 inline void Destroy(GameObject* object, float delaySeconds = 0.0f) { Scene::Current().Destroy(object, delaySeconds); }

@@ -8,6 +8,7 @@
 // client holds any more is abandoned (its transfer is aborted at the next poll).
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 
@@ -39,9 +40,22 @@ class Http : public Service<Http> {
   using Service<Http>::Get;
 
   virtual ~Http() = default;
-  // Starts a GET of `url` (http://, https:// or file://). `timeoutSeconds` bounds the whole
-  // request in wall-clock time; 0 means no timeout.
+  // Starts a GET of `url` (http://, https:// or file://, as the client allows). `timeoutSeconds`
+  // bounds the whole request in wall-clock time; 0 means no timeout.
   virtual std::shared_ptr<HttpRequest> Get(std::string url, float timeoutSeconds) = 0;
+
+  // The client for addresses that came from the network (a downloaded document named them).
+  // It speaks http and https only, redirects included, so a document can never make the game
+  // read a local file; the installed Get() client may also read the build's own file://
+  // addresses.
+  static Http& Remote() {
+    assert(remote_ && "remote HTTP client used before the runtime installed it");
+    return *remote_;
+  }
+  static void InstallRemote(Http* client) { remote_ = client; }
+
+ private:
+  static inline Http* remote_ = nullptr;
 };
 
 }  // namespace rb

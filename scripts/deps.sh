@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git python3
   libbullet-dev libsdl2-dev libcurl4-openssl-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libgl-dev fonts-dejavu-core xvfb xauth libfreetype-dev zlib1g-dev
+  libgl-dev fonts-dejavu-core xvfb xauth libfreetype-dev zlib1g-dev libpng-dev libicu-dev
 )
 missing=()
 for p in "${packages[@]}"; do

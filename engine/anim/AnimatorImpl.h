@@ -76,6 +76,7 @@ struct Animator::Impl {
     EventHandler handler;
     bool removed = false;
   };
+
   Animator& self;
   std::shared_ptr<const AnimatorController> controller;
   std::vector<CompiledState> states;
@@ -83,19 +84,22 @@ struct Animator::Impl {
   int defaultState = 0;
   std::vector<ParameterValue> parameters;
   std::vector<std::string> reportedNames;
+
   std::vector<Binding> bindings;
   std::vector<float> defaults, poseA, poseB, frozen;
   bool bound = false;
+
   Playing current, next;
   bool fading = false;
   bool sourceFrozen = false;  // a fade that interrupted another fades out from the pose it had reached
   double fadeElapsed = 0.0, fadeDuration = 0.0;
+
   std::vector<std::shared_ptr<Listener>> listeners;
   std::vector<const AnimationEvent*> pending, batch;
   bool delivering = false;
 
   // ------------------------------------------------------------------------------------------
-  // Controller
+  // Controller (AnimatorCompile.cpp)
 
   void ReportOnce(std::string_view name, std::string_view what);
   int FindStateIndex(std::string_view name) const;
@@ -106,14 +110,14 @@ struct Animator::Impl {
   void ResetPlayback();
 
   // ------------------------------------------------------------------------------------------
-  // Hierarchy
+  // Hierarchy (AnimatorBindings.cpp)
 
   static void ReadValue(const Binding& b, float* out);
   void Resolve();
   void Write(const float* pose);
 
   // ------------------------------------------------------------------------------------------
-  // Playback
+  // Playback (AnimatorPlayback.cpp)
 
   Playing Enter(int state, float normalizedTime) const;
   void Step(Playing& p, double dt) const;

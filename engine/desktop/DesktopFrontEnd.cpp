@@ -10,6 +10,7 @@
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"
 #include "engine/desktop/SdlAudioOutput.h"
+#include "engine/services/PrivateFiles.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 
@@ -123,6 +124,9 @@ void DesktopFrontEnd::Render() {
     // Two presses within one second keep both pictures.
     for (int n = 2; std::filesystem::exists(file, ec); ++n)
       file = screenshotDir_ / (file.stem().string().substr(0, 28) + "-" + std::to_string(n) + ".png");
+    // Inside the data folder, like the rest of the player's files: private until shared.
+    PrivateFiles::CreateFolder(screenshotDir_);
+    PrivateFiles::CreateFile(file);
     SaveScreenshot(file);
   }
   window_->Present();

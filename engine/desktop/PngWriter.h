@@ -1,4 +1,4 @@
-// A small PNG encoder: 8-bit RGB or RGBA rows, top row first, compressed with zlib.
+// PNG files from 8-bit RGB or RGBA rows, top row first, written by libpng.
 #pragma once
 
 #include <cstdint>

@@ -67,11 +67,13 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     Vector3 impulseOnLo;
   };
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
   PhysicsWorld* owner = nullptr;
   FrameLoop* loop = nullptr;
   // The slots behind the components' handles; declared before the records, which free their
@@ -139,7 +141,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   }
 
   // ------------------------------------------------------------------------------------------
-  // World membership
+  // World membership (PhysicsRegistration.cpp)
 
   void AddToWorld(PhysicsBody& r);
   void RemoveFromWorld(PhysicsBody& r);
@@ -147,7 +149,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
 
   // ------------------------------------------------------------------------------------------
-  // Registration
+  // Registration (PhysicsRegistration.cpp)
 
   void Register(Rigidbody* rbc);
   void Unregister(Rigidbody* rbc);
@@ -158,7 +160,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void Detach(ColliderEntry& e);
 
   // ------------------------------------------------------------------------------------------
-  // Structure: which body each collider belongs to, shapes, masses and flags
+  // Structure: which body each collider belongs to, shapes, masses, flags and poses
+  // (PhysicsStructure.cpp)
 
   Rigidbody* AttachedRegistered(const Collider& c) const;
 
@@ -178,7 +181,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void SyncPoses();
 
   // ------------------------------------------------------------------------------------------
-  // Joints
+  // Joints (PhysicsJoints.cpp)
 
   void DestroyConstraint(PhysicsJoint& j);
   void Capture(PhysicsJoint& pj, Rigidbody& own, Rigidbody* connected);
@@ -196,7 +199,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void UpdateDrives(float dt);
 
   // ------------------------------------------------------------------------------------------
-  // The step
+  // The step (PhysicsStep.cpp) and its contacts (PhysicsContacts.cpp, with the pair filter above)
 
   void Step(float dt);
   void WriteBack();
@@ -205,7 +208,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void NotifyContacts();
 
   // ------------------------------------------------------------------------------------------
-  // Queries
+  // Queries (PhysicsQueries.cpp)
 
   struct RayCallback;
   bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask);

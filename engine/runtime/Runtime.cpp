@@ -11,6 +11,7 @@
 #include "engine/services/LinkOpener.h"
 #include "engine/services/LocalNotificationService.h"
 #include "engine/services/LogFile.h"
+#include "engine/services/PrivateFiles.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/SimulatedAdsSdk.h"
 #include "engine/services/SimulatedReviewFlow.h"
@@ -32,8 +33,7 @@ namespace rb {
 namespace {
 
 std::filesystem::path PrepareDataDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  PrivateFiles::CreateFolder(dir);
   return dir;
 }
 
@@ -57,6 +57,7 @@ struct Runtime::Services {
   SqliteStore store;
   LocalNotificationService notifications;
   CurlHttp http;
+  CurlHttp remoteHttp{CurlHttp::Schemes::WebOnly};
   SimulatedAdsSdk ads;
   SimulatedReviewFlow review;
   LinkOpener links;
@@ -98,6 +99,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   Device::Install(&s.device);
   Notifications::Install(&s.notifications);
   Http::Install(&s.http);
+  Http::InstallRemote(&s.remoteHttp);
   Ads::Install(&s.ads);
   StoreReview::Install(&s.review);
   UrlOpener::Install(&s.links);
@@ -107,6 +109,8 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();
+    s.remoteHttp.Poll();
+    s.store.Poll();
     s.ads.Update();
     s.review.Update();
     s.links.Update();
@@ -126,6 +130,7 @@ Runtime::~Runtime() {
   UrlOpener::Install(nullptr);
   StoreReview::Install(nullptr);
   Ads::Install(nullptr);
+  Http::InstallRemote(nullptr);
   Http::Install(nullptr);
   Notifications::Install(nullptr);
   Device::Install(nullptr);

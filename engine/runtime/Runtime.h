@@ -49,8 +49,10 @@ class Runtime {
   const Settings& settings() const { return settings_; }
   const RuntimeOptions& options() const { return options_; }
 
-  // One frame: headless runs take kHeadlessFrameSeconds, a windowed run passes its real time.
+  // One frame of kHeadlessFrameSeconds of real time on the engine's clock, headless or windowed
+  // (the window paces the frames to the display), so a seeded run repeats exactly either way.
   void Frame();
+  // One frame of the given real seconds, for a driver that keeps its own clock.
   void Frame(float realSeconds);
   std::uint64_t frames() const { return frames_; }
 
@@ -58,13 +60,13 @@ class Runtime {
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
-  // Set by whoever wants the run to end (the window's close button, a finished autoplay).
+  // Set by whoever wants the run to end (the window's close button, a finished autoplay); the
+  // driver of the loop stops at its next turn, telling the game it goes to the background.
   void RequestQuit(int exitCode = 0) {
     quitRequested_ = true;
     exitCode_ = exitCode;
   }
   bool quitRequested() const { return quitRequested_; }
-  bool finished() const { return quitRequested_; }
   int exitCode() const { return exitCode_; }
 
   struct Services;

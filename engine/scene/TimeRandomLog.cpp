@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/Engine.h"
+#include "platform/LogText.h"
 
 namespace rb {
 
@@ -82,7 +83,10 @@ Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
 }
-void Emit(bool isError, std::string_view message) {
+void Emit(bool isError, std::string_view raw) {
+  // Messages quote files, replies and remote documents: every line that leaves here is one
+  // bounded line with its control characters escaped, whoever wrote the message.
+  const std::string message = LogText::Line(raw);
   std::lock_guard<std::mutex> lock(logMutex);
   if (auto& sink = CurrentSink()) {
     sink(isError, message);

@@ -38,7 +38,7 @@ void CompleteWithError(HttpRequest& r, std::string error) {
 
 }  // namespace
 
-CurlHttp::CurlHttp() {
+CurlHttp::CurlHttp(Schemes schemes) : schemes_(schemes) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
@@ -72,7 +72,7 @@ std::shared_ptr<HttpRequest> CurlHttp::Get(std::string url, float timeoutSeconds
   t->easy = easy;
   t->limit = maxBodyBytes;
   curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, schemes_ == Schemes::WebOnly ? "http,https" : "http,https,file");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);

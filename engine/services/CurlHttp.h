@@ -17,7 +17,13 @@ namespace rb {
 
 class CurlHttp final : public Http {
  public:
-  CurlHttp();
+  // What a client may fetch. Redirects lead to http and https only, whichever is chosen.
+  enum class Schemes {
+    WebAndFiles,  // http, https and file: the build's own addresses
+    WebOnly,      // http and https: addresses a downloaded document names
+  };
+
+  explicit CurlHttp(Schemes schemes = Schemes::WebAndFiles);
   ~CurlHttp() override;
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
@@ -39,6 +45,7 @@ class CurlHttp final : public Http {
   void Finish(Transfer& t, int curlCode);
   void Remove(std::size_t index);
 
+  Schemes schemes_;
   void* multi_ = nullptr;  // CURLM*
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };

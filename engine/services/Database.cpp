@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
+#include "engine/services/PrivateFiles.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -30,10 +32,33 @@ std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_vie
   return out;
 }
 
-// Codes that mean another connection holds the file: the file is fine, so it must not be moved.
-bool IsBusy(int code) {
+// What a failed open or first read says about the file. Only SQLite's own verdict that the file
+// is not a database or is corrupt makes it damaged; another connection holding it, a full
+// disk, an I/O error or a file that cannot be opened say nothing against its contents.
+bool IsDamagedCode(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool IsBusyCode(int code) {
   int primary = code & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The path part of a file: URI, with the characters that URIs reserve escaped.
+std::string UriPath(const std::filesystem::path& file) {
+  std::string out;
+  std::error_code ec;
+  for (char c : std::filesystem::absolute(file, ec).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // True for a missing or empty file (SQLite makes a new database there) and for one that starts
@@ -102,11 +127,29 @@ bool Database::Statement::Step() {
   }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) owner_->lastError_.clear();
   if (rc != SQLITE_DONE) {
     failed_ = true;
     owner_->LogError(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
   }
   return false;
+}
+
+int Database::Statement::TryRun(std::string* error) {
+  if (!stmt_) {
+    if (error) *error = "the statement did not compile";
+    return SQLITE_ERROR;
+  }
+  int rc = SQLITE_MISUSE;
+  if (failed_) {
+    if (error) *error = "a parameter could not be bound";
+  } else {
+    do rc = sqlite3_step(stmt_);
+    while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE && error) *error = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+  }
+  Reset();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 bool Database::Statement::Run() {
@@ -154,9 +197,8 @@ std::string Database::Statement::ColumnText(int column) const {
 // ---------------------------------------------------------------------------------------------
 // Database
 
-Database::Database(std::filesystem::path file) : path_(std::move(file)) {
-  std::error_code ec;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+Database::Database(std::filesystem::path file, std::string vfs) : path_(std::move(file)), vfs_(std::move(vfs)) {
+  if (path_.has_parent_path()) PrivateFiles::CreateFolder(path_.parent_path());
 
   std::string why;
   Outcome outcome = OpenAndCheck(path_, why);
@@ -166,48 +208,97 @@ Database::Database(std::filesystem::path file) : path_(std::move(file)) {
   }
   Close();
 
-  // Only a damaged file is moved: a busy or write-protected one is sound and stays untouched.
-  if (outcome == Outcome::Damaged && std::filesystem::is_regular_file(path_, ec)) {
-    // Keep the damaged file (and its journal) for inspection rather than deleting anything.
-    std::filesystem::path aside = WithSuffix(path_, ".corrupt-" + FileStamp());
-    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
-      aside = WithSuffix(path_, ".corrupt-" + FileStamp() + "-" + std::to_string(n));
-    std::filesystem::rename(path_, aside, ec);
-    if (!ec) {
-      movedAside_ = aside;
-      // A leftover write-ahead log belongs to the damaged file; replaying it into a fresh one
-      // would bring the damage back.
-      std::error_code walEc;
-      if (std::filesystem::exists(WithSuffix(path_, "-wal"), walEc))
-        std::filesystem::rename(WithSuffix(path_, "-wal"), WithSuffix(aside, "-wal"), walEc);
-      std::filesystem::remove(WithSuffix(path_, "-shm"), walEc);
-      std::string retryWhy;
-      if (OpenAndCheck(path_, retryWhy) == Outcome::Ok) {
-        onDisk_ = true;
-        Log::Error("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
-                   aside.string() + " and the game starts fresh.");
-        return;
-      }
-      Close();
-      why += "; a fresh file could not be made either: " + retryWhy;
-    } else {
-      why += "; it could not be moved aside: " + ec.message();
-    }
+  // Only a damaged file is moved: a busy, full, write-protected or unreadable one may hold the
+  // player's progress and stays untouched.
+  if (outcome == Outcome::Damaged) {
+    std::string retryWhy = why;
+    if (ReplaceDamaged(retryWhy)) return;
+    why = retryWhy;
   }
-
-  // Last resort: keep playing with an in-memory database for this run, starting from what the
-  // file holds when it can still be read.
-  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  bool copied = outcome == Outcome::ReadOnly && CopyFrom(path_);
-  Log::Error("The save file " + path_.string() + " cannot be used (" + why +
-             "); progress of this run is kept in memory only" +
-             (copied ? ", starting from what the file holds." : "."));
+  // A regular file is read into memory when it can be; anything else (a FIFO) is not opened.
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(path_, ec);
+  FallBackToMemory(why, outcome != Outcome::Damaged && regular, outcome == Outcome::Unusable && regular);
 }
 
-bool Database::CopyFrom(const std::filesystem::path& file) {
+bool Database::ReplaceDamaged(std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec))) {
+    why += "; it is not a regular file, so it is not moved";
+    return false;
+  }
+  // Keep the damaged file (and its journal) for inspection rather than deleting anything.
+  std::filesystem::path aside = WithSuffix(path_, ".corrupt-" + FileStamp());
+  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+    aside = WithSuffix(path_, ".corrupt-" + FileStamp() + "-" + std::to_string(n));
+  std::filesystem::rename(path_, aside, ec);
+  if (ec) {
+    why += "; it could not be moved aside: " + ec.message();
+    return false;
+  }
+  movedAside_ = aside;
+  // A leftover write-ahead log belongs to the damaged file; replaying it into a fresh one
+  // would bring the damage back.
+  std::error_code walEc;
+  if (std::filesystem::exists(WithSuffix(path_, "-wal"), walEc))
+    std::filesystem::rename(WithSuffix(path_, "-wal"), WithSuffix(aside, "-wal"), walEc);
+  std::filesystem::remove(WithSuffix(path_, "-shm"), walEc);
+  std::string retryWhy;
+  if (OpenAndCheck(path_, retryWhy) == Outcome::Ok) {
+    onDisk_ = true;
+    Log::Error("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
+               aside.string() + " and the game starts fresh.");
+    return true;
+  }
+  Close();
+  why += "; it was moved to " + aside.string() + ", but a fresh file could not be made: " + retryWhy;
+  return false;
+}
+
+void Database::FallBackToMemory(const std::string& why, bool copy, bool mayReopen) {
+  onDisk_ = false;
+  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  bool copied = copy && CopyFrom(path_, mayReopen);
+  // A run that starts from the file's contents may write its changes back once the file can
+  // be used again; one that starts empty must never, or it would overwrite the progress.
+  canReopen_ = copied && mayReopen;
+  std::string outcome = "; it is left as it is, and progress of this run is kept in memory";
+  if (canReopen_)
+    outcome += ", starting from what the file holds, and written to the file as soon as it can be used.";
+  else
+    outcome += copied ? " only, starting from what the file holds." : " only.";
+  Log::Error("The save file " + path_.string() + " cannot be used (" + why + ")" + outcome);
+}
+
+void Database::MoveAsideAsDamaged(std::string_view why) {
+  Close();
+  onDisk_ = false;
+  std::string reason(why);
+  if (ReplaceDamaged(reason)) return;
+  FallBackToMemory(reason, false, false);
+}
+
+bool Database::CopyFrom(const std::filesystem::path& file, bool asImmutable) {
+  if (CopyFrom(file.string(), SQLITE_OPEN_READONLY)) return true;
+  // Never while another connection may be writing it (busy): then the file alone is not the
+  // whole story.
+  if (!asImmutable) return false;
+  // A full disk cannot take the shared-memory file that reading a WAL database needs. With no
+  // write-ahead log waiting to be read, the file alone is the whole database and can be read
+  // without it, as an immutable file.
+  std::error_code ec;
+  auto wal = std::filesystem::file_size(WithSuffix(file, "-wal"), ec);
+  if (!ec && wal > 0) return false;
+  char* uri = sqlite3_mprintf("file:%q?immutable=1", UriPath(file).c_str());
+  bool ok = uri && CopyFrom(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  sqlite3_free(uri);
+  return ok;
+}
+
+bool Database::CopyFrom(const std::string& name, int flags) {
   sqlite3* source = nullptr;
   bool ok = false;
-  if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &source, flags, vfs_.empty() ? nullptr : vfs_.c_str()) == SQLITE_OK) {
     if (sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main")) {
       ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
       sqlite3_backup_finish(backup);
@@ -225,15 +316,25 @@ void Database::Close() {
 }
 
 Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std::string& whyNot) {
-  // The result of a failed step: another connection holding the file means the file is fine.
   auto failure = [&](int rc, std::string message) {
     whyNot = std::move(message);
-    return IsBusy(rc) ? Outcome::Busy : Outcome::Damaged;
+    if (IsDamagedCode(rc)) return Outcome::Damaged;
+    return IsBusyCode(rc) ? Outcome::Busy : Outcome::Unusable;
   };
+  // Opening a FIFO, a device or a folder could block or mean nothing; the type is checked
+  // without opening anything.
+  std::error_code ec;
+  auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return failure(SQLITE_CANTOPEN, "it is not a regular file");
   // SQLite takes a file shorter than one page for an empty database and would overwrite it, so
   // a non-empty file must show SQLite's header before it is opened.
   if (!HasDatabaseHeader(file)) return failure(SQLITE_NOTADB, "not a database file");
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A new file is the player's own: made 0600 before SQLite opens it (its journals take the
+  // same mode).
+  if (!std::filesystem::exists(status)) PrivateFiles::CreateFile(file);
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           vfs_.empty() ? nullptr : vfs_.c_str());
   if (rc != SQLITE_OK) return failure(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
@@ -271,6 +372,31 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
   return Outcome::Ok;
 }
 
+bool Database::Reopen() {
+  if (!canReopen_) return false;
+  sqlite3* memory = std::exchange(db_, nullptr);
+  std::string why;
+  Outcome outcome = OpenAndCheck(path_, why);
+  if (outcome != Outcome::Ok) {
+    Close();
+    db_ = memory;
+    // Damage found now is for the next start to deal with; this run stays in memory.
+    if (outcome == Outcome::Damaged) canReopen_ = false;
+    return false;
+  }
+  if (memory) sqlite3_close_v2(memory);
+  onDisk_ = true;
+  canReopen_ = false;
+  for (const std::string& sql : schema_) Exec(sql);
+  Log::Info("The save file " + path_.string() + " can be used again; this run's progress is written to it.");
+  return true;
+}
+
+bool Database::Schema(std::string_view sql) {
+  schema_.emplace_back(sql);
+  return Exec(sql);
+}
+
 bool Database::Exec(std::string_view sql) {
   if (!db_) return false;
   std::string text(sql);
@@ -297,6 +423,9 @@ Database::Statement Database::Prepare(std::string_view sql) {
 }
 
 void Database::LogError(std::string_view what) const {
+  // A full disk fails every statement the same way: told once, until one succeeds again.
+  if (what == lastError_) return;
+  lastError_ = std::string(what);
   Log::Error("Save file " + path_.string() + ": " + std::string(what));
 }
 

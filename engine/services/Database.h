@@ -3,12 +3,15 @@
 // the file runs in WAL mode with synchronous=FULL, so a write that returned survives a killed
 // process (and a power loss).
 //
-// A file that cannot be opened or fails SQLite's quick check is moved aside as
-// "<name>.corrupt-<timestamp>" with one error line and a fresh file takes its place; if even
-// that fails the database lives in memory for this run. A sound file that cannot be written
-// (write-protected, or held by another process) is never moved: the run keeps its data in
-// memory, starting from the file's contents when they can be read. The game never stops over
-// its save file.
+// Only a file that SQLite reports as damaged (not a database, corrupt, or failing its quick
+// check) is moved aside as "<name>.corrupt-<timestamp>" with one error line, and a fresh file
+// takes its place. Any other failure says nothing about the player's progress: a full disk, an
+// I/O error, a file that cannot be opened, one that is write-protected or held by another
+// process, or something that is not a regular file (a FIFO would block every read) leaves the
+// file exactly as it is, and the run keeps its data in memory, starting from the file's
+// contents when they can be read. The game never stops over its save file.
+//
+// Files the database creates are private to the user (0600, the folder 0700).
 //
 // Ownership: the Database owns the connection; Statements borrow it and must not outlive it.
 #pragma once
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +52,9 @@ class Database {
     bool Step();
     // Runs to completion; true when it finished without error.
     bool Run();
+    // Runs to completion without logging: SQLITE_OK, or SQLite's result code with its message
+    // in `error`. For callers that report a failure their own way.
+    int TryRun(std::string* error = nullptr);
     // Ready to bind and run again; bindings are cleared.
     void Reset();
 
@@ -65,36 +72,65 @@ class Database {
     bool failed_ = false;
   };
 
-  // Opens (creating it and its folder when needed) the database file at `file`.
-  explicit Database(std::filesystem::path file);
+  // Opens (creating it and its folder when needed) the database file at `file`. `vfs` names
+  // the SQLite VFS to use (empty: the default one); tests put a faulty disk there.
+  explicit Database(std::filesystem::path file, std::string vfs = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   // Runs SQL without parameters (schema, pragmas). Logs and returns false on error.
   bool Exec(std::string_view sql);
+  // Runs SQL that sets up tables (CREATE ... IF NOT EXISTS), now and again on every Reopen().
+  bool Schema(std::string_view sql);
   // Compiles one statement; an invalid Statement (with an error line) when it does not compile.
   Statement Prepare(std::string_view sql);
 
   const std::filesystem::path& path() const { return path_; }
   // False when the file could not be used and this run keeps its data in memory only.
   bool onDisk() const { return onDisk_; }
-  // Where a damaged file was moved at open; empty when none was.
+  // True while this run is in memory because the file could not be used for a passing reason
+  // (a full disk, an I/O error, a file that could not be opened) and the run started from the
+  // file's contents: then the file may be tried again, and what the run changed written to it.
+  bool canReopen() const { return canReopen_; }
+  // Tries the file again; on success the database is on the disk from now on, every schema is
+  // set up again, and Statements prepared before must be prepared anew. Quiet on failure.
+  bool Reopen();
+
+  // Where a damaged file was moved; empty when none was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
+
+  // For a file that opened but that its user finds unusable (a table of the wrong shape):
+  // moves it aside as a damaged save, with one error line naming `why`, and starts a fresh
+  // file, or an in-memory database when that fails. Every Statement must be gone by then.
+  void MoveAsideAsDamaged(std::string_view why);
 
  private:
   friend class Statement;
-  enum class Outcome { Ok, Busy, ReadOnly, Damaged };
+  // Damaged is the only outcome that lets the file be moved; Unusable is any other failure.
+  enum class Outcome { Ok, Busy, ReadOnly, Damaged, Unusable };
   Outcome OpenAndCheck(const std::filesystem::path& file, std::string& whyNot);
+  // Moves the damaged file aside and opens a fresh one; false (with `why` extended) when either
+  // step fails.
+  bool ReplaceDamaged(std::string& why);
+  // Keeps the run going on an in-memory database, filled from the file when `copy` holds and
+  // the file can be read; `mayReopen` when the cause may pass and the file be tried again.
+  void FallBackToMemory(const std::string& why, bool copy, bool mayReopen);
   // Fills the (in-memory) connection with the contents of `file`; false when it cannot.
-  bool CopyFrom(const std::filesystem::path& file);
+  // `asImmutable` allows reading the file alone when its shared memory cannot be made.
+  bool CopyFrom(const std::filesystem::path& file, bool asImmutable);
+  bool CopyFrom(const std::string& uri, int flags);
   void Close();
   void LogError(std::string_view what) const;
 
   std::filesystem::path path_;
+  std::string vfs_;
   std::filesystem::path movedAside_;
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
+  bool canReopen_ = false;
+  mutable std::string lastError_;  // the last error logged, not repeated until a success
+  std::vector<std::string> schema_;
 };
 
 }  // namespace rb

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "engine/services/PrivateFiles.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 
@@ -56,8 +57,9 @@ void JsonlAnalytics::LogEvent(std::string_view name, const AnalyticsParams& para
 
 void JsonlAnalytics::Flush() {
   if (buffer_.empty()) return;
-  std::error_code ec;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+  // The player's own events: a new folder is 0700 and a new file 0600.
+  if (path_.has_parent_path()) PrivateFiles::CreateFolder(path_.parent_path());
+  PrivateFiles::CreateFile(path_);
   std::ofstream out(path_, std::ios::app | std::ios::binary);
   if (out) {
     for (const std::string& l : buffer_) out << l << '\n';

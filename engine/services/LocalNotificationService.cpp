@@ -52,7 +52,7 @@ std::vector<std::int64_t> PatternFrom(const std::string& text) {
 
 LocalNotificationService::LocalNotificationService(Database& database, const Device& device)
     : db_(database), device_(device) {
-  db_.Exec(
+  db_.Schema(
       "CREATE TABLE IF NOT EXISTS notification_channels ("
       " id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, description TEXT NOT NULL,"
       " importance INTEGER NOT NULL, flags INTEGER NOT NULL, vibration_pattern TEXT NOT NULL,"

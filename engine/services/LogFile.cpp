@@ -1,17 +1,24 @@
 #include "engine/services/LogFile.h"
 
 #include <string>
+#include <system_error>
 
+#include "engine/services/PrivateFiles.h"
 #include "platform/Engine.h"
 
 namespace rb {
 
-LogFile::LogFile(const std::filesystem::path& file, bool echoToStderr) : echo_(echoToStderr) {
+LogFile::LogFile(const std::filesystem::path& file, bool echoToStderr, std::size_t maxBytes, int keepOld)
+    : path_(file), echo_(echoToStderr), maxBytes_(maxBytes), keepOld_(keepOld) {
+  PrivateFiles::CreateFolder(path_.parent_path());
+  file_ = PrivateFiles::OpenForAppend(path_);
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  file_ = std::fopen(file.c_str(), "a");
+  auto size = std::filesystem::file_size(path_, ec);
+  bytes_ = ec ? 0 : static_cast<std::size_t>(size);
+  // A run starts on a fresh file when the last one is already full.
+  if (file_ && bytes_ >= maxBytes_) Rotate();
   Log::SetSink([this](bool isError, std::string_view line) { Write(isError, line); });
-  if (!file_) Log::Error("Cannot open the log file " + file.string() + "; logging to standard error only.");
+  if (!file_) Log::Error("Cannot open the log file " + path_.string() + "; logging to standard error only.");
 }
 
 LogFile::~LogFile() {
@@ -19,13 +26,40 @@ LogFile::~LogFile() {
   if (file_) std::fclose(file_);
 }
 
+std::filesystem::path LogFile::OldFile(int n) const {
+  std::filesystem::path p = path_;
+  p += "." + std::to_string(n);
+  return p;
+}
+
+void LogFile::Rotate() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  if (keepOld_ <= 0) {
+    std::filesystem::remove(path_, ec);
+  } else {
+    std::filesystem::remove(OldFile(keepOld_), ec);
+    for (int n = keepOld_ - 1; n >= 1; --n)
+      if (std::filesystem::exists(OldFile(n), ec)) std::filesystem::rename(OldFile(n), OldFile(n + 1), ec);
+    std::filesystem::rename(path_, OldFile(1), ec);
+  }
+  file_ = PrivateFiles::OpenForAppend(path_);
+  bytes_ = 0;
+}
+
 void LogFile::Write(bool isError, std::string_view line) {
   const char* level = isError ? "error" : "info";
   if (echo_) std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
-  if (file_) {
-    std::fprintf(file_, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
-    std::fflush(file_);
+  if (!file_) return;
+  const std::size_t length = std::char_traits<char>::length(level) + 2 + line.size() + 1;
+  if (bytes_ > 0 && bytes_ + length > maxBytes_) {
+    Rotate();
+    if (!file_) return;
   }
+  std::fprintf(file_, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
+  std::fflush(file_);
+  bytes_ += length;
 }
 
 }  // namespace rb

@@ -1,11 +1,16 @@
 #include "engine/services/Settings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/LogText.h"
 #include "platform/UrlResolve.h"
 
 namespace rb {
@@ -22,6 +27,9 @@ class FileReader {
 
   void Error(std::string_view field, std::string_view problem) const {
     Log::Error("Settings file " + path_.string() + ": field \"" + std::string(field) + "\" " + std::string(problem));
+  }
+  void Problem(std::string_view problem) const {
+    Log::Error("Settings file " + path_.string() + ": " + std::string(problem));
   }
 
   // Section `name`: an object, or absent. Returns nullptr when absent or of the wrong type.
@@ -146,11 +154,60 @@ void Apply(Settings& s, const FileReader& r) {
                                 "storePageUrl",         "adsSdkKey",        "interstitialAdUnitId",
                                 "rewardedAdUnitId",     "bannerAdUnitId",   "ads",
                                 "review",               "device"};
+  std::vector<std::string> unknown;
   for (auto it = root.begin(); it != root.end(); ++it) {
     bool found = false;
     for (const char* k : known) found = found || it.key() == k;
-    if (!found) r.Error(it.key(), "is not a setting of this game; it is ignored.");
+    if (!found) unknown.push_back(it.key());
   }
+  // One line however many there are: a file of 200,000 stray keys must not write 200,000.
+  if (unknown.size() == 1) {
+    r.Error(LogText::Excerpt(unknown.front(), 80), "is not a setting of this game; it is ignored.");
+  } else if (!unknown.empty()) {
+    constexpr std::size_t kNamed = 5;
+    std::string names;
+    for (std::size_t i = 0; i < std::min(kNamed, unknown.size()); ++i)
+      names += (i ? ", \"" : "\"") + LogText::Excerpt(unknown[i], 80) + "\"";
+    if (unknown.size() > kNamed) names += " and " + std::to_string(unknown.size() - kNamed) + " more";
+    r.Problem(std::to_string(unknown.size()) + " fields are not settings of this game (" + names +
+              "); they are ignored.");
+  }
+}
+
+// The text with every number too large for a double (1e400) turned into null. The JSON reader
+// refuses such a number for the whole document; as null it is one field of the wrong form,
+// which is named and falls back to its default while every other field still applies.
+std::string WithoutOverflowingNumbers(std::string text) {
+  std::string out;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\' && i + 1 < text.size()) {
+        out += c;
+        c = text[++i];
+      } else if (c == '"') {
+        inString = false;
+      }
+      out += c;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i;
+      auto numberChar = [](char d) {
+        return (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'e' || d == 'E';
+      };
+      while (end < text.size() && numberChar(text[end])) ++end;
+      const std::string token = text.substr(i, end - i);
+      const double v = std::strtod(token.c_str(), nullptr);
+      out += std::isinf(v) ? std::string("null") : token;
+      i = end - 1;
+      continue;
+    }
+    out += c;
+  }
+  return out;
 }
 
 void LoadFile(Settings& s, const std::filesystem::path& path) {
@@ -162,7 +219,7 @@ void LoadFile(Settings& s, const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   std::string parseError;
-  auto root = json::Parse(buffer.str(), &parseError);
+  auto root = json::Parse(WithoutOverflowingNumbers(buffer.str()), &parseError);
   if (!root || !root->is_object()) {
     Log::Error("Settings file " + path.string() + " is not a JSON object" +
                (parseError.empty() ? std::string() : " (" + parseError + ")") + "; its values are not applied.");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 
@@ -15,6 +16,16 @@ bool IsUsableUnit(const std::string& unit) { return !unit.empty() && Settings::I
 bool IsOnline() {
   const Device* device = Device::TryGet();
   return !device || device->IsReachable();
+}
+
+// A name for an advert unit in the log: unit identifiers belong to the publisher's account
+// and stay out of the log, which a player may post anywhere.
+std::string UnitName(const std::string& adUnitId) {
+  const BuildSettings& b = BuildSettings::Current();
+  if (!adUnitId.empty() && adUnitId == b.bannerAdUnitId) return "the banner unit";
+  if (!adUnitId.empty() && adUnitId == b.interstitialAdUnitId) return "the interstitial unit";
+  if (!adUnitId.empty() && adUnitId == b.rewardedAdUnitId) return "the rewarded unit";
+  return "a unit that the settings do not name";
 }
 
 }  // namespace
@@ -264,7 +275,7 @@ void SimulatedAdsSdk::CreateBanner(const std::string& adUnitId, BannerPosition p
   if (!IsUsableUnit(adUnitId))
     return fail(AdsErrorCode::InvalidAdUnitId, "The advert unit is not 16 lowercase hexadecimal digits.");
   if (banners_.contains(adUnitId)) {
-    Log::Error("Ads SDK: a banner for unit " + adUnitId + " exists already; it is not created again.");
+    Log::Error("Ads SDK: a banner for " + UnitName(adUnitId) + " exists already; it is not created again.");
     return;
   }
   banners_[adUnitId].position = position;
@@ -299,7 +310,7 @@ void SimulatedAdsSdk::SetBannerBackgroundColor(const std::string& adUnitId, Colo
 void SimulatedAdsSdk::ShowBanner(const std::string& adUnitId) {
   auto it = banners_.find(adUnitId);
   if (it == banners_.end()) {
-    Log::Error("Ads SDK: no banner was created for unit " + adUnitId + "; there is nothing to show.");
+    Log::Error("Ads SDK: no banner was created for " + UnitName(adUnitId) + "; there is nothing to show.");
     return;
   }
   it->second.wantVisible = true;  // a banner still loading appears when it arrives

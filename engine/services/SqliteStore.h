@@ -3,10 +3,19 @@
 // survives the process being killed. Reads are answered from a cache loaded at open and kept
 // in step with every set, so they never touch the file.
 //
+// A set the disk refuses (full, an I/O error) stays in the cache and is remembered as not
+// written; one error line says so, and every later set and every Poll() tries the unwritten
+// keys again, so the progress reaches the file as soon as the disk takes writes again. When the
+// file could not be used at the start but its contents were read (Database::canReopen()), the
+// sets of the run wait the same way while Poll() tries the file again. A `prefs`
+// table of another shape cannot hold a single value: the file is moved aside as a damaged save.
+//
 // Ownership: the store borrows the Database, which must outlive it.
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,17 +39,30 @@ class SqliteStore final : public Store {
 
   // Number of keys held (for tests and diagnostics).
   std::size_t size() const { return cache_.size(); }
+  // Keys set this run that the file does not hold yet.
+  std::size_t unwritten() const { return unwritten_.size(); }
+
+  // Called once per frame: tries the unwritten keys (or the file) again, at most once a second.
+  void Poll();
 
  private:
   using Value = std::variant<int, float, std::string>;
   template <class T>
   const T* Find(std::string_view key) const;
   void Write(std::string_view key, Value value);
-  void Load();
+  // Writes every unwritten key; false at the first the disk refuses.
+  bool WriteUnwritten();
+  bool HasExpectedShape();
+  void Prepare();
+  // Reads every stored value; `keepSet` leaves the keys set this run as the run has them.
+  void Load(bool keepSet = false);
 
   Database& db_;
   Database::Statement upsert_;
   std::map<std::string, Value, std::less<>> cache_;
+  std::set<std::string, std::less<>> unwritten_;
+  bool refusing_ = false;  // the disk refused the last attempt; told once until it takes writes
+  std::chrono::steady_clock::time_point nextRetry_{};
 };
 
 }  // namespace rb

@@ -18,10 +18,6 @@ namespace rb {
 
 namespace {
 
-void SetActive(const Ref<GameObject>& object, bool value) {
-  if (object) object->SetActive(value);
-}
-
 // Deactivated at once so that a fighter on its way out takes no part in the physics steps
 // still to come in this frame; the scene removes it at the end of the frame.
 void DestroyNow(GameObject& object) {
@@ -58,10 +54,7 @@ GameType GameManager::PlayableGameType(GameType requested) {
 void GameManager::SetLevel(bool start) {
   Store& store = Store::Get();
   const int level = store.GetInt(SharedPref::Level);
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent("level_start", {{"level_number", level}});
-    analytics->Flush();
-  }
+  Analytics::Report("level_start", {{"level_number", level}});
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
   if (mode != GameType::ragdoll)
@@ -72,7 +65,7 @@ void GameManager::SetLevel(bool start) {
   UiHandler* ui = UiHandler::Instance();
   if (level == 2 && store.GetString(SharedPref::UpgradeTutorial) != "True" && gameType == GameType::ragdoll) {
     store.SetString(SharedPref::UpgradeTutorial, "True");
-    SetActive(ui->mainUiPanel.upgradetut, true);
+    Show(ui->mainUiPanel.upgradetut, true);
     if (ui->mainUiPanel.upgradeP) ui->mainUiPanel.upgradeP->Play("UpgradeTutorial");
   }
 
@@ -91,23 +84,22 @@ void GameManager::SetLevel(bool start) {
 }
 
 void GameManager::RagdollLevel() {
-  SetActive(general.ninjaCam, false);
-  SetActive(general.ragDollCam, true);
+  Show(general.ninjaCam, false);
+  Show(general.ragDollCam, true);
   ResetLevel(true);
-  SetActive(general.poseTut, false);
+  Show(general.poseTut, false);
   UiHandler::Instance()->SetMainMenuForRagDoll(true);
   SetCurrentOpponent();
   SetCurrentPlayer();
 
-  for (auto& hurdle : general.hurdles) SetActive(hurdle, false);
+  for (auto& hurdle : general.hurdles) Show(hurdle, false);
   if (Random::Range(0, 1) == 0) {
-    SetActive(general.fence, false);
+    Show(general.fence, false);
     if (!general.hurdles.empty())
-      SetActive(
-          general.hurdles[static_cast<std::size_t>(Random::Range(0, static_cast<int>(general.hurdles.size()) - 1))],
-          true);
+      Show(general.hurdles[static_cast<std::size_t>(Random::Range(0, static_cast<int>(general.hurdles.size()) - 1))],
+           true);
   } else {
-    SetActive(general.fence, true);
+    Show(general.fence, true);
   }
 
   CharacterExtension::isReacting = false;
@@ -115,14 +107,14 @@ void GameManager::RagdollLevel() {
 }
 
 void GameManager::ResetLevel(bool environment) {
-  SetActive(UiHandler::Instance()->general.poseRender, false);
+  Show(UiHandler::Instance()->general.poseRender, false);
   DestroyLivePlayer();
   DestroyLiveOpponent();
 
-  SetActive(general.guns, false);
-  for (auto& arena : NinjaEnvironments) SetActive(arena, false);
-  for (auto& gun : playerGuns) SetActive(gun.mygun, false);
-  for (auto& gun : opponentGuns) SetActive(gun.mygun, false);
+  Show(general.guns, false);
+  for (auto& arena : NinjaEnvironments) Show(arena, false);
+  for (auto& gun : playerGuns) Show(gun.mygun, false);
+  for (auto& gun : opponentGuns) Show(gun.mygun, false);
 
   for (auto& ninja : enemyExtensions)
     if (ninja) DestroyNow(ninja->gameObject());
@@ -161,7 +153,7 @@ void GameManager::SetCurrentENV() {
 }
 
 void GameManager::SetENV() {
-  for (auto& env : environmentData) SetActive(env.ENV, false);
+  for (auto& env : environmentData) Show(env.ENV, false);
   const int index = Store::Get().GetInt(SharedPref::ENVLevel);
   if (index < 0 || static_cast<std::size_t>(index) >= environmentData.size()) {
     Log::Error("SetENV: no arena " + std::to_string(index) + " among " + std::to_string(environmentData.size()) + ".");
@@ -243,11 +235,11 @@ Sequence GameManager::CheckGunStatus() {
 
 void GameManager::GetAnyGun() {
   for (auto* side : {&playerGuns, &opponentGuns}) {
-    for (auto& gun : *side) SetActive(gun.mygun, false);
+    for (auto& gun : *side) Show(gun.mygun, false);
     if (!side->empty())
-      SetActive((*side)[static_cast<std::size_t>(Random::Range(0, static_cast<int>(side->size()) - 1))].mygun, true);
+      Show((*side)[static_cast<std::size_t>(Random::Range(0, static_cast<int>(side->size()) - 1))].mygun, true);
   }
-  SetActive(general.guns, true);
+  Show(general.guns, true);
 }
 
 void GameManager::Replay() {
@@ -286,7 +278,7 @@ Sequence GameManager::DoDrixStuffAndAds() {
   const bool allowed = RatePopupAllowed(winCount, ratePopupCounter, store.GetString(SharedPref::RateUS));
   if (allowed) Log::Info("Inside RateUS game Popup");
   if (allowed && Remainder(level, store.GetInt(SharedPref::iosNativeRate, 0)) != 0) {
-    SetActive(UiHandler::Instance()->rateUsPanel.targetPopup, true);
+    Show(UiHandler::Instance()->rateUsPanel.targetPopup, true);
     co_return;
   }
   Log::Info("Called Ads At Game WIn");

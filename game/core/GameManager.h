@@ -53,6 +53,12 @@ class GameManager : public Singleton<GameManager> {
   static inline bool startGame = false;
   static inline bool startKavroFight = false;
   static inline std::string privacyPolicyURL;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    ninjaEnemyCount = 0;
+    startGame = startKavroFight = false;
+    privacyPolicyURL.clear();
+  }
 
   // The ninja opponents of the current ninja level (their NinjaExtension components).
   std::vector<Ref<Component>> enemyExtensions;

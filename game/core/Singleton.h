@@ -1,5 +1,7 @@
 // Scene-singleton base: Instance() finds the first active component of the type in the scene,
 // or creates a hidden one when there is none. A destroyed instance counts as an empty slot.
+// Base is the class T derives from through this one (a component type; Component by default),
+// so a component with a base of its own, such as UiHandler, is found by the same rule.
 #pragma once
 
 #include "platform/Engine.h"
@@ -7,8 +9,8 @@
 
 namespace rb {
 
-template <class T>
-class Singleton : public Component {
+template <class T, class Base = Component>
+class Singleton : public Base {
  public:
   static T* Instance() {
     if (T* live = slot_.get()) return live;
@@ -26,6 +28,8 @@ class Singleton : public Component {
     }
     return slot_.get();
   }
+  // The instance found by an earlier Instance() while it lives, without looking or creating.
+  static T* instanceIfFound() { return slot_.get(); }
 
  private:
   static inline Ref<T> slot_;

@@ -12,6 +12,11 @@ class TimeScaleHandler : public Component {
   static inline float targetTimeScale = 0.0f;
   static inline float speed = 0.0f;
   static constexpr float kPhysicsStepAtNormalSpeed = 0.02f;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    canNotSet = false;
+    targetTimeScale = speed = 0.0f;
+  }
 
   static void SetTimeScale(float timeScale, float Speed);
 

@@ -1,7 +1,6 @@
 #include "game/ragdoll/CharacterExtension.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "game/audio/AudioController.h"
@@ -14,18 +13,12 @@
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
+#include "platform/TextCase.h"
 #include "platform/Tween.h"
 
 namespace rb {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
 
 void PlaySfx(SoundsNames::Sound sound) {
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(sound, nullptr);
@@ -106,7 +99,7 @@ void CharacterExtension::PlayeHitSound() {
   const int n = Random::Range(1, 19);
   if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
   const bool show = Random::Range(0, 1) == 0;
-  if (GameObject* splash = hitSplash.get()) splash->SetActive(show);
+  Show(hitSplash, show);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,13 +115,13 @@ void CharacterExtension::CheckHealth() {
 
 void CharacterExtension::SetEnemyName() {
   const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(kEnemyNames[static_cast<std::size_t>(index)]);
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(kEnemyNames[static_cast<std::size_t>(index)]);
 }
 
 void CharacterExtension::SetCharacterName() {
   Store* store = Store::TryGet();
   const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(name);
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,7 +204,7 @@ void CharacterExtension::SwapRotatingTransforms() {
 void CharacterExtension::SetThisGun(GunType gunType) {
   for (CharacterGuns& gun : allCharacterGuns) {
     if (gun.gunType != gunType) continue;
-    if (GameObject* g = gun.mygun.get()) g->SetActive(true);
+    Show(gun.mygun, true);
     iHaveGun = true;
   }
 }

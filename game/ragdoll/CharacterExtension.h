@@ -32,6 +32,11 @@ class CharacterExtension : public Component {
   static inline float distanceBWPlayers = 0.0f;
   static inline float opponenetPower = 0.0f;  // added to every hit the player's fighter takes
   static inline float playerPower = 0.0f;     // added to every hit the opponent takes
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    canFight = isReacting = false;
+    distanceBWPlayers = opponenetPower = playerPower = 0.0f;
+  }
 
   static constexpr int kWinCoins = 30;
   static constexpr float kWinScreenDelay = 2.0f;

@@ -24,6 +24,11 @@ class GameTimeManager : public Component {
   // Checking from program start until the clock check ends; then the clock is usable.
   static inline bool isCheckingTime = true;
   static inline bool isTimeOk = false;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    isCheckingTime = true;
+    isTimeOk = false;
+  }
   bool isInternetAwailable = false;
   // Authoring flag: skips the server-time step.
   bool testing = false;

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/LogText.h"
+
 namespace rb {
 
 namespace {
@@ -28,18 +30,25 @@ std::string RemoveAll(std::string_view s, std::string_view what) {
   return out;
 }
 
-// The text cut at every occurrence of any separator; empty pieces are kept.
+// The text cut at every occurrence of any separator; empty pieces are kept. Each separator's
+// next occurrence is remembered and searched for again only once the cut has passed it, so the
+// text is scanned once per separator: a document with no <integer> at all is not searched to
+// its end again for every piece.
 std::vector<std::string_view> SplitAtTags(std::string_view text) {
   static constexpr std::array<std::string_view, 3> separators = {"<key>", "<string>", "<integer>"};
+  std::array<std::size_t, separators.size()> next{};
+  for (std::size_t i = 0; i < separators.size(); ++i) next[i] = text.find(separators[i]);
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
     std::size_t best = std::string_view::npos, bestLength = 0;
-    for (std::string_view sep : separators) {
-      std::size_t hit = text.find(sep, start);
-      if (hit < best) {
-        best = hit;
-        bestLength = sep.size();
+    for (std::size_t i = 0; i < separators.size(); ++i) {
+      // The separators cannot overlap one another, so an occurrence before `start` lay inside
+      // the last separator cut and the next one is further on.
+      if (next[i] != std::string_view::npos && next[i] < start) next[i] = text.find(separators[i], start);
+      if (next[i] < best) {
+        best = next[i];
+        bestLength = separators[i].size();
       }
     }
     if (best == std::string_view::npos) break;
@@ -92,7 +101,7 @@ std::optional<PlistDataBinary::Dictionary> PlistDataBinary::ManipulateXMLString(
   Dictionary map;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!map.emplace(keys[i], values[i]).second) {
-      if (error) *error = "the key \"" + keys[i] + "\" appears more than once";
+      if (error) *error = "the key \"" + LogText::Excerpt(keys[i], 80) + "\" appears more than once";
       return std::nullopt;
     }
   }

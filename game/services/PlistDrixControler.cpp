@@ -10,6 +10,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/Http.h"
+#include "platform/LogText.h"
 #include "platform/Store.h"
 #include "platform/UrlResolve.h"
 
@@ -18,6 +19,16 @@ namespace rb {
 namespace {
 
 bool Failed(const HttpRequest& r) { return r.networkError || r.httpError || !r.error.empty(); }
+
+// The whole text of a short outside value for a log line; a long one as its first bytes.
+std::string Quote(std::string_view text) { return LogText::Excerpt(text, 80); }
+
+// Why a document is too large to be read, or empty when it is not.
+std::string TooLarge(const std::string& text) {
+  if (text.size() <= PlistDrixControler::maxDocumentBytes) return {};
+  return "it is " + std::to_string(text.size()) + " bytes, more than the " +
+         std::to_string(PlistDrixControler::maxDocumentBytes) + " a document of the remote configuration may have";
+}
 
 // The whole text as a decimal integer that fits an int, or nothing.
 std::optional<int> ParseDecimal(std::string_view text) {
@@ -96,7 +107,7 @@ bool PlistDrixControler::SetInfoData(const Dictionary& map) {
     auto it = map.find(key);
     if (it == map.end()) return absent;
     if (auto v = ParseDecimal(it->second)) return *v;
-    Log::Error(std::string("The settings document was not applied: \"") + key + "\" holds \"" + it->second +
+    Log::Error(std::string("The settings document was not applied: \"") + key + "\" holds \"" + Quote(it->second) +
                "\", which is not a decimal integer.");
     valid = false;
     return absent;
@@ -134,8 +145,9 @@ Sequence PlistDrixControler::GetDrixUrlData(std::string url) {
     SetDefaultValues();
     co_return;
   }
-  std::string error;
-  auto parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
+  std::string error = TooLarge(request->text);
+  std::optional<PlistDataBinary::Dictionary> parsed;
+  if (error.empty()) parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
   request.reset();
   if (!parsed) {
     Log::Error("The directory document " + url + " was not applied: " + error + ".");
@@ -153,29 +165,34 @@ Sequence PlistDrixControler::GetInfoPlistData() {
   }
   // Entries may be relative to the directory, so one folder of documents works wherever it is.
   std::string address = url::Resolve(serverUrl1, entry->second);
-  // A directory from the network must not make the game read local files.
-  if (url::Scheme(address) == "file" && url::Scheme(serverUrl1) != "file") {
-    Log::Error("The directory entry " + DRIX + " names a local file (" + address + "); it is not read.");
+  // A directory from the network must not make the game read local files: only the shipped
+  // directory (a file itself) may name one, and everything else goes through the client that
+  // speaks http and https alone.
+  const bool shippedDirectory = url::Scheme(serverUrl1) == "file";
+  if (url::Scheme(address) == "file" && !shippedDirectory) {
+    Log::Error("The directory entry " + DRIX + " names a local file (" + Quote(address) + "); it is not read.");
     Log::Info("--->> download Fail. <<---");
     SetDefaultValues();
     co_return;
   }
 
-  auto request = Http::Get().Get(address, documentTimeoutSeconds);
+  Http& client = shippedDirectory ? Http::Get() : Http::Remote();
+  auto request = client.Get(address, documentTimeoutSeconds);
   co_await WaitFor(request);
   if (Failed(*request)) {
-    Log::Error("The settings document " + address + " could not be read: " + request->error);
+    Log::Error("The settings document " + Quote(address) + " could not be read: " + request->error);
     Log::Info("--->> download Fail. <<---");
     request.reset();
     SetDefaultValues();
     co_return;
   }
-  Log::Error("Final PLIST IS: \t" + request->text);
-  std::string error;
-  auto parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
+  Log::Error("Final PLIST IS: \t" + LogText::Excerpt(request->text));
+  std::string error = TooLarge(request->text);
+  std::optional<PlistDataBinary::Dictionary> parsed;
+  if (error.empty()) parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
   request.reset();
   if (!parsed) {
-    Log::Error("The settings document " + address + " was not applied: " + error + ".");
+    Log::Error("The settings document " + Quote(address) + " was not applied: " + error + ".");
     co_return;
   }
   infoDictionary = *std::move(parsed);
@@ -190,7 +207,8 @@ Sequence PlistDrixControler::GetCountryCode() {
     co_return;
   }
 
-  auto request = Http::Get().Get(ipLoockUpAddress, 0.0f);
+  // The address may come from a downloaded document: only http and https are fetched.
+  auto request = Http::Remote().Get(ipLoockUpAddress, 0.0f);
   co_await WaitFor(request);
   std::string error = request->error;
   if (!Failed(*request) && !request->text.empty()) {
@@ -203,8 +221,8 @@ Sequence PlistDrixControler::GetCountryCode() {
       Store::Get().SetString(SharedPref::MyCountryCodeis, ipDat.countryCode);
       co_return;
     }
-    error = !reply ? "the reply is not usable JSON (" + parseError + ")"
-                   : "the lookup reported \"" + reply->status + "\" without a country code";
+    error = !reply ? "the reply is not usable JSON (" + Quote(parseError) + ")"
+                   : "the lookup reported \"" + Quote(reply->status) + "\" without a country code";
   } else if (error.empty()) {
     error = "the reply is empty";
   }

@@ -5,6 +5,7 @@
 // The whole pass is a chain of timed sequences on the main loop; it runs once per start.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ class PlistDrixControler : public Component {
   static inline bool blockAds = false;
   // How long each remote document may take to arrive, in wall-clock seconds.
   static inline float documentTimeoutSeconds = 5.0f;
+  // The largest directory or settings document the pass reads. A settings document is a few
+  // hundred bytes; anything near this is not one, and is not applied.
+  static inline std::size_t maxDocumentBytes = 256 * 1024;
+  // The class-wide values above as the run starts them (tests; the game never resets them).
+  static void ResetClassWide() {
+    blockAds = false;
+    documentTimeoutSeconds = 5.0f;
+    maxDocumentBytes = 256 * 1024;
+  }
 
   std::string DRIX;
   std::string serverUrl1;

@@ -12,14 +12,6 @@
 namespace rb {
 namespace {
 
-void Show(const Ref<GameObject>& g, bool value) {
-  if (GameObject* o = g.get()) o->SetActive(value);
-}
-template <class C>
-void Show(const Ref<C>& c, bool value) {
-  if (C* o = c.get()) o->gameObject().SetActive(value);
-}
-
 // The shop swaps the fighter of a running level only; it never creates a game manager of its own.
 void SwapPlayerFighter() {
   if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->SetCurrentPlayer();

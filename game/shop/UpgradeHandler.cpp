@@ -83,7 +83,7 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
     if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->CheckOAndPHealths();
   }
   // Any press ends the upgrade tutorial.
-  if (GameObject* tut = ui->mainUiPanel.upgradetut.get()) tut->SetActive(false);
+  Show(ui->mainUiPanel.upgradetut, false);
   if (Animator* anim = ui->mainUiPanel.upgradeP.get()) anim->Play("New State");
 }
 

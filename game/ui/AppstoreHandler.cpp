@@ -16,10 +16,7 @@ void AppstoreHandler::OpenAppInStore() {
   const std::string key = SharedPref::Family(SharedPref::RateTraching, "RateUsClick");
   const int count = store.GetInt(key, 0) + 1;
   store.SetInt(key, count);
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent("RateCheck", {{"Rate_Us_Clicked_Count", count}});
-    analytics->Flush();
-  }
+  Analytics::Report("RateCheck", {{"Rate_Us_Clicked_Count", count}});
   Log::Info("Rate_Us_Clicked_Count " + std::to_string(count));
 
   if (AudioController* audio = AudioController::Instance())

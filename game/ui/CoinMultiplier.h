@@ -12,6 +12,7 @@ namespace rb {
 class CoinMultiplier : public Component {
  public:
   static inline int coinMultiplier = 0;
+  static void ResetClassWide() { coinMultiplier = 0; }  // as the run starts (tests only)
   static constexpr std::string_view kEvent = "SetMultiplier";
 
   Ref<Text> coinsFinalValue;

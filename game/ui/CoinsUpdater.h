@@ -10,6 +10,7 @@ namespace rb {
 class CoinsUpdater : public Component {
  public:
   static inline bool updateCash = false;
+  static void ResetClassWide() { updateCash = false; }  // as the run starts (tests only)
 
   Ref<Text> myTxt;
   // Added by Test(), for authored test controls.

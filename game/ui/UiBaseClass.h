@@ -20,6 +20,7 @@ class UiBaseClass : public Component {
  public:
   // Base coin reward of the fight just won; the fight's controller sets it before the win screen.
   static inline int coins = 0;
+  static void ResetClassWide() { coins = 0; }  // as the run starts (tests only)
 
   // Objects shared by all screens (not the game manager's record of the same name).
   struct General {

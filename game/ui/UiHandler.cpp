@@ -1,7 +1,9 @@
 #include "game/ui/UiHandler.h"
 
-#include <cctype>
+#include <array>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "game/audio/AudioController.h"
 #include "game/core/GameManager.h"
@@ -16,19 +18,13 @@
 #include "platform/Analytics.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
+#include "platform/TextCase.h"
 #include "platform/TypeName.h"
 
 namespace rb {
 
 namespace {
 
-void Show(const Ref<GameObject>& object, bool value) {
-  if (object) object->SetActive(value);
-}
-template <class T>
-void Show(const Ref<T>& component, bool value) {
-  if (component) component->gameObject().SetActive(value);
-}
 template <class T>
 void SetInteractable(const Ref<T>& selectable, bool value) {
   if (selectable) selectable->SetInteractable(value);
@@ -36,20 +32,6 @@ void SetInteractable(const Ref<T>& selectable, bool value) {
 template <class Fn>
 void OnClick(const Ref<Button>& button, Fn&& fn) {
   if (button) button->onClick.AddListener(std::forward<Fn>(fn));
-}
-
-void Report(std::string_view event, const AnalyticsParams& params) {
-  if (Analytics* analytics = Analytics::TryGet()) {
-    analytics->LogEvent(event, params);
-    analytics->Flush();
-  }
-}
-
-std::string Upper(std::string text) {
-  // Bytes of multi-byte UTF-8 characters are left alone: only ASCII letters change case.
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, std::size_t index) {
@@ -61,22 +43,6 @@ void SetSprite(const Ref<Button>& button, const std::vector<std::string>& sprite
 
 // ---------------------------------------------------------------------------------------------
 // Lookup and start-up
-
-UiHandler* UiHandler::Instance() {
-  if (UiHandler* live = instance_.get()) return live;
-  Scene& scene = Scene::Current();
-  std::vector<UiHandler*> found = scene.FindObjectsOfType<UiHandler>();
-  if (!found.empty()) {
-    instance_ = found.front();
-    if (found.size() > 1) Log::Error("There is more than one " + TypeName<UiHandler>() + " in the scene.");
-  } else {
-    GameObject* holder = scene.CreateObject(TypeName<UiHandler>());
-    holder->hidden = true;
-    holder->dontDestroyOnLoad = true;
-    instance_ = holder->AddComponent<UiHandler>();
-  }
-  return instance_.get();
-}
 
 void UiHandler::Start() {
   // The audio controller may have set the sound state before this UI existed.
@@ -128,7 +94,7 @@ void UiHandler::WireListeners() {
   if (m.enterYourName) {
     m.enterYourName->onValueChanged.AddListener([this](const std::string& text) { OnNameChanged(text); });
     if (m.enterYourName->placeholder)
-      m.enterYourName->placeholder->text = Upper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
+      m.enterYourName->placeholder->text = ToUpper(Store::Get().GetString(SharedPref::PlayerName, "Player"));
   }
   OnClick(m.pause, [this] { HandlePausePopup(true); });
   OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
@@ -168,7 +134,7 @@ void UiHandler::WireListeners() {
 void UiHandler::OnNameChanged(const std::string& text) {
   Store::Get().SetString(SharedPref::PlayerName, text);
   // Setting the upper-case text tells this listener again, which stores that form and stops.
-  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(Upper(text));
+  if (mainUiPanel.enterYourName) mainUiPanel.enterYourName->SetText(ToUpper(text));
   if (general.playerInfo) general.playerInfo->SetCharacterName();
 }
 
@@ -203,54 +169,71 @@ void UiHandler::PlayBtnPressed(GameType gameType) {
   BtnSound();
 }
 
-void UiHandler::SetMainMenuForRagDoll(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, enable);
-  Show(m.playBtnAngleFight, false);
-  Show(m.enterYourName, enable);
-  Show(m.upgradeP, enable);
-  Show(m.pause, !enable);
-  Show(m.replay, !enable);
-  Show(general.joystick, !enable);
-  Show(general.joystickTut, !enable);
+namespace {
+
+// How a main-menu piece follows the menu of a fight mode being shown (enable) or hidden.
+enum class MenuRule : std::uint8_t {
+  WithMenu,   // shown with the menu
+  WithFight,  // shown while the menu is hidden: the fight's own controls
+  Never,      // hidden either way in this mode
+  Untouched,  // this mode leaves it as it is
+};
+
+template <class T>
+GameObject* ObjectOf(const Ref<T>& ref) {
+  if constexpr (std::is_same_v<T, GameObject>)
+    return ref.get();
+  else
+    return ref ? &ref->gameObject() : nullptr;
 }
 
-void UiHandler::SetMainMenuForAngleFight(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, false);
-  Show(m.playBtnAngleFight, enable);
-  Show(m.enterYourName, false);
-  Show(m.upgradeP, false);
-  Show(m.pause, !enable);
-  Show(m.replay, false);
-  Show(general.joystick, false);
-  Show(general.joystickTut, false);
+}  // namespace
+
+void UiHandler::SetMainMenu(GameType mode, bool enable) {
+  using enum MenuRule;
+  const MainUi& m = mainUiPanel;
+  const std::size_t column = mode == GameType::angle ? 1 : mode == GameType::ninja ? 2 : 0;
+  const struct {
+    GameObject* piece;
+    std::array<MenuRule, 3> rule;  // ragdoll, angle, ninja
+  } rows[] = {
+      {ObjectOf(m.settingAnim), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.rateUsBtn), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.skinBtn), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.watchAds), {WithMenu, WithMenu, WithMenu}},
+      {ObjectOf(m.playBtn), {WithMenu, Never, Never}},
+      {ObjectOf(m.playBtnAngleFight), {Never, WithMenu, Never}},
+      {ObjectOf(m.playBtnNinjaFight), {Untouched, Untouched, WithMenu}},
+      {ObjectOf(m.enterYourName), {WithMenu, Never, Never}},
+      {ObjectOf(m.upgradeP), {WithMenu, Never, Never}},
+      {ObjectOf(m.pause), {WithFight, WithFight, WithFight}},
+      {ObjectOf(m.replay), {WithFight, Never, Never}},
+      {ObjectOf(general.joystick), {WithFight, Never, WithFight}},
+      {ObjectOf(general.joystickTut), {WithFight, Never, WithFight}},
+  };
+  for (const auto& row : rows) {
+    if (!row.piece) continue;
+    switch (row.rule[column]) {
+      case WithMenu:
+        row.piece->SetActive(enable);
+        break;
+      case WithFight:
+        row.piece->SetActive(!enable);
+        break;
+      case Never:
+        row.piece->SetActive(false);
+        break;
+      case Untouched:
+        break;
+    }
+  }
 }
 
-void UiHandler::SetMainMenuForNinjaFight(bool enable) {
-  MainUi& m = mainUiPanel;
-  Show(m.settingAnim, enable);
-  Show(m.rateUsBtn, enable);
-  Show(m.skinBtn, enable);
-  Show(m.watchAds, enable);
-  Show(m.playBtn, false);
-  Show(m.playBtnAngleFight, false);
-  Show(m.playBtnNinjaFight, enable);
-  Show(m.enterYourName, false);
-  Show(m.upgradeP, false);
-  Show(m.pause, !enable);
-  Show(m.replay, false);
-  Show(general.joystick, !enable);
-  Show(general.joystickTut, !enable);
-}
+void UiHandler::SetMainMenuForRagDoll(bool enable) { SetMainMenu(GameType::ragdoll, enable); }
+
+void UiHandler::SetMainMenuForAngleFight(bool enable) { SetMainMenu(GameType::angle, enable); }
+
+void UiHandler::SetMainMenuForNinjaFight(bool enable) { SetMainMenu(GameType::ninja, enable); }
 
 void UiHandler::SettingPressed() {
   MainUi& m = mainUiPanel;
@@ -274,7 +257,7 @@ void UiHandler::ToogleSound() {
 void UiHandler::SetAudioBtn(bool msic) {
   audioButtonOn = msic;
   // Never makes a UI: the audio controller calls this in scenes that have none.
-  UiHandler* ui = instance_.get();
+  UiHandler* ui = instanceIfFound();
   if (!ui && Scene::HasCurrent()) ui = Scene::Current().FindObjectOfType<UiHandler>();
   if (!ui) return;
   ui->ApplyAudioImages(msic);
@@ -299,7 +282,7 @@ void UiHandler::HandleRateUsPopup(bool value) {
   const int count = store.GetInt(key, 0) + 1;
   store.SetInt(key, count);
   const char* parameter = value ? "Rate_Us_Open_Count" : "Rate_Us_Close_Count";
-  Report("RateCheck", {{parameter, count}});
+  Analytics::Report("RateCheck", {{parameter, count}});
   Log::Info(std::string(parameter) + " " + std::to_string(count));
   BtnSound();
 }
@@ -329,6 +312,32 @@ void UiHandler::HandlePausePopup(bool value) {
   BtnSound();
 }
 
+namespace {
+
+void PressIfInteractable(const Ref<Button>& button) {
+  if (Button* b = button.get(); b && b->IsInteractable()) b->Press();
+}
+
+bool Open(const Ref<GameObject>& popup) { return popup && popup->activeInHierarchy(); }
+
+// The pause button only works while it is on screen.
+void PressPause(const Ref<Button>& pause) {
+  if (pause && pause->gameObject().activeInHierarchy()) PressIfInteractable(pause);
+}
+
+}  // namespace
+
+void UiHandler::PauseKeyPressed() {
+  if (Open(pause.targetPopup))
+    PressIfInteractable(pause.closeBtn);
+  else
+    PressPause(mainUiPanel.pause);
+}
+
+void UiHandler::FocusLost() {
+  if (!Open(pause.targetPopup)) PressPause(mainUiPanel.pause);
+}
+
 void UiHandler::HandleWatchAdsPopup(bool value) {
   Show(watchAdsPanel.targetPopup, value);
   SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
@@ -354,7 +363,7 @@ void UiHandler::ShowWinScreen() {
 
   Store& store = Store::Get();
   const int won = store.GetInt(SharedPref::Level, 0);
-  Report("level_win", {{"level_number", won}});
+  Analytics::Report("level_win", {{"level_number", won}});
   const int level = won + 1;
   store.SetInt(SharedPref::Level, level);
   if (level % 4 == 0) {
@@ -376,7 +385,7 @@ void UiHandler::ShowWinScreen() {
 void UiHandler::ShowLoseScreen() {
   if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowAdsAtLose();
   ResetBools();
-  Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
+  Analytics::Report("level_lose", {{"level_number", Store::Get().GetInt(SharedPref::Level, 0)}});
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Lose);
   TimeScaleHandler::targetTimeScale = 1.0f;
   TimeScaleHandler::speed = 99.0f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/GameType.h"
+#include "game/core/Singleton.h"
 #include "game/ui/UiBaseClass.h"
 #include "platform/Sequence.h"
 
@@ -18,11 +19,10 @@ namespace rb {
 
 class CharacterBuyConfig;
 
-class UiHandler : public UiBaseClass {
+// Found through Singleton::Instance(): the first active UiHandler of the scene (a hidden one is
+// made when there is none).
+class UiHandler : public Singleton<UiHandler, UiBaseClass> {
  public:
-  // The first active UiHandler of the scene (a hidden one is made when there is none).
-  static UiHandler* Instance();
-
   // Character-shop entries, in shop order.
   std::vector<Ref<CharacterBuyConfig>> characterBuyConfigs;
   // Template and pool of the pose fight's joint circles.
@@ -36,6 +36,9 @@ class UiHandler : public UiBaseClass {
   void SetMainMenuForRagDoll(bool enable);
   void SetMainMenuForAngleFight(bool enable);
   void SetMainMenuForNinjaFight(bool enable);
+  // The main menu of a fight mode shown (enable) or swapped for the fight's controls; the three
+  // above are this for their mode.
+  void SetMainMenu(GameType mode, bool enable);
 
   void SettingPressed();
   // The button click.
@@ -47,11 +50,17 @@ class UiHandler : public UiBaseClass {
   // controller at start, with or without a UI in the scene.
   static void SetAudioBtn(bool msic);
   static inline bool audioButtonOn = true;
+  static void ResetClassWide() { audioButtonOn = true; }  // as the run starts (tests only)
   void OpenPolicyLink();
 
   void HandleRateUsPopup(bool value);
   void HandleSkinAndStorePopup(bool value, bool isSkin);
   void HandlePausePopup(bool value);
+  // The platform's pause key (Esc, a gamepad's Start): works the pause popup's own buttons, so
+  // it resumes when the popup is open and pauses when the pause button is on screen.
+  void PauseKeyPressed();
+  // The game lost the focus: the pause popup opens unless it is open (the player resumes by hand).
+  void FocusLost();
   void HandleWatchAdsPopup(bool value);
 
   void ShowWinScreen();
@@ -77,7 +86,6 @@ class UiHandler : public UiBaseClass {
 
   // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
   bool payoutStarted_ = false;
-  static inline Ref<UiHandler> instance_;
 };
 
 }  // namespace rb

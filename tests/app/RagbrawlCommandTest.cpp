@@ -59,5 +59,29 @@ TEST(RagbrawlCommand, HeadlessRunStoresTheShippedConfigurationAndExitsCleanly) {
   EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, "unset"), "unset");
 }
 
+// Progress, analytics and the log are the player's own, whatever the umask: every folder the
+// game makes is 0700 and every file 0600, while a folder that was there keeps its mode.
+TEST(RagbrawlCommand, TheDataFolderIsPrivateToThePlayer) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const auto shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const auto data = shared / "nested" / "data";
+  Result r = Ragbrawl({"--headless", "--seconds", "2", "--seed", "7", "--data-dir", data.string()}, dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const auto privateFile = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(mode(shared), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(mode(shared / "nested"), fs::perms::owner_all);
+  EXPECT_EQ(mode(data), fs::perms::owner_all);
+  for (const char* name : {"store.db", "ragbrawl.log", "analytics.jsonl"}) EXPECT_TRUE(fs::exists(data / name)) << name;
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_EQ(mode(entry.path()), entry.is_directory() ? fs::perms::owner_all : privateFile) << entry.path();
+}
+
 }  // namespace
 }  // namespace rb

@@ -9,6 +9,7 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/AssetPaths.h"
+#include "content/RagdollFighter.h"
 #include "game/ragdoll/GunTrigger.h"
 #include "game/ragdoll/HurdleController.h"
 #include "platform/Physics.h"
@@ -184,15 +185,74 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"UnknownShape", R"({"arenas": [{"name": "A", "floor": {"shape": "torus"}}]})"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(GunCatalogueFile, ClampsValuesThatWouldBreakTheRhythmAndRejectsUnknownGuns) {
+TEST(GunCatalogueFile, RejectsUnknownOrRepeatedGunsAndAnEmptyList) {
   std::string why;
-  auto doc = json::Parse(R"({"guns": [{"gunType": "Pistol", "waitForShoot": 0, "bullet": {"time": -1}}]})");
-  auto c = GunCatalogue::FromJson(*doc, &why);
-  ASSERT_TRUE(c) << why;
-  EXPECT_GT(c->Find(GunType::Pistol)->waitForShoot, 0.0f);
-  EXPECT_GT(c->Find(GunType::Pistol)->bullet.time, 0.0f);
   EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": [{"gunType": "Bazooka"}]})"), &why));
+  EXPECT_FALSE(
+      GunCatalogue::FromJson(*json::Parse(R"({"guns": [{"gunType": "Pistol"}, {"gunType": "Pistol"}]})"), &why));
   EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": []})"), &why));
+}
+
+// One number of a shipped file changed to what a typo or a mutated file could hold: the loader
+// refuses the file with one error line naming the field and builds its built-in content, as the
+// fighter loader does. Each value would otherwise give a fight that never ends, a gun that fires
+// every frame or never, or a fighter or arena out of reach.
+TEST(ContentRangeChecks, AnOutOfRangeNumberRejectsTheFileAndNamesTheField) {
+  struct Case {
+    const char* file;
+    const char* pointer;
+    const char* value;  // JSON text
+    const char* named;  // the field the error line names
+  };
+  const Case cases[] = {
+      {"arenas.json", "/arenas/0/spawns/player/position/0", "1e308", "'position'"},
+      {"arenas.json", "/arenas/0/spawns/opponent/yaw", "-1e9", "'yaw'"},
+      {"arenas.json", "/arenas/0/hurdles/0/damage", "-1e9", "'damage'"},
+      {"arenas.json", "/arenas/0/fence/damage", "1e308", "'damage'"},
+      {"arenas.json", "/arenas/0/floor/size/1", "0", "'size'"},
+      {"arenas.json", "/arenas/0/decor/0/position", "[1, 2]", "'position'"},
+      {"arenas.json", "/arenas/0/pickups/player/2", "1e308", "'player'"},
+      {"arenas.json", "/arenas/0/sky/fogEnd", "-1", "'fogEnd'"},
+      {"arenas.json", "/arenas/0/sun/intensity", "\"bright\"", "'intensity'"},
+      {"guns.json", "/guns/0/waitForShoot", "0", "'waitForShoot'"},
+      {"guns.json", "/guns/1/waitForShoot", "1e308", "'waitForShoot'"},
+      {"guns.json", "/guns/0/bullet/time", "-1", "'time'"},
+      {"guns.json", "/guns/0/bullet/damage", "1e9", "'damage'"},
+      {"guns.json", "/guns/2/bullet/radius", "0", "'radius'"},
+      {"guns.json", "/guns/0/muzzle/2", "1e308", "'muzzle'"},
+      {"guns.json", "/guns/0/parts/0/metallic", "2", "'metallic'"},
+      {"guns.json", "/aim/range", "-1e9", "'range'"},
+      {"guns.json", "/pickup/scale", "0", "'scale'"},
+      {"guns.json", "/pickup/trigger/0", "1e308", "'trigger'"},
+      {"fighters.json", "/fighters/0/health", "1e308", "'health'"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + c.pointer + " = " + c.value);
+    auto doc = json::ParseFile(AssetPaths::Find() / c.file);
+    ASSERT_TRUE(doc);
+    const json::Value::json_pointer at(c.pointer);
+    ASSERT_TRUE(doc->contains(at)) << "the shipped file has no such field";
+    (*doc)[at] = *json::Parse(c.value);
+    const auto path = dir.path() / c.file;
+    std::ofstream(path) << doc->dump();
+
+    LogCapture log;
+    std::string name;
+    if (std::string(c.file) == "arenas.json")
+      name = ArenaBuilder::Load(path).front().name;
+    else if (std::string(c.file) == "guns.json")
+      name = GunCatalogue::Load(path).guns.front().name;
+    else
+      name = FighterRoster::Load(path).fighters.front().name;
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(c.named), std::string::npos) << log.errors[0];
+    EXPECT_NE(log.errors[0].find("not usable"), std::string::npos) << log.errors[0];
+    const std::string builtIn = std::string(c.file) == "arenas.json" ? ArenaBuilder::Defaults().front().name
+                                : std::string(c.file) == "guns.json" ? GunCatalogue::Defaults().guns.front().name
+                                                                     : FighterRoster::Defaults().fighters.front().name;
+    EXPECT_EQ(name, builtIn);
+  }
 }
 
 }  // namespace

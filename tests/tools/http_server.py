@@ -3,6 +3,7 @@
 
   /status/<code>          answers <code> with a short body
   /delay/<ms>/<path>      waits <ms> milliseconds, then serves <path>
+  /redirect?to=<url>      answers 302 with <url> as its Location
 
 It binds a free port, prints "PORT <n>" on its first line, and stops when its standard
 input closes (the test that started it has ended) or on SIGTERM.
@@ -13,6 +14,7 @@ import os
 import sys
 import threading
 import time
+import urllib.parse
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -31,6 +33,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            return
+        if len(parts) >= 2 and parts[1] == "redirect":
+            query = urllib.parse.parse_qs(self.path.split("?", 1)[1] if "?" in self.path else "")
+            self.send_response(302)
+            self.send_header("Location", query.get("to", ["/"])[0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
             return
         if len(parts) >= 4 and parts[1] == "delay":
             time.sleep(int(parts[2]) / 1000.0)

@@ -87,6 +87,28 @@ TEST_F(CurlHttpTest, RefusedConnectionAndEmptyOrForeignAddressesFail) {
   }
 }
 
+// The client for addresses from the network reads no local file, directly or through a
+// redirect, and speaks no scheme but http and https; the web still works through it.
+TEST_F(CurlHttpTest, TheWebOnlyClientRefusesEverythingButHttpAndHttps) {
+  test::LocalHttpServer server(dir.path());
+  CurlHttp web(CurlHttp::Schemes::WebOnly);
+  const std::string local = url::FromPath(dir.path() / "hello.txt");
+  const std::string closed = "127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
+  for (const std::string& address :
+       {local, std::string("file:///dev/stdin"), server.Url("/redirect?to=" + local), "ftp://" + closed + "/x",
+        "dict://" + closed + "/x", "gopher://" + closed + "/x", "tftp://" + closed + "/x", "scp://" + closed + "/x"}) {
+    SCOPED_TRACE(address);
+    auto r = web.Get(address, 5);
+    ASSERT_TRUE(PollUntilDone(web, *r));
+    EXPECT_TRUE(r->networkError || r->httpError);
+    EXPECT_NE(r->error, "");
+    EXPECT_EQ(r->text.find("hello from disk"), std::string::npos);
+  }
+  auto ok = web.Get(server.Url("/hello.txt"), 5);
+  ASSERT_TRUE(PollUntilDone(web, *ok));
+  EXPECT_EQ(ok->text, "hello from disk") << ok->error;
+}
+
 TEST_F(CurlHttpTest, TimeoutIsWallClockAndFlagged) {
   test::LocalHttpServer server(dir.path());
   auto slow = http.Get(server.Url("/delay/3000/hello.txt"), 0.3f);

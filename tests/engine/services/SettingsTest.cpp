@@ -1,10 +1,9 @@
-#include "engine/services/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "content/AssetPaths.h"
+#include "engine/services/Settings.h"
 #include "platform/UrlResolve.h"
 #include "support/SceneFixture.h"
 
@@ -108,10 +107,18 @@ TEST_F(SettingsTest, FieldOfTheWrongFormIsNamedAndFallsBackToItsSafeDefault) {
       {R"({"ads": {"loadLatencySeconds": -1}})", "ads.loadLatencySeconds",
        [](const Settings& s) { return s.ads.loadLatencySeconds == 1.0f; }},
       {R"({"review": {"outcome": 3}})", "review.outcome", [](const Settings& s) { return s.review.outcome == "ok"; }},
-      {R"({"device": {"reachable": "yes"}})", "device.reachable",
-       [](const Settings& s) { return s.device.reachable; }},
-      {R"({"device": {"clock": "tomorrow"}})", "device.clock", [](const Settings& s) { return s.device.clock.empty(); }},
+      {R"({"device": {"reachable": "yes"}})", "device.reachable", [](const Settings& s) { return s.device.reachable; }},
+      {R"({"device": {"clock": "tomorrow"}})", "device.clock",
+       [](const Settings& s) { return s.device.clock.empty(); }},
       {R"({"ads": 7})", "ads", [](const Settings& s) { return s.ads.fillRate == 1.0f; }},
+      // Too large for any number type: only that field is refused, the rest of the file applies.
+      {R"({"ads": {"fillRate": 1e400, "advertSeconds": 3}, "review": {"outcome": "requestFails"}})", "ads.fillRate",
+       [](const Settings& s) {
+         return s.ads.fillRate == 1.0f && s.ads.advertSeconds == 3.0f && s.review.outcome == "requestFails";
+       }},
+      {R"({"review": {"latencySeconds": -1e400, "outcome": "launchFails"}, "storePageUrl": "x\"1e999"})",
+       "review.latencySeconds",
+       [](const Settings& s) { return s.review.latencySeconds == 0.3f && s.review.outcome == "launchFails"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -149,9 +156,18 @@ TEST_F(SettingsTest, MalformedOrMissingFileIsOneErrorAndKeepsWhatCameBefore) {
   EXPECT_EQ(missing.build.adsSdkKey, "");
 }
 
-TEST_F(SettingsTest, UnknownFieldIsReported) {
+TEST_F(SettingsTest, UnknownFieldsAreReportedInOneLine) {
   Settings::Load(Write("s.json", R"({"directoryURL": "x.plist"})"));
   EXPECT_EQ(log.CountErrors("\"directoryURL\""), 1);
+
+  log.errors.clear();
+  std::string many = R"({"ads": {"fillRate": 0.5})";
+  for (int i = 0; i < 200000; ++i) many += ",\"stray" + std::to_string(i) + "\": 1";
+  Settings s = Settings::Load(Write("many.json", many + "}"));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_NE(log.errors[0].find("200000 fields are not settings"), std::string::npos) << log.errors[0];
+  EXPECT_NE(log.errors[0].find("and 199995 more"), std::string::npos) << log.errors[0];
+  EXPECT_FLOAT_EQ(s.ads.fillRate, 0.5f);
 }
 
 // The shipped settings keep the game offline: everything local, no lookup service, valid ids.
@@ -163,8 +179,8 @@ TEST_F(SettingsTest, ShippedSettingsAreValidAndPointIntoTheAssets) {
   EXPECT_EQ(s.build.directoryUrl, folder + "config/directory.plist");
   EXPECT_EQ(s.build.ipLookupUrl, "");
   EXPECT_EQ(s.build.privacyPolicyUrl, folder + "privacy.html");
-  for (const std::string* u : {&s.build.directoryUrl, &s.build.feedbackFormUrl, &s.build.privacyPolicyUrl,
-                               &s.build.storePageUrl}) {
+  for (const std::string* u :
+       {&s.build.directoryUrl, &s.build.feedbackFormUrl, &s.build.privacyPolicyUrl, &s.build.storePageUrl}) {
     EXPECT_EQ(url::Scheme(*u), "file") << *u;
   }
   EXPECT_TRUE(std::filesystem::exists(assets / "privacy.html"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/services/SimulatedAdsSdk.h"
+#include "platform/BuildSettings.h"
 #include "support/SceneFixture.h"
 #include "support/TestDevice.h"
 
@@ -269,6 +270,28 @@ TEST(SimulatedAdsSdk, BannerAppearsOnceLoadedAndShown) {
   EXPECT_TRUE(rig.sdk.IsBannerVisible(kUnit));
   rig.sdk.HideBanner(kUnit);
   EXPECT_FALSE(rig.sdk.IsBannerVisible(kUnit));
+}
+
+// The unit identifiers belong to the publisher's account: the banner's error lines name the
+// unit by its role instead.
+TEST(SimulatedAdsSdk, BannerErrorLinesNameTheUnitWithoutItsIdentifier) {
+  const BuildSettings saved = BuildSettings::Current();
+  BuildSettings::Current().bannerAdUnitId = kUnit;
+  test::LogCapture log;
+  Rig rig;
+  rig.Initialize();
+  rig.sdk.ShowBanner(kUnit);  // nothing created yet
+  rig.sdk.CreateBanner(kUnit, BannerPosition::BottomCenter);
+  rig.sdk.CreateBanner(kUnit, BannerPosition::BottomCenter);  // created twice
+  rig.sdk.ShowBanner("fedcba9876543210");
+  BuildSettings::Current() = saved;
+  ASSERT_EQ(log.errors.size(), 3u);
+  EXPECT_EQ(log.CountErrors("for the banner unit"), 2);
+  EXPECT_EQ(log.CountErrors("for a unit that the settings do not name"), 1);
+  for (const std::string& line : log.errors) {
+    EXPECT_EQ(line.find(kUnit), std::string::npos) << line;
+    EXPECT_EQ(line.find("fedcba9876543210"), std::string::npos) << line;
+  }
 }
 
 // The fill outcomes of 30 loads at a 50 % fill rate.

@@ -11,9 +11,11 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/services/Database.h"
 #include "engine/services/SqliteStore.h"
+#include "support/FaultyDisk.h"
 #include "support/SceneFixture.h"
 
 namespace rb {
@@ -27,10 +29,10 @@ class SqliteStoreTest : public ::testing::Test {
  protected:
   SqliteStoreTest() { Open(); }
 
-  void Open() {
+  void Open(std::string vfs = {}) {
     store.reset();
     db.reset();
-    db = std::make_unique<Database>(file);
+    db = std::make_unique<Database>(file, std::move(vfs));
     store = std::make_unique<SqliteStore>(*db);
   }
   void Close() {
@@ -250,6 +252,150 @@ TEST_F(SqliteStoreTest, ValuesOfTheWrongStoredTypeAreIgnoredWithOneLine) {
   EXPECT_EQ(store->GetInt("Big", -1), -1);
   EXPECT_EQ(store->GetString("Text", "d"), "d");
   EXPECT_EQ(log.CountErrors("2 stored value(s) do not match their type"), 1);
+}
+
+// What each fault does to a player at level 4 with 180 coins who goes on playing (level 5, 190
+// coins) while it lasts, and what is on the disk at the next start once the fault is gone.
+// Only SQLite's verdict of damage moves the file aside; every other fault keeps it untouched.
+TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
+  enum class When { AtOpen, DuringPlay };
+  struct Case {
+    const char* name;
+    When when;
+    std::function<void(test::FaultyDisk&)> fault;
+    bool movedAside;
+    bool onDisk;            // the run writes to the file (else: in memory)
+    int levelInRun;         // Level read at the start of the faulty run
+    int levelAtRestart;     // Level at the next start, the fault removed
+    const char* errorLine;  // what the single error line says
+    bool writtenLater;      // what the run set reaches the file once the fault is gone
+  };
+  using Disk = test::FaultyDisk;
+  const Case cases[] = {
+      {"disk fills during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
+       "progress cannot be written", true},
+      {"I/O error on write during play", When::DuringPlay, [](Disk& disk) { disk.FailWrites(SQLITE_IOERR_WRITE); },
+       false, true, 4, 5, "progress cannot be written", true},
+      {"disk full at start", When::AtOpen, [](Disk& disk) { disk.FailWrites(SQLITE_FULL); }, false, true, 4, 5,
+       "progress cannot be written", true},
+      // What a full disk does to a WAL database at open: its shared memory cannot be made. The
+      // file alone is read, and the run's progress written once there is room.
+      {"disk full at start, no room for the shared memory", When::AtOpen,
+       [](Disk& disk) { disk.FailSharedMemory(SQLITE_IOERR_SHMSIZE); }, false, false, 4, 5,
+       "written to the file as soon as it can be used", true},
+      // The run could not read the file, so it starts empty and must never write over it.
+      {"I/O error on read at start", When::AtOpen, [](Disk& disk) { disk.FailReads(SQLITE_IOERR_READ); }, false, false,
+       0, 4, "in memory only", false},
+      {"file cannot be opened", When::AtOpen, [](Disk& disk) { disk.FailOpens(SQLITE_CANTOPEN); }, false, false, 0, 4,
+       "in memory only", false},
+      {"a FIFO in place of the file", When::AtOpen,
+       [this](Disk&) {
+         Close();
+         std::filesystem::rename(file, file.string() + ".kept");
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+       },
+       false, false, 0, 4, "not a regular file", false},
+      {"prefs table of another shape", When::AtOpen,
+       [this](Disk&) { ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);")); },
+       true, true, 0, 5, "another shape", false},
+      {"damaged header", When::AtOpen,
+       [this](Disk&) {
+         Close();
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         f.write("Not SQLite at all", 16);
+       },
+       true, true, 0, 5, "could not be read", false},
+      {"file cut short", When::AtOpen,
+       [this](Disk&) {
+         Close();
+         // Fold the journal in first, so the cut file is all there is.
+         sqlite3* raw = nullptr;
+         sqlite3_open(file.c_str(), &raw);
+         sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+         sqlite3_close(raw);
+         std::filesystem::resize_file(file, 4096 + 100);
+       },
+       true, true, 0, 5, "could not be read", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    std::filesystem::remove_all(file.parent_path());
+    test::FaultyDisk disk;
+    Open(test::FaultyDisk::kVfsName);
+    store->SetInt("Level", 4);
+    store->SetInt("Coins", 180);
+    log.errors.clear();
+    log.infos.clear();
+
+    if (c.when == When::AtOpen) {
+      c.fault(disk);
+      Open(test::FaultyDisk::kVfsName);
+    } else {
+      c.fault(disk);
+    }
+    EXPECT_EQ(MovedAsideFiles().size(), c.movedAside ? 1u : 0u);
+    EXPECT_EQ(db->onDisk(), c.onDisk);
+    EXPECT_EQ(store->GetInt("Level"), c.levelInRun);
+    // Playing on: every set is kept for the run, and the cause is told once.
+    for (int coins = 181; coins <= 190; ++coins) store->SetInt("Coins", coins);
+    store->SetInt("Level", 5);
+    EXPECT_EQ(store->GetInt("Level"), 5);
+    EXPECT_EQ(store->GetInt("Coins"), 190);
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.CountErrors(c.errorLine), 1) << (log.errors.empty() ? "" : log.errors.front());
+
+    // Space is freed (or the fault goes away): what the run still holds reaches the file at
+    // the next retry, without another set.
+    disk.Clear();
+    if (c.writtenLater) {
+      EXPECT_GT(store->unwritten(), 0u);
+      store->Poll();
+      EXPECT_EQ(store->unwritten(), 0u);
+      EXPECT_TRUE(db->onDisk());
+    } else {
+      store->Poll();
+      EXPECT_EQ(db->onDisk(), c.onDisk) << "a run that could not read the file went back to it";
+    }
+    if (std::filesystem::is_fifo(file)) {
+      std::filesystem::remove(file);
+      std::filesystem::rename(file.string() + ".kept", file);
+    }
+    Open();
+    EXPECT_TRUE(db->onDisk());
+    EXPECT_EQ(store->GetInt("Level"), c.levelAtRestart);
+    EXPECT_EQ(store->GetInt("Coins"), c.levelAtRestart == 5 ? 190 : c.levelAtRestart == 4 ? 180 : 0);
+  }
+}
+
+// Other users of the save file (the reminders) write through plain statements: a full disk is
+// told once, not once per row, and again only after a write has succeeded in between.
+TEST_F(SqliteStoreTest, StatementsFailingTheSameWayAreToldOnce) {
+  test::FaultyDisk disk;
+  Open(test::FaultyDisk::kVfsName);
+  ASSERT_TRUE(db->Exec("CREATE TABLE rows (n INTEGER)"));
+  auto insert = [&](int n) { return db->Prepare("INSERT INTO rows (n) VALUES (?1)").Bind(1, n).Run(); };
+  disk.FailWrites(SQLITE_FULL);
+  for (int n = 0; n < 5; ++n) EXPECT_FALSE(insert(n));
+  EXPECT_EQ(log.errors.size(), 1u);
+  disk.Clear();
+  EXPECT_TRUE(insert(5));
+  disk.FailWrites(SQLITE_FULL);
+  EXPECT_FALSE(insert(6));
+  EXPECT_EQ(log.errors.size(), 2u);
+}
+
+TEST_F(SqliteStoreTest, FilesOfTheSaveArePrivateToThePlayer) {
+  store->SetInt("Coins", 1);
+  auto mode = [](const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(mode(file.parent_path()), std::filesystem::perms::owner_all);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path f = file.string() + suffix;
+    ASSERT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_EQ(mode(f), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << f;
+  }
 }
 
 }  // namespace

@@ -450,6 +450,22 @@ TEST_F(UiTest, EveryPointerChangeOfAFrameIsHitTestedWhereItHappened) {
   EXPECT_FALSE(right->pressed());
 }
 
+// A joystick enabled before the UI system was attached is steered too; a destroyed one drops out.
+TEST(UiSystemJoysticks, JoysticksEnabledBeforeTheSystemAttachedAreSteered) {
+  test::SceneFixture f;
+  Joystick* first = UiFactory::CreateJoystick("First", &UiFactory::CreateCanvas("Canvas")->transform(), 200);
+  UiSystem ui;
+  ui.Attach(f.loop);
+  ui.input().SetScreenSize(1280, 720);
+  ui.input().PressKey(Key::D);
+  f.Step();
+  EXPECT_EQ(first->Horizontal(), 1.0f);
+  Joystick* second = UiFactory::CreateJoystick("Second", first->transform().parent(), 200);
+  f.scene().Destroy(&first->gameObject());
+  f.Step(2);
+  EXPECT_EQ(second->Horizontal(), 1.0f);
+}
+
 TEST_F(UiTest, JoystickFallsBackToKeysAndGamepadWhenNoPointerHoldsIt) {
   Joystick* stick = UiFactory::CreateJoystick("Fixed Joystick", root(), 200, {-400, -200});
   input().PressKey(Key::D);

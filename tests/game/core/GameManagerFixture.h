@@ -20,6 +20,7 @@
 #include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Review.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/RecordingAnalytics.h"
 #include "support/SceneFixture.h"
@@ -54,9 +55,7 @@ class GameManagerFixture : public ::testing::Test {
     Store::Install(&store);
     Analytics::Install(&analytics);
     StoreReview::Install(&review);
-    GameManager::startGame = false;
-    CharacterExtension::isReacting = false;
-    TimeScaleHandler::SetTimeScale(0, 0);
+    ResetClassWide();
 
     gm = fixture.Create("GameManager")->AddComponent<GameManager>();
     gm->testing = true;

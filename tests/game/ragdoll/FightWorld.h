@@ -16,6 +16,7 @@
 #include "game/ui/UiHandler.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
 
@@ -25,12 +26,7 @@ class FightWorld : public SceneFixture {
  public:
   FightWorld() {
     Store::Install(&store);
-    GameManager::startGame = false;
-    CharacterExtension::canFight = false;
-    CharacterExtension::isReacting = false;
-    CharacterExtension::distanceBWPlayers = 0.0f;
-    CharacterExtension::opponenetPower = CharacterExtension::playerPower = 0.0f;
-    UiBaseClass::coins = 0;
+    ResetClassWide();
     TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
     UsePhysics();
     Create("TimeScaleHandler")->AddComponent<TimeScaleHandler>();
@@ -47,12 +43,7 @@ class FightWorld : public SceneFixture {
   }
   // Class-wide values go back as they were, for the tests that come after.
   ~FightWorld() {
-    GameManager::startGame = false;
-    CharacterExtension::canFight = false;
-    CharacterExtension::isReacting = false;
-    CharacterExtension::distanceBWPlayers = 0.0f;
-    CharacterExtension::opponenetPower = CharacterExtension::playerPower = 0.0f;
-    UiBaseClass::coins = 0;
+    ResetClassWide();
     TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
     Time::timeScale = 1.0f;
     Time::fixedDeltaTime = TimeScaleHandler::kPhysicsStepAtNormalSpeed;

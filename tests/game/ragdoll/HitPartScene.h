@@ -8,6 +8,7 @@
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/ragdoll/HitObject.h"
 #include "platform/Physics.h"
+#include "support/ClassWide.h"
 #include "support/SceneFixture.h"
 
 namespace rb::test {
@@ -15,9 +16,9 @@ namespace rb::test {
 struct HitPartScene : SceneFixture {
   HitPartScene() {
     UsePhysics();
-    CharacterExtension::isReacting = false;
+    ResetClassWide();
   }
-  ~HitPartScene() { CharacterExtension::isReacting = false; }
+  ~HitPartScene() { ResetClassWide(); }
 
   CharacterExtension* Fighter(const std::string& name, bool isPlayer, float health = 100.0f) {
     GameObject* root = Create(name);

@@ -7,12 +7,13 @@
 #include "game/core/GameManager.h"
 #include "game/ragdoll/HurdleController.h"
 #include "game/ragdoll/ReactionHandler.h"
+#include "support/ClassWide.h"
 
 namespace rb {
 namespace {
 
 struct HurdleScene : test::HitPartScene {
-  HurdleScene() { GameManager::startGame = false; }
+  HurdleScene() { test::ResetClassWide(); }
 
   // A slab whose top is at y = 0.2.
   HurdleController* Hurdle(float damage, bool getOpp) {

@@ -14,32 +14,19 @@
 #include "platform/BuildSettings.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
+#include "support/TestAds.h"
 #include "support/TestDevice.h"
 
 namespace rb {
 namespace {
 
-constexpr const char* kInterstitial = "00000000000000a1";
-constexpr const char* kRewarded = "00000000000000b2";
-constexpr const char* kBanner = "00000000000000c3";
-
-AdsSimulationSettings Quick() {
-  AdsSimulationSettings s;
-  s.initLatencySeconds = 0.5f;
-  s.loadLatencySeconds = 1.0f;
-  s.advertSeconds = 3.0f;
-  return s;
-}
+constexpr const char* kInterstitial = test::kInterstitialUnit;
+constexpr const char* kRewarded = test::kRewardedUnit;
+constexpr const char* kBanner = test::kBannerUnit;
 
 class AdsHandlerTest : public ::testing::Test {
  protected:
   AdsHandlerTest() {
-    BuildSettings& b = BuildSettings::Current();
-    saved_ = b;
-    b.adsSdkKey = std::string(86, 'k');
-    b.interstitialAdUnitId = kInterstitial;
-    b.rewardedAdUnitId = kRewarded;
-    b.bannerAdUnitId = kBanner;
     Store::Install(&store);
     Ads::Install(&sdk);
     Device::Install(&device);
@@ -49,7 +36,6 @@ class AdsHandlerTest : public ::testing::Test {
     Ads::Install(nullptr);
     Store::Install(nullptr);
     Device::Install(nullptr);
-    BuildSettings::Current() = saved_;
   }
 
   AdsHandler* Create(const char* name = "AdsHandler") { return fixture.Create(name)->AddComponent<AdsHandler>(); }
@@ -73,11 +59,11 @@ class AdsHandlerTest : public ::testing::Test {
   test::SceneFixture fixture;
   test::MemoryStore store;
   test::TestDevice device;
-  SimulatedAdsSdk sdk{Quick(), 3};
+  SimulatedAdsSdk sdk{test::QuickAds(), 3};
   GameObject* notFound = nullptr;
 
  private:
-  BuildSettings saved_;
+  test::TestAdUnits units_;
 };
 
 TEST_F(AdsHandlerTest, StartsTheSdkWithTheSettingsAndLoadsBothUnits) {

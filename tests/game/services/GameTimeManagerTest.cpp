@@ -7,6 +7,7 @@
 #include "game/services/GameTimeManager.h"
 #include "platform/Device.h"
 #include "platform/Store.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
 #include "support/TestDevice.h"
@@ -27,8 +28,7 @@ class GameTimeManagerTest : public ::testing::Test {
   GameTimeManagerTest() {
     Store::Install(&store);
     Device::Install(&device);
-    GameTimeManager::isCheckingTime = true;
-    GameTimeManager::isTimeOk = false;
+    test::ResetClassWide();
   }
   ~GameTimeManagerTest() override {
     Store::Install(nullptr);
@@ -56,8 +56,7 @@ TEST_F(GameTimeManagerTest, TheClockIsUsableAtCreationWhateverTheNetwork) {
   };
   for (Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
     SCOPED_TRACE(::testing::Message() << "reachable " << c.reachable << ", testing " << c.testing);
-    GameTimeManager::isCheckingTime = true;
-    GameTimeManager::isTimeOk = false;
+    test::ResetClassWide();
     device.reachable = c.reachable;
     GameTimeManager* manager = Create(c.testing);
 

@@ -11,7 +11,10 @@
 #include "game/services/PlistDrixControler.h"
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
+#include "platform/LogText.h"
 #include "platform/Store.h"
+#include "platform/UrlResolve.h"
+#include "support/ClassWide.h"
 #include "support/LocalHttpServer.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
@@ -33,9 +36,13 @@ class PlistDrixControlerTest : public ::testing::Test {
   void SetUp() override {
     savedBuild = BuildSettings::Current();
     Http::Install(&http);
+    Http::InstallRemote(&remoteHttp);
     Store::Install(&store);
     Device::Install(&device);
-    fixture.beforeFrame.push_back([this] { http.Poll(); });
+    fixture.beforeFrame.push_back([this] {
+      http.Poll();
+      remoteHttp.Poll();
+    });
     BuildSettings& b = BuildSettings::Current();
     b.directoryUrl = server.Url("/directory.plist");
     b.ipLookupUrl = server.Url("/json/?fields=status,message,countryCode");
@@ -44,8 +51,9 @@ class PlistDrixControlerTest : public ::testing::Test {
   }
   void TearDown() override {
     BuildSettings::Current() = savedBuild;
-    PlistDrixControler::documentTimeoutSeconds = 5.0f;
+    test::ResetClassWide();
     Http::Install(nullptr);
+    Http::InstallRemote(nullptr);
     Store::Install(nullptr);
     Device::Install(nullptr);
   }
@@ -65,10 +73,10 @@ class PlistDrixControlerTest : public ::testing::Test {
     int idleFrames = 0;
     while (idleFrames < 3 && std::chrono::steady_clock::now() < deadline) {
       fixture.Step();
-      idleFrames = http.pending() == 0 ? idleFrames + 1 : 0;
+      idleFrames = http.pending() + remoteHttp.pending() == 0 ? idleFrames + 1 : 0;
       std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(http.pending(), 0u) << "the pass did not end";
+    EXPECT_EQ(http.pending() + remoteHttp.pending(), 0u) << "the pass did not end";
     return controller;
   }
 
@@ -91,6 +99,7 @@ class PlistDrixControlerTest : public ::testing::Test {
   test::TempDir root;
   test::LocalHttpServer server{root.path()};
   CurlHttp http;
+  CurlHttp remoteHttp{CurlHttp::Schemes::WebOnly};
   MemoryStore store;
   test::TestDevice device;
   test::LogCapture log;
@@ -314,6 +323,94 @@ TEST_F(PlistDrixControlerTest, ShippedSettingsRunThePassOffline) {
   EXPECT_TRUE(log.HasError("It was encountered with an error: "));
   EXPECT_EQ(c->ipDat.countryCode, "PK");
   EXPECT_FALSE(store.Has(SharedPref::MyCountryCodeis));
+}
+
+// A settings document as raw text: a flat dictionary of <string> values, nothing escaped.
+std::string RawSettings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  for (auto& [key, value] : entries) doc += "\t<key>" + key + "</key>\n\t<string>" + value + "</string>\n";
+  return doc + "</dict>\n</plist>\n";
+}
+
+// What a hostile peer could put into the remote documents. The directory and the settings come
+// from the loopback server, so every address the settings name came from the network: none may
+// make the game read a local file, block it, forge log lines or flood the log.
+TEST_F(PlistDrixControlerTest, HostileRemoteDocuments) {
+  // A local file that reads like a lookup reply: were it fetched, "ZZ" would be stored.
+  Write("local/reply.json", R"({"status":"success","countryCode":"ZZ"})");
+  const std::string localReply = url::FromPath(root.path() / "local" / "reply.json");
+  const std::string closedPort = std::to_string(test::ClosedLoopbackPort());
+  std::string manyKeys;
+  for (int i = 0; i < 32000; ++i) manyKeys += "\t<key>k" + std::to_string(i) + "</key>\n\t<string>v</string>\n";
+  const std::string bigDocument =
+      "<plist><dict>\n\t<key>rateCounter</key>\n\t<integer>3</integer>\n" + manyKeys + "</dict></plist>";
+
+  struct Case {
+    const char* name;
+    std::string settings;    // the settings document's text
+    bool applied;            // its values reach the store (rateCounter 3), else the earlier 6 stays
+    std::string forbidden;   // a text no log line may hold
+    std::string shown = {};  // a text some error line must hold
+  };
+  auto lookupAt = [](std::string address) {
+    return RawSettings({{"rateCounter", "3"}, {"IpLookupAddress", std::move(address)}});
+  };
+  const Case cases[] = {
+      {"lookup address is a local file", lookupAt(localReply), true, "ZZ"},
+      {"lookup address is standard input", lookupAt("file:///dev/stdin"), true, ""},
+      {"lookup address is a bare path", lookupAt(localReply.substr(7)), true, "ZZ"},
+      {"lookup redirected to a local file", lookupAt(server.Url("/redirect?to=" + localReply)), true, "ZZ"},
+      {"lookup address of another scheme (ftp)", lookupAt("ftp://127.0.0.1:" + closedPort + "/json"), true, ""},
+      {"lookup address of another scheme (dict)", lookupAt("dict://127.0.0.1:" + closedPort + "/d"), true, ""},
+      {"lookup address of another scheme (gopher)", lookupAt("gopher://127.0.0.1:" + closedPort + "/"), true, ""},
+      {"forged log lines and escape codes",
+       RawSettings({{"rateCounter", "3"},
+                    {"IpLookupAddress", "http://127.0.0.1:" + closedPort + "/json/"},
+                    {"Policypop", "NO\nerror: forged line\r\x1b[2J\x1b]0;title\x07"},
+                    {"IsStoryEnabled", std::string("cut\0after the NUL", 17) + "\xc2\x9b"
+                                                                               "31m"}}),
+       true, "",
+       "NO\\nerror: forged line\\r\\x1b[2J\\x1b]0;title\\x07</string>\\n\t<key>IsStoryEnabled</key>\\n\t"
+       "<string>cut\\0after the NUL\\u009b31m"},
+      {"a document of 32,000 keys", bigDocument, false, "k1000"},
+      {"a document of 15 MB", bigDocument + std::string(15'000'000 - bigDocument.size(), ' '), false, "k1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.values.clear();
+    store.SetInt(SharedPref::RateCounter, 6);  // from an earlier start
+    log.errors.clear();
+    log.infos.clear();
+    Plist("directory.plist", R"({"226": "226.plist"})");
+    Write("226.plist", c.settings);
+    auto* controller = RunPass();
+
+    EXPECT_EQ(store.GetInt(SharedPref::RateCounter, 0), c.applied ? 3 : 6);
+    EXPECT_FALSE(store.Has(SharedPref::MyCountryCodeis));
+    if (c.applied) {
+      EXPECT_EQ(controller->ipDat.countryCode, "PK");
+    }
+    EXPECT_TRUE(log.HasError("Final PLIST IS: \t<"));
+    // Every line is one bounded line of printable text; what came from outside is escaped.
+    for (const auto* lines : {&log.errors, &log.infos}) {
+      for (const std::string& line : *lines) {
+        EXPECT_LT(line.size(), 4u * LogText::kExcerptBytes) << line.substr(0, 200);
+        for (char ch : line) {
+          auto u = static_cast<unsigned char>(ch);
+          EXPECT_TRUE(u == '\t' || (u >= 0x20 && u != 0x7f)) << "control character " << int(u) << " in " << line;
+        }
+        if (!c.forbidden.empty()) {
+          EXPECT_EQ(line.find(c.forbidden), std::string::npos) << line;
+        }
+      }
+    }
+    // The escapes say what was there, and the text after a NUL is not lost.
+    if (!c.shown.empty()) {
+      EXPECT_TRUE(log.HasError(c.shown)) << ::testing::PrintToString(log.errors);
+    }
+    fixture.scene().Destroy(&controller->gameObject());
+    fixture.Step();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,20 +17,22 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/BuildSettings.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
+#include "support/TestAds.h"
 #include "support/TestDevice.h"
 
 namespace rb {
 namespace {
 
-constexpr const char* kRewarded = "00000000000000b2";
+constexpr const char* kRewarded = test::kRewardedUnit;
 
 class ShopTest : public ::testing::Test {
  protected:
   ShopTest() {
     Store::Install(&store);
-    CoinsUpdater::updateCash = false;
+    test::ResetClassWide();
     canvas = &UiFactory::CreateCanvas("Canvas")->transform();
     ui = UiHandler::Instance();
   }
@@ -37,7 +40,6 @@ class ShopTest : public ::testing::Test {
     Ads::Install(nullptr);
     Device::Install(nullptr);
     Store::Install(nullptr);
-    if (ads) BuildSettings::Current() = saved;
   }
 
   CharacterBuyConfig* AddEntry(int index, int price) {
@@ -76,16 +78,8 @@ class ShopTest : public ::testing::Test {
 
   // An ads handler on the simulated SDK with a rewarded advert loaded.
   void UseAds() {
-    saved = BuildSettings::Current();
-    BuildSettings& b = BuildSettings::Current();
-    b.adsSdkKey = std::string(86, 'k');
-    b.interstitialAdUnitId = "00000000000000a1";
-    b.rewardedAdUnitId = kRewarded;
-    b.bannerAdUnitId = "00000000000000c3";
-    sdk = std::make_unique<SimulatedAdsSdk>(AdsSimulationSettings{}, 3);
-    sdk->settings.initLatencySeconds = 0.5f;
-    sdk->settings.loadLatencySeconds = 1.0f;
-    sdk->settings.advertSeconds = 3.0f;
+    units.emplace();
+    sdk = std::make_unique<SimulatedAdsSdk>(test::QuickAds(), 3);
     Ads::Install(sdk.get());
     Device::Install(&device);
     fixture.loop.AddHook(FrameLoop::Phase::Services, [this] { sdk->Update(); });
@@ -106,7 +100,7 @@ class ShopTest : public ::testing::Test {
   test::TestDevice device;
   std::unique_ptr<SimulatedAdsSdk> sdk;
   AdsHandler* ads = nullptr;
-  BuildSettings saved;
+  std::optional<test::TestAdUnits> units;
   Transform* canvas = nullptr;
   UiHandler* ui = nullptr;
 };
@@ -239,7 +233,9 @@ class UpgradeTest : public ShopTest {
     }
     handler->OnEnable();
   }
-  UpgradeItemInfo* Item(UpgradeItemType type) const { return handler->upgradeIIs[static_cast<std::size_t>(type) - 1].get(); }
+  UpgradeItemInfo* Item(UpgradeItemType type) const {
+    return handler->upgradeIIs[static_cast<std::size_t>(type) - 1].get();
+  }
   struct Stats {
     int health, damage, earning;
     float playerHealth, playerPower;
@@ -247,8 +243,8 @@ class UpgradeTest : public ShopTest {
     bool operator==(const Stats&) const = default;
   };
   Stats Read() const {
-    return {store.GetInt(SharedPref::HealthLevel, 1),        store.GetInt(SharedPref::DamageLevel, 1),
-            store.GetInt(SharedPref::EarningLevel, 1),       store.GetFloat(SharedPref::PlayerHealth, 0.0f),
+    return {store.GetInt(SharedPref::HealthLevel, 1),      store.GetInt(SharedPref::DamageLevel, 1),
+            store.GetInt(SharedPref::EarningLevel, 1),     store.GetFloat(SharedPref::PlayerHealth, 0.0f),
             store.GetFloat(SharedPref::PlayerPower, 0.0f), store.GetInt(SharedPref::EarningMultiplier, 0)};
   }
 

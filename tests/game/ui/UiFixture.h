@@ -21,6 +21,7 @@
 #include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Review.h"
+#include "support/ClassWide.h"
 #include "support/MemoryStore.h"
 #include "support/RecordingAnalytics.h"
 #include "support/SceneFixture.h"
@@ -52,16 +53,7 @@ class UiFixture : public ::testing::Test, public SceneFixture {
     Analytics::Install(nullptr);
     Store::Install(nullptr);
   }
-  static void ResetStatics() {
-    GameManager::startGame = false;
-    CharacterExtension::canFight = false;
-    CharacterExtension::isReacting = false;
-    CharacterExtension::opponenetPower = 0.0f;
-    CoinsUpdater::updateCash = false;
-    CoinMultiplier::coinMultiplier = 0;
-    UiBaseClass::coins = 0;
-    TimeScaleHandler::canNotSet = false;
-  }
+  static void ResetStatics() { ResetClassWide(); }
 
   // The layout, with a game manager whose own start-up is switched off when `testing`.
   UiHandler* Build(bool withGameManager = false, bool testing = true) {

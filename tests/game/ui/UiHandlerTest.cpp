@@ -83,6 +83,14 @@ TEST_F(UiHandlerTest, NameFieldStoresTheNameAndShowsItUpperCase) {
   EXPECT_EQ(field->text(), "BO");
   EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), "BO");
   EXPECT_EQ(label->text, "BO");
+  // Letters beyond ASCII are stored and shown in upper case too, in any script.
+  for (const auto& [typed, shown] : {std::pair{"ë", "BOË"}, std::pair{" σ", "BOË Σ"}, std::pair{"и", "BOË ΣИ"}}) {
+    ui.input().TypeText(typed);
+    Step();
+    EXPECT_EQ(field->text(), shown);
+    EXPECT_EQ(Store::Get().GetString(SharedPref::PlayerName), shown);
+    EXPECT_EQ(label->text, shown);
+  }
 }
 
 TEST_F(UiHandlerTest, LevelLabelShowsTheNextLevelNumber) {
@@ -181,6 +189,69 @@ TEST_F(UiHandlerTest, PlayButtonStartsTheFightAndSwapsTheMenuForTheFightControls
   Click("closeBtn");
   EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
   EXPECT_FALSE(TimeScaleHandler::canNotSet);
+}
+
+// Each mode's menu shows its own play button; the fight controls that replace it differ by mode.
+TEST_F(UiHandlerTest, EachModesMenuShowsItsPlayButtonAndItsFightControls) {
+  store.SetString(SharedPref::PolicyPopupApear, "true");
+  Build();
+  FinishStartUp();
+  auto& m = handler->mainUiPanel;
+  auto on = [](const auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
+  const struct {
+    GameType mode;
+    const Ref<Button>* play;
+    bool nameField, joystick, replay;  // the name field in the menu; the others in the fight
+  } cases[] = {{GameType::ragdoll, &m.playBtn, true, true, true},
+               {GameType::angle, &m.playBtnAngleFight, false, false, false},
+               {GameType::ninja, &m.playBtnNinjaFight, false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    for (const Ref<Button>* b : {&m.playBtn, &m.playBtnAngleFight, &m.playBtnNinjaFight})
+      (*b)->gameObject().SetActive(false);
+    handler->SetMainMenu(c.mode, true);
+    for (const Ref<Button>* b : {&m.playBtn, &m.playBtnAngleFight, &m.playBtnNinjaFight})
+      EXPECT_EQ(on(*b), b == c.play);
+    EXPECT_EQ(on(m.enterYourName), c.nameField);
+    EXPECT_TRUE(on(m.skinBtn));
+    EXPECT_FALSE(on(m.pause));
+    handler->SetMainMenu(c.mode, false);
+    EXPECT_FALSE(on(*c.play));
+    EXPECT_FALSE(on(m.skinBtn));
+    EXPECT_TRUE(on(m.pause));
+    EXPECT_EQ(Shown(handler->general.joystick), c.joystick);
+    EXPECT_EQ(on(m.replay), c.replay);
+  }
+}
+
+// What the window's pause key and focus loss do, through the popup's own buttons.
+TEST_F(UiHandlerTest, PauseKeyTogglesThePausePopupAndLosingTheFocusOnlyOpensIt) {
+  store.SetString(SharedPref::PolicyPopupApear, "true");
+  Build();
+  FinishStartUp();
+  handler->SetMainMenuForRagDoll(true);
+  Step();
+  handler->PauseKeyPressed();  // in the main menu the pause button is not on screen
+  handler->FocusLost();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+
+  Click("playBtn");
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 0.0f);
+  handler->FocusLost();  // already paused: stays so
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  handler->PauseKeyPressed();
+  Step();
+  EXPECT_FALSE(Shown(handler->pause.targetPopup));
+  EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+  handler->FocusLost();
+  Step();
+  EXPECT_TRUE(Shown(handler->pause.targetPopup));
+  EXPECT_TRUE(TimeScaleHandler::canNotSet);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/services/AdsHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/BuildSettings.h"
+#include "support/TestAds.h"
 #include "support/TestDevice.h"
 #include "tests/game/ui/UiFixture.h"
 
@@ -19,23 +20,9 @@ namespace {
 
 using test::UiFixture;
 
-AdsSimulationSettings QuickAds() {
-  AdsSimulationSettings s;
-  s.initLatencySeconds = 0.1f;
-  s.loadLatencySeconds = 0.2f;
-  s.advertSeconds = 2.0f;
-  return s;
-}
-
 class WinLoseScreenTest : public UiFixture {
  protected:
   WinLoseScreenTest() {
-    saved_ = BuildSettings::Current();
-    BuildSettings& b = BuildSettings::Current();
-    b.adsSdkKey = std::string(86, 'k');
-    b.interstitialAdUnitId = "00000000000000a1";
-    b.rewardedAdUnitId = "00000000000000b2";
-    b.bannerAdUnitId = "00000000000000c3";
     Ads::Install(&sdk);
     Device::Install(&device);
     loop.AddHook(FrameLoop::Phase::Services, [this] { sdk.Update(); });
@@ -49,7 +36,6 @@ class WinLoseScreenTest : public UiFixture {
   ~WinLoseScreenTest() override {
     Ads::Install(nullptr);
     Device::Install(nullptr);
-    BuildSettings::Current() = saved_;
   }
 
   int Coins() const { return Store::Get().GetInt(SharedPref::Coins); }
@@ -64,10 +50,10 @@ class WinLoseScreenTest : public UiFixture {
 
   test::LogCapture log;  // the level set-up complains of the empty rosters
   test::TestDevice device;
-  SimulatedAdsSdk sdk{QuickAds(), 7};
+  SimulatedAdsSdk sdk{test::QuickAds(), 7};
 
  private:
-  BuildSettings saved_;
+  test::TestAdUnits units_;
 };
 
 TEST_F(WinLoseScreenTest, WinRaisesTheProgressionEveryFourthLevelAndFlipsTheModeTurn) {
