@@ -564,8 +564,9 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         auto* c = part->AddComponent<BoxCollider>();
         c->size = s.dims;
         c->center = s.center;
-        fighter->meshRenderers.emplace_back(s.cloth == Cloth::Shoes ? AddMesh(*part, MeshShape::Box, s.dims, s.center, material)
-                                                                    : AddTorsoMesh(*part, s.dims, s.center, material));
+        fighter->meshRenderers.emplace_back(s.cloth == Cloth::Shoes
+                                                ? AddMesh(*part, MeshShape::Box, s.dims, s.center, material)
+                                                : AddTorsoMesh(*part, s.dims, s.center, material));
         break;
       }
       case Shape::Sphere: {

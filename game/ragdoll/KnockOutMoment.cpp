@@ -33,9 +33,10 @@ void KnockOutMoment::Show() {
   if (Text* text = banner.get()) {
     text->gameObject().SetActive(true);
     Ref<Text> ref(text);
-    pop_ = Tween::Value(kBannerSize * 2.2f, kBannerSize, 0.3f, [ref](float size) {
-             if (Text* t = ref.get()) t->fontSize = size;
-           })
+    pop_ = Tween::Value(kBannerSize * 2.2f, kBannerSize, 0.3f,
+                        [ref](float size) {
+                          if (Text* t = ref.get()) t->fontSize = size;
+                        })
                .SetEase(Ease::OutBack)
                .SetUnscaled()
                .SetTarget(gameObject());

@@ -13,10 +13,10 @@ namespace rb {
 
 class OverheadSpacing : public Component {
  public:
-  Ref<Transform> anchor;   // the point the display stands over (the head)
-  float minApart = 0.85f;  // world units between the two displays' centres, across the view
-  float rowHeight = 0.4f;  // displays farther apart than this up or down do not crowd each other
-  bool preferLeft = false; // the side it takes when the two stand exactly in line
+  Ref<Transform> anchor;    // the point the display stands over (the head)
+  float minApart = 0.85f;   // world units between the two displays' centres, across the view
+  float rowHeight = 0.4f;   // displays farther apart than this up or down do not crowd each other
+  bool preferLeft = false;  // the side it takes when the two stand exactly in line
 
   void OnEnable() override;
   void OnDisable() override;

@@ -37,8 +37,8 @@ std::vector<Round> RoundParts(GameObject& root) {
       out.push_back({p, p, s->radius});
     } else if (auto* k = dynamic_cast<CapsuleCollider*>(c); k && k->direction == 1) {
       const float half = std::max(0.0f, k->height * 0.5f - k->radius);
-      out.push_back({t.TransformPoint(k->center + Vector3{0, half, 0}), t.TransformPoint(k->center - Vector3{0, half, 0}),
-                     k->radius});
+      out.push_back({t.TransformPoint(k->center + Vector3{0, half, 0}),
+                     t.TransformPoint(k->center - Vector3{0, half, 0}), k->radius});
     }
   }
   return out;

@@ -84,8 +84,9 @@ TEST(HeldGun, StaysOutOfItsHoldersBody) {
         f.Step();
         if (!gun->activeInHierarchy()) break;
         ++frames;
-        inside += std::any_of(ends.begin(), ends.end(),
-                              [&](Vector3 e) { return InsideOwnBody(p->gameObject(), gun->transform().TransformPoint(e)); });
+        inside += std::any_of(ends.begin(), ends.end(), [&](Vector3 e) {
+          return InsideOwnBody(p->gameObject(), gun->transform().TransformPoint(e));
+        });
       }
       EXPECT_GT(frames, 10 * 60);
       EXPECT_LE(inside, frames / 200);

@@ -46,9 +46,7 @@ class BuiltFight : public ::testing::Test {
   PlayerController* player() { return gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get(); }
   EnemyAI* enemy() { return gm->currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI.get(); }
   // Measured as the fight measures it, between the fighters' ray points.
-  float Apart() {
-    return Vector3::Distance(player()->pointForRay->position(), enemy()->pointForRay->position());
-  }
+  float Apart() { return Vector3::Distance(player()->pointForRay->position(), enemy()->pointForRay->position()); }
   void Hold(float h) {
     if (Joystick* s = gm->general.fixedJoystick.get()) s->SetFromDevices({h, 0});
   }

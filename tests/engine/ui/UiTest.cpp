@@ -397,7 +397,11 @@ TEST_F(UiTest, EveryPointerChangeOfAFrameIsHitTestedWhereItHappened) {
     int frames;  // a finger shows its moves from the frame after it went down
   };
   const Flick flicks[] = {
-      {"mouse", [&](Vector2 p) { input().MovePointer(p); input().PressPointer(); },
+      {"mouse",
+       [&](Vector2 p) {
+         input().MovePointer(p);
+         input().PressPointer();
+       },
        [&](Vector2 p) { input().MovePointer(p); }, [&] { input().ReleasePointer(); }, 1},
       {"finger", [&](Vector2 p) { input().BeginTouch(0, p); }, [&](Vector2 p) { input().MoveTouch(0, p); },
        [&] { input().EndTouch(0); }, 2},
