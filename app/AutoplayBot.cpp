@@ -4,10 +4,14 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/posefight/AngleFight.h"
+#include "game/posefight/CharController.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ads.h"
+#include "platform/Camera.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
 
@@ -26,7 +30,7 @@ Vector2 CentreOf(Button& button) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed)
-    : driver_(input), fights_(fights), rng_(seed ^ 0x9e3779b97f4a7c15ull) {
+    : driver_(input), fights_(fights), rng_(seed ^ 0x9e3779b97f4a7c15ull), input_(input) {
   report = [](const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
@@ -77,6 +81,10 @@ void AutoplayBot::Update() {
     return;
   }
   if (GameManager::startGame && fight_ && !fight_->endTime) {
+    if (fight_->mode == "angle") {
+      PoseFighter();
+      return;
+    }
     SteerFighter();
     return;
   }
@@ -168,6 +176,10 @@ bool AutoplayBot::HandleMenu() {
     lastProgress_ = Time::unscaledTime;
     steer_ = Steer::Close;
     steerSeconds_ = Uniform(1.5f, 4.0f);
+    drags_.clear();
+    posePlanned_ = false;
+    dragFrame_ = -1;
+    weaponTries_ = 0;
     return true;
   }
   return false;
@@ -211,6 +223,115 @@ void AutoplayBot::SteerFighter() {
   }
   driver_.HoldJoystick(*stick, {x, 0.0f});
   holding_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pose fight
+
+bool AutoplayBot::PoseFighter() {
+  if (dragFrame_ >= 0) return Drag();
+  if (waitSeconds_ > 0) return true;
+  UiHandler* ui = UiHandler::Instance();
+  if (Shown(ui->angleFightWeaponSelector.targetPopup)) return ChooseWeapon();
+  Button* confirm = ui->general.startKavroFight.get();
+  if (!confirm || !confirm->gameObject().activeInHierarchy()) {
+    posePlanned_ = false;
+    return false;
+  }
+  if (!posePlanned_) {
+    // A person looks at the fighter settling into its stance before reaching for a circle.
+    posePlanned_ = true;
+    waitSeconds_ = Uniform(1.2f, 2.0f);
+    PlanPose();
+    return true;
+  }
+  if (!drags_.empty()) {
+    DragPlan& d = drags_.front();
+    Camera* cam = Camera::main();
+    if (!d.circle || !cam) {
+      drags_.erase(drags_.begin());
+      return true;
+    }
+    const Vector3 at = d.circle->transform().position();
+    const Vector3 to = cam->WorldToScreenPoint(d.target);
+    dragFrom_ = {at.x, at.y};
+    dragTo_ = {to.x, to.y};
+    dragFrame_ = 0;
+    return Drag();
+  }
+  Tap(confirm);
+  waitSeconds_ = 1.0f;
+  return true;
+}
+
+bool AutoplayBot::ChooseWeapon() {
+  UiHandler* ui = UiHandler::Instance();
+  auto& sel = ui->angleFightWeaponSelector;
+  // Mostly the free weapon; now and then the one for coins or the one for an advert, and after
+  // a try that gave nothing, more and more surely the free one.
+  const float roll = Uniform(0.0f, 1.0f) + 0.3f * static_cast<float>(weaponTries_);
+  Button* pick = roll < 0.25f ? sel.videoWeapon.get() : roll < 0.5f ? sel.coinWeapon.get() : sel.simpleWeapon.get();
+  ++weaponTries_;
+  if (!Tap(pick)) Tap(sel.simpleWeapon.get());
+  waitSeconds_ = kReactionSeconds + Uniform(0.2f, 0.8f);
+  return true;
+}
+
+// Points the weapon hand's forearm in a direction of its own choosing, from well below the
+// level to well above it (the elbow holds where the stance has it, so the hand swings round it
+// and the weapon goes on in line with the forearm): a level thrust reaches the opponent, a
+// high or low one may miss. Sometimes it leans in with the hips, lifts the front foot into a
+// kick or raises the guard.
+void AutoplayBot::PlanPose() {
+  drags_.clear();
+  GameManager* gm = GameManager::Instance();
+  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
+  CharController* player = fight ? fight->player.get() : nullptr;
+  if (!player) return;
+  UiHandler* ui = UiHandler::Instance();
+  std::vector<ScreenGoFollow*> circles;
+  for (auto& c : ui->sPOutlines)
+    if (c && c->gameObject().activeInHierarchy()) circles.push_back(c.get());
+  auto circleOn = [&](const Ref<Transform>& bone) -> ScreenGoFollow* {
+    for (ScreenGoFollow* c : circles)
+      if (bone && c->myTargetJoint == bone.get()) return c;
+    return nullptr;
+  };
+  const Transform& root = player->transform();
+  auto plan = [&](const Ref<Transform>& bone, Vector3 world) {
+    if (ScreenGoFollow* c = circleOn(bone))
+      drags_.push_back({Ref<ScreenGoFollow>(c), world, static_cast<int>(Uniform(12.0f, 30.0f))});
+  };
+  if (Chance(0.4f))
+    plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
+  if (const Transform* elbow = player->jointsData.rightElbowEffector.get()) {
+    const float pitch = Uniform(-55.0f, 65.0f) * Mathf::Deg2Rad;
+    const Vector3 along = root.TransformDirection({0.0f, std::sin(pitch), std::cos(pitch)});
+    plan(player->jointsData.rightWrist, elbow->position() + along * Uniform(0.25f, 0.45f));
+  }
+  if (Chance(0.3f))
+    plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
+  if (Chance(0.2f))
+    plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
+}
+
+bool AutoplayBot::Drag() {
+  DragPlan& d = drags_.front();
+  if (dragFrame_ == 0) {
+    input_.MovePointer(dragFrom_);
+    input_.PressPointer(0);
+  } else if (dragFrame_ <= d.frames) {
+    const float t = static_cast<float>(dragFrame_) / static_cast<float>(d.frames);
+    input_.MovePointer(dragFrom_ + (dragTo_ - dragFrom_) * t);
+  } else {
+    input_.ReleasePointer(0);
+    drags_.erase(drags_.begin());
+    dragFrame_ = -1;
+    waitSeconds_ = Uniform(0.3f, 0.7f);
+    return true;
+  }
+  ++dragFrame_;
+  return true;
 }
 
 void AutoplayBot::ReleaseStick() {

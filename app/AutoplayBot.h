@@ -4,6 +4,11 @@
 // the claimed reward on the win screen, continues on the lose screen, closes popups, waits out
 // or closes adverts, and ends the run after a given number of fights.
 //
+// In a pose fight it picks one of the three weapons (now and then the coin or the advert one),
+// drags some of the joint circles with the pointer into a pose of its own (how far forward and
+// how high the weapon goes varies with the seed, so some charges reach and some fall short) and
+// presses the confirm button.
+//
 // It only looks at the scene (what a player sees: panels, buttons, where the fighters stand,
 // the advert on screen) and acts through the input queue: taps land on a button only when a
 // finger at its centre would reach it, and nothing here calls a game method or sets a flag.
@@ -18,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/ui/InputState.h"
 #include "engine/ui/UiDriver.h"
@@ -27,6 +33,7 @@ namespace rb {
 
 class Button;
 class Joystick;
+class ScreenGoFollow;
 
 class AutoplayBot : public Component {
  public:
@@ -64,6 +71,11 @@ class AutoplayBot : public Component {
   bool HandleOutcomeScreens();
   bool HandleMenu();
   void SteerFighter();
+  // The pose fight's turn: weapon, pose, confirm. True while it has something to do.
+  bool PoseFighter();
+  bool ChooseWeapon();
+  void PlanPose();
+  bool Drag();
   void ReleaseStick();
   // Taps the button if a finger at its centre would reach it; true when the tap was queued.
   bool Tap(Button* button);
@@ -84,6 +96,19 @@ class AutoplayBot : public Component {
   float steerSeconds_ = 0.0f;  // game seconds left in the current steering mode
   bool holding_ = false;
   double lastProgress_ = 0.0;  // engine time of the last fight start, end or report
+
+  // One drag of a joint circle: pressed at its centre, moved to `to` over some frames, released.
+  struct DragPlan {
+    Ref<ScreenGoFollow> circle;
+    Vector3 target;  // where the joint should go, in the world
+    int frames = 0;  // frames the move takes
+  };
+  InputState& input_;
+  std::vector<DragPlan> drags_;
+  bool posePlanned_ = false;
+  int dragFrame_ = -1;  // -1: no drag under way
+  Vector2 dragFrom_, dragTo_;
+  int weaponTries_ = 0;
 };
 
 }  // namespace rb

@@ -126,7 +126,7 @@ double Percentile(std::vector<double> v, double p) {
 // The game as the app starts it, in a window; with the bot when it should play.
 class WindowedGame {
  public:
-  explicit WindowedGame(int fights) {
+  explicit WindowedGame(int fights, GameType mode = GameType::ragdoll) {
     GameManager::startGame = false;  // a class-wide flag: a previous session may have left it set
     RuntimeOptions options;
     options.dataDir = dir_.path();
@@ -136,7 +136,7 @@ class WindowedGame {
     options.headless = false;
     runtime_ = std::make_unique<Runtime>(options);
     StartOptions start;
-    start.mode = GameType::ragdoll;
+    start.mode = mode;
     start.autoplay = fights > 0;
     start.fights = fights;
     StartScene::Build(runtime_->scene(), start);
@@ -189,15 +189,17 @@ void BM_DesktopEmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One iteration is the whole measured run: per-frame figures come as counters.
-void BM_DesktopFightFrame(benchmark::State& state) {
+// One iteration is the whole measured run: per-frame figures come as counters. The pose fight's
+// frames run from the play press to the result: the posing (solver, circles, the pose-render
+// view) and the charge.
+void FightFrames(benchmark::State& state, GameType mode) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
   constexpr int kUncountedFrames = 120;   // fight frames before allocations count
   for (auto _ : state) {
     state.PauseTiming();
-    WindowedGame game(1000);
+    WindowedGame game(1000, mode);
     if (!game.ok()) {
       state.SkipWithError("the window did not open");
       return;
@@ -250,7 +252,10 @@ void BM_DesktopFightFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType::ragdoll); }
 BENCHMARK(BM_DesktopFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle); }
+BENCHMARK(BM_DesktopPoseFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_BareWindowFirstFrame(benchmark::State& state) {
   if (SkipWithoutDisplay(state)) return;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "HeapCount.h"
 #include "app/AutoplayBot.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
@@ -72,6 +73,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+std::uint64_t BenchHeapAllocations() { return tNews; }
 
 namespace rb {
 namespace {

@@ -2,10 +2,15 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/GunTemplates.h"
+#include "content/PoseFightAssets.h"
+#include "content/PoseFightLevel.h"
+#include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
+#include "game/posefight/Draging.h"
+#include "game/posefight/SwapHandler.h"
 #include "game/ragdoll/KnockOutMoment.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Camera.h"
@@ -42,14 +47,28 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   gm.general.ninjaCam = ninjaCam;
 }
 
+// The pose fight: its level template and fighters, the drag controller with its proxy, the
+// swipe detector, the tutorial hint and the weapon pictures.
+void BuildPoseFight(Scene& scene, GameManager& gm, UiHandler& ui, const PoseFightAssets& assets,
+                    const FighterRoster& roster) {
+  gm.angleFight = PoseFightLevel::Build(assets, PoseFighter::BuildRoster(roster, assets));
+  GameObject* drag = scene.CreateObject("Draging");
+  drag->AddComponent<Draging>()->controlGlob = scene.CreateObject("ControlGlob", &drag->transform());
+  scene.CreateObject("SwapHandler")->AddComponent<SwapHandler>();
+  if (Transform* tut = ui.transform().FindDeep("poseTut")) gm.general.poseTut = &tut->gameObject();
+  ui.angleFightWeaponSelector.allWeaponSprites.clear();
+  for (const WeaponDef& w : assets.weapons) ui.angleFightWeaponSelector.allWeaponSprites.push_back(w.name);
+}
+
 }  // namespace
 
 GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const std::filesystem::path& assetsDir) {
   scene.MakeCurrent();
   GameObject* holder = scene.CreateObject("GameManager");
   auto* gm = holder->AddComponent<GameManager>();
-  // The authored mode rule; the command line may override it.
-  gm->gameType = options.mode ? GameManager::PlayableGameType(*options.mode) : GameType::ragdoll;
+  // The authored mode rule, fist fights and pose fights in pairs of levels; the command line
+  // may override it.
+  gm->gameType = options.mode ? GameManager::PlayableGameType(*options.mode) : GameType::all;
 
   BuildCameras(scene, *gm);
 
@@ -62,11 +81,14 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   gm->playerGuns = std::move(arenas.playerGuns);
   gm->opponentGuns = std::move(arenas.opponentGuns);
 
-  gm->characterData = RagdollFighter::BuildRoster(scene, FighterRoster::Load(assetsDir / "fighters.json"), guns);
+  const FighterRoster roster = FighterRoster::Load(assetsDir / "fighters.json");
+  gm->characterData = RagdollFighter::BuildRoster(scene, roster, guns);
   gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
 
   UiHandler* ui = UiLayout::Build(scene);
   if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
+
+  BuildPoseFight(scene, *gm, *ui, PoseFightAssets::Load(assetsDir / "posefight.json"), roster);
   return gm;
 }
 

@@ -9,11 +9,13 @@
 #include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/UiHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
+#include "platform/Render.h"
 #include "platform/Ui.h"
 
 namespace rb {
@@ -251,6 +253,49 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   Hide(panel);  // the transition shows it
 }
 
+// The pose fight's screen pieces: the container of the joint circles (its first child the
+// template ring), the tutorial hint, the picture of the opponent's pose and the confirm button.
+void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
+  UiBaseClass::General& g = ui.general;
+  RectTransform* circles = UiFactory::CreateElement("Circles", canvas, {});
+  circles->Stretch();
+  Template ring("outLineCircleObj", [](GameObject& root) {
+    // Anchored at the screen's corner, so its position is in screen pixels; centred on its joint.
+    RectTransform* rt = root.AddComponent<RectTransform>();
+    rt->Place(kBottomLeft, {UiLayout::kCircleSize, UiLayout::kCircleSize});
+    rt->pivot = kCentre;
+    Image* image = root.AddComponent<Image>();
+    image->sprite = "Ring";
+    image->color = Color{1.0f, 0.92f, 0.3f, 0.95f};
+    root.AddComponent<ScreenGoFollow>();
+    // Copies start switched off: a free circle is one that is not shown.
+    root.SetActive(false);
+  });
+  GameObject* circle = ring.Instantiate(T(circles));
+  ui.outLineCircleObj = circle->GetComponent<ScreenGoFollow>();
+
+  RectTransform* tut = UiFactory::CreateElement("poseTut", canvas, {720, 110}, {0, -110}, kTop);
+  Label("Text", T(tut), {720, 50}, "DRAG THE CIRCLES TO STRIKE A POSE", {0, 0}, kTop, 34.0f, kGold);
+  Label("Hint", T(tut), {720, 40}, "REACH HIS BODY FIRST, THEN PRESS FIGHT!", {0, 0}, kBottom, 26.0f);
+  Hide(tut);
+
+  // The opponent's pose seen through the level's pose-render camera, in a gold frame.
+  Image* pose = UiFactory::CreateImage("poseRender", canvas, {300, 300}, {-kMargin, -140}, kTopRight, "PoseRender",
+                                       Color::Clear());
+  pose->raycastTarget = false;
+  pose->gameObject().AddComponent<CameraView>();
+  for (auto [size, anchor] : {std::pair{Vector2{306, 6}, kTop}, std::pair{Vector2{306, 6}, kBottom},
+                              std::pair{Vector2{6, 306}, kLeft}, std::pair{Vector2{6, 306}, kRight}})
+    UiFactory::CreateImage("Frame", T(pose), size, {}, anchor, {}, kGold)->raycastTarget = false;
+  Label("Title", T(pose), {300, 36}, "HIS POSE", {0, 36}, kTop, 26.0f, kGold);
+  g.poseRender = &pose->gameObject();
+  Hide(pose);
+  // Bottom right, clear of the feet's circles.
+  g.startKavroFight =
+      MakeButton("startKavroFight", canvas, {320, 110}, {-kMargin, kMargin}, kBottomRight, "FIGHT!", kRed, "Play");
+  Hide(g.startKavroFight.get());
+}
+
 void BuildGeneral(UiHandler& ui, Transform* canvas) {
   UiBaseClass::General& g = ui.general;
   Joystick* stick = UiFactory::CreateJoystick("joystick", canvas, 240, {80, 60}, kBottomLeft);
@@ -266,13 +311,7 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   g.playerAndAIBlocker = &blocker->gameObject();
   Hide(blocker);
 
-  Image* pose = UiFactory::CreateImage("poseRender", canvas, {420, 420}, {-kMargin, 0}, kRight, "PoseRender",
-                                       Color{1, 1, 1, 0.9f});
-  pose->raycastTarget = false;
-  g.poseRender = &pose->gameObject();
-  Hide(pose);
-  g.startKavroFight = MakeButton("startKavroFight", canvas, {320, 110}, {0, 60}, kBottom, "FIGHT!", kRed, "Play");
-  Hide(g.startKavroFight.get());
+  BuildPoseFightUi(ui, canvas);
 }
 
 void BuildPopups(UiHandler& ui, Transform* canvas) {
@@ -290,10 +329,16 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   w = Popup("WeaponSelector", canvas, {760, 380}, &layer);
   ui.angleFightWeaponSelector.targetPopup = layer;
   Label("Title", w, {600, 60}, "CHOOSE A WEAPON", {0, -20}, kTop, 40.0f);
-  ui.angleFightWeaponSelector.simpleWeapon =
-      MakeButton("simpleWeapon", w, {200, 200}, {-230, -20}, kCentre, "FREE", kGrey);
-  ui.angleFightWeaponSelector.coinWeapon = MakeButton("coinWeapon", w, {200, 200}, {0, -20}, kCentre, "10", kGold);
-  ui.angleFightWeaponSelector.videoWeapon = MakeButton("videoWeapon", w, {200, 200}, {230, -20}, kCentre, "AD", kGreen);
+  // The buttons' faces are the weapons' pictures; what each costs stands below it.
+  UiBaseClass::AngleFightWeaponSelector& sel = ui.angleFightWeaponSelector;
+  sel.simpleWeapon = MakeButton("simpleWeapon", w, {200, 200}, {-230, 0}, kCentre, {}, kGrey);
+  sel.coinWeapon = MakeButton("coinWeapon", w, {200, 200}, {0, 0}, kCentre, {}, kGold);
+  sel.videoWeapon = MakeButton("videoWeapon", w, {200, 200}, {230, 0}, kCentre, {}, kGreen);
+  Label("Price", T(sel.simpleWeapon.get()), {200, 40}, "FREE", {0, -46}, kBottom, 30.0f);
+  Text* price = Label("Price", T(sel.coinWeapon.get()), {200, 40}, "10", {16, -46}, kBottom, 30.0f, kGold);
+  UiFactory::CreateImage("Coin", T(price), {36, 36}, {-54, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
+  Text* watch = Label("Price", T(sel.videoWeapon.get()), {200, 40}, "WATCH", {16, -46}, kBottom, 30.0f, kGreen);
+  UiFactory::CreateImage("Video", T(watch), {40, 40}, {-84, 0}, kCentre, "VideoIcon", kGreen)->raycastTarget = false;
   Hide(layer);
 
   w = Popup("PausePopup", canvas, {520, 460}, &layer);

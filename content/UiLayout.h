@@ -22,6 +22,8 @@ struct UiLayout {
 
   static constexpr float kTransitionTime = 1.0f;
   static constexpr float kWaitTime = 0.5f;
+  // Side of a pose-fight joint circle, in pixels.
+  static constexpr float kCircleSize = 84.0f;
 };
 
 }  // namespace rb

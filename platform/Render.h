@@ -15,6 +15,8 @@
 
 namespace rb {
 
+class Camera;
+
 struct Material {
   std::string name;
   Color color = Color::White();
@@ -101,6 +103,15 @@ class ParticleBurst : public Component {
   Vector3 origin;
   Vector3 axis{0.0f, 1.0f, 0.0f};
   std::uint32_t plays = 0;  // also varies the sparks from one play to the next
+};
+
+// Shows what another camera sees inside the rect of the UI element it is on (an object with a
+// RectTransform), over the scene and under the UI's own drawing: a picture in picture. The
+// element's own image still draws on top, so a clear or framed image shows the view through it.
+// Headless runs keep it as scene state and draw nothing.
+class CameraView : public Component {
+ public:
+  Ref<Camera> source;
 };
 
 }  // namespace rb

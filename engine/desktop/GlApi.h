@@ -13,6 +13,7 @@ namespace rb {
   X(PFNGLGETSTRINGPROC, GetString)                             \
   X(PFNGLGETERRORPROC, GetError)                               \
   X(PFNGLVIEWPORTPROC, Viewport)                               \
+  X(PFNGLSCISSORPROC, Scissor)                                 \
   X(PFNGLCLEARPROC, Clear)                                     \
   X(PFNGLCLEARCOLORPROC, ClearColor)                           \
   X(PFNGLCLEARDEPTHPROC, ClearDepth)                           \

@@ -457,6 +457,7 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
 
 void GlRenderer::Collect(Scene& scene) {
   draws_.clear();
+  views_.clear();
   light_ = Lighting{};
   sky_ = SkyLook{};
   bool haveLight = false, haveSky = false;
@@ -514,6 +515,10 @@ void GlRenderer::Collect(Scene& scene) {
         if (r.color.a > 0.0f) draws_.push_back(r);
       } else if (auto* burst = dynamic_cast<ParticleBurst*>(c)) {
         CollectSparks(*burst);
+      } else if (auto* view = dynamic_cast<CameraView*>(c)) {
+        const Camera* source = view->source.get();
+        if (auto* rt = g.GetComponent<RectTransform>(); rt && source && source->isActiveAndEnabled())
+          views_.push_back({rt->screenRect(), source});
       } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
         haveLight = true;
         light_.direction = t->forward().Normalized();
@@ -817,6 +822,8 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     MeshPass(viewProj, eye, false);
     SkyPass(viewProj, eye);
     MeshPass(viewProj, eye, true);
+    for (const View& view : views_) ViewPass(view);
+    gl_.Viewport(0, 0, width, height);
   } else {
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -825,6 +832,30 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   UiPass(width, height, ui, caretTextObject, caretVisible);
+}
+
+// The scene again, through the view's camera, into the view's rect alone (the batches and the
+// shadow map of the main view serve it too).
+void GlRenderer::ViewPass(const View& view) {
+  const int x = static_cast<int>(std::lround(view.rect.x)), y = static_cast<int>(std::lround(view.rect.y));
+  const int w = static_cast<int>(std::lround(view.rect.width)), h = static_cast<int>(std::lround(view.rect.height));
+  if (w <= 0 || h <= 0) return;
+  const Transform& ct = view.camera->transform();
+  const Vector3 eye = ct.position();
+  const float nearZ = std::max(0.01f, view.camera->nearClipPlane);
+  const float farZ = std::max(nearZ + 1.0f, view.camera->farClipPlane);
+  const Matrix4 viewProj = Matrix4::Perspective(Mathf::Clamp(view.camera->fieldOfView, 1.0f, 179.0f),
+                                                static_cast<float>(w) / static_cast<float>(h), nearZ, farZ) *
+                           Matrix4::View(eye, ct.rotation());
+  gl_.Enable(GL_SCISSOR_TEST);
+  gl_.Scissor(x, y, w, h);
+  gl_.Viewport(x, y, w, h);
+  gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
+  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  MeshPass(viewProj, eye, false);
+  SkyPass(viewProj, eye);
+  MeshPass(viewProj, eye, true);
+  gl_.Disable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgb) {

@@ -20,6 +20,7 @@
 #include "engine/desktop/Matrix4.h"
 #include "engine/desktop/UiBatch.h"
 #include "platform/Render.h"
+#include "platform/Ui.h"
 
 namespace rb {
 
@@ -135,6 +136,13 @@ class GlRenderer {
     float fogStart = 1e6f, fogEnd = 2e6f;  // no fog without a backdrop
   };
   SkyLook sky_;
+  // The pictures in picture of this frame: where on screen, through which camera.
+  struct View {
+    Rect rect;
+    const Camera* camera = nullptr;
+  };
+  std::vector<View> views_;
+  void ViewPass(const View& view);
   Material defaultMaterial_;
   Stats stats_;
 };

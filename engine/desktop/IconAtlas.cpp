@@ -193,6 +193,47 @@ Ink Paint(int index, P p, float px) {
       const float light = 1.0f - 0.35f * std::clamp(Length(p - P{-0.3f, 0.35f}) / 1.2f, 0.0f, 1.0f);
       return {Cover(ball, px), light};
     }
+    // The pose fight's weapons, each drawn upright in q and leaning to the top right.
+    case 18: {  // Knife
+      const P q = Rotate(p, 40);
+      d = Polygon(q, {{-0.18f, -0.1f}, {0.18f, -0.1f}, {0.16f, 0.46f}, {0.0f, 0.82f}, {-0.17f, 0.42f}});
+      d = Union(d, Box(q, {0, -0.18f}, {0.32f, 0.08f}, 0.03f));
+      d = Union(d, Box(q, {0, -0.5f}, {0.12f, 0.28f}, 0.06f));
+      break;
+    }
+    case 19: {  // Bat
+      const P q = Rotate(p, 40);
+      d = Union(Segment(q, {0, -0.68f}, {0, -0.1f}, 0.09f), Segment(q, {0, -0.1f}, {0, 0.6f}, 0.21f));
+      d = Union(d, Box(q, {0, -0.76f}, {0.15f, 0.06f}, 0.03f));
+      break;
+    }
+    case 20: {  // Axe
+      const P q = Rotate(p, 35);
+      d = Box(q, {0, -0.08f}, {0.06f, 0.8f}, 0.03f);
+      d = Union(d, Polygon(q, {{0.04f, 0.62f}, {0.56f, 0.82f}, {0.56f, 0.1f}, {0.04f, 0.32f}}));
+      break;
+    }
+    case 21: {  // Hammer
+      const P q = Rotate(p, 35);
+      d = Union(Box(q, {0, -0.15f}, {0.08f, 0.72f}, 0.03f), Box(q, {0, 0.48f}, {0.42f, 0.22f}, 0.06f));
+      break;
+    }
+    case 22: {  // Sword
+      const P q = Rotate(p, 40);
+      d = Polygon(q, {{-0.13f, -0.3f}, {0.13f, -0.3f}, {0.13f, 0.6f}, {0.0f, 0.84f}, {-0.13f, 0.6f}});
+      d = Union(d, Box(q, {0, -0.36f}, {0.36f, 0.08f}, 0.03f));
+      d = Union(d, Box(q, {0, -0.56f}, {0.08f, 0.16f}));
+      d = Union(d, Circle(q, {0, -0.76f}, 0.11f));
+      break;
+    }
+    case 23: {  // Spear
+      const P q = Rotate(p, 40);
+      // A thick shaft with a binding below a broad head: a bare line would vanish when small.
+      d = Union(Box(q, {0, -0.22f}, {0.12f, 0.66f}, 0.05f),
+                Polygon(q, {{-0.36f, 0.28f}, {0.0f, 0.92f}, {0.36f, 0.28f}, {0.0f, 0.4f}}));
+      d = Union(d, Box(q, {0, 0.24f}, {0.2f, 0.08f}, 0.03f));
+      break;
+    }
     default:
       break;
   }
@@ -204,7 +245,7 @@ struct Entry {
   IconAtlas::Look look;
 };
 // In cell order.
-constexpr std::array<Entry, 18> kEntries = {{{"Settings", IconAtlas::Look::Face},
+constexpr std::array<Entry, 24> kEntries = {{{"Settings", IconAtlas::Look::Face},
                                              {"SoundOn", IconAtlas::Look::Face},
                                              {"SoundOff", IconAtlas::Look::Face},
                                              {"Privacy", IconAtlas::Look::Face},
@@ -221,7 +262,13 @@ constexpr std::array<Entry, 18> kEntries = {{{"Settings", IconAtlas::Look::Face}
                                              {"Replay", IconAtlas::Look::Face},
                                              {"Close", IconAtlas::Look::Face},
                                              {"Coin", IconAtlas::Look::Picture},
-                                             {"JoystickHandle", IconAtlas::Look::Picture}}};
+                                             {"JoystickHandle", IconAtlas::Look::Picture},
+                                             {"Knife", IconAtlas::Look::Face},
+                                             {"Bat", IconAtlas::Look::Face},
+                                             {"Axe", IconAtlas::Look::Face},
+                                             {"Hammer", IconAtlas::Look::Face},
+                                             {"Sword", IconAtlas::Look::Face},
+                                             {"Spear", IconAtlas::Look::Face}}};
 static_assert(kEntries.size() <= static_cast<std::size_t>(IconAtlas::kColumns * IconAtlas::kRows));
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 // The UI's pictures, painted by our own code into one RGBA texture: every sprite name the game's
 // layout uses for an icon (settings, sound on and off, privacy, star, shirt, hair, video, play,
-// health, damage, earning, arrow, pause, replay, close, coin, joystick handle).
+// health, damage, earning, arrow, pause, replay, close, coin, joystick handle, and the
+// pose fight's weapons: knife, bat, axe, hammer, sword, spear).
 //
 // A picture comes in one of two looks, by its name:
 //  - a button face ("Pause", "SoundOn", ...): a rounded panel in the image's colour with the

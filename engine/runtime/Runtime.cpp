@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/anim/IkPass.h"
 #include "engine/camera/CameraRig.h"
 #include "engine/services/CurlHttp.h"
 #include "engine/services/Database.h"
@@ -117,6 +118,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
     s.notifications.Poll();
     AudioSource::AdvanceAll(Time::unscaledDeltaTime);
   });
+  IkPass::Attach(s.loop);     // bends the animated skeletons before the cameras look at them
   CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too
   Log::Info("Ragbrawl started: data in " + options_.dataDir.string() + (options_.headless ? ", headless" : ""));
 }

@@ -74,6 +74,7 @@ void FrameLoop::Frame(float realSeconds) {
   impl.invoker.RunDue();
   ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
   impl.tweens.Update(scaled, realSeconds);
+  for (auto& h : hooks_[static_cast<int>(Phase::Pose)]) h();
   for (auto& h : hooks_[static_cast<int>(Phase::Camera)]) h();
   for (auto& h : hooks_[static_cast<int>(Phase::Render)]) h();
   impl.scheduler.RunEndOfFramePhase();

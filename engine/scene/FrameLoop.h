@@ -1,7 +1,7 @@
 // Runs frames of the scene in the fixed order the game relies on:
 //   input, physics steps (physics-step hooks, one world step, contacts), service polls,
-//   frame hooks, resumed sequences and due delayed calls, late hooks, tweens, camera, render,
-//   end-of-frame waits, pending destroys.
+//   frame hooks, resumed sequences and due delayed calls, late hooks, tweens, pose (inverse
+//   kinematics over the animated skeletons), camera, render, end-of-frame waits, pending destroys.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace rb {
 
 class FrameLoop {
  public:
-  enum class Phase { Input, Services, Camera, Render };
+  enum class Phase { Input, Services, Pose, Camera, Render, Count };
 
   FrameLoop();
   ~FrameLoop();
@@ -42,7 +42,7 @@ class FrameLoop {
   void ForEachRunning(int hook, Fn&& fn);
 
   std::unique_ptr<Scene> scene_;
-  std::vector<std::function<void()>> hooks_[4];
+  std::vector<std::function<void()>> hooks_[static_cast<int>(Phase::Count)];
   std::function<void(float)> physicsStep_;
   double accumulator_ = 0.0;
 };

@@ -3,6 +3,8 @@
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
+#include "game/posefight/AngleFight.h"
+#include "game/posefight/CharController.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
@@ -45,7 +47,7 @@ GameType GameManager::LevelMode(GameType type, int angleFightTurn) {
 }
 
 GameType GameManager::PlayableGameType(GameType requested) {
-  if (requested != GameType::angle && requested != GameType::ninja) return requested;
+  if (requested != GameType::ninja) return requested;
   Log::Error("The " + std::string(GameTypeName(requested)) +
              " fight is not part of this build; playing ragdoll fights instead.");
   return GameType::ragdoll;
@@ -57,10 +59,13 @@ void GameManager::SetLevel(bool start) {
   Analytics::Report("level_start", {{"level_number", level}});
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
-  if (mode != GameType::ragdoll)
-    Log::Error("Level " + std::to_string(level) + (mode == GameType::angle ? " is an angle" : " is a ninja") +
-               " fight, which is not part of this build; building a ragdoll fight instead.");
-  RagdollLevel();
+  if (mode == GameType::ninja)
+    Log::Error("Level " + std::to_string(level) +
+               " is a ninja fight, which is not part of this build; building a ragdoll fight instead.");
+  if (mode == GameType::angle)
+    AngleFightLevel();
+  else
+    RagdollLevel();
 
   UiHandler* ui = UiHandler::Instance();
   if (level == 2 && store.GetString(SharedPref::UpgradeTutorial) != "True" && gameType == GameType::ragdoll) {
@@ -104,6 +109,19 @@ void GameManager::RagdollLevel() {
 
   CharacterExtension::isReacting = false;
   StartCoroutine(CheckGunStatus());
+}
+
+void GameManager::AngleFightLevel() {
+  ResetLevel(true);
+  UiHandler::Instance()->SetMainMenuForAngleFight(true);
+  for (auto& hurdle : general.hurdles) Show(hurdle, false);
+  GameObject* copy = angleFight.valid() ? angleFight.Instantiate() : nullptr;
+  if (!copy) {
+    Log::Error("AngleFightLevel: there is no pose-fight level template.");
+    return;
+  }
+  currentAngleFight = copy;
+  copy->SetActive(true);
 }
 
 void GameManager::ResetLevel(bool environment) {
@@ -174,9 +192,18 @@ void GameManager::SetCurrentOpponent() {
   GetCharacter(false);
 }
 
-// A pose-fight level would have its own copy choose the player (by `AngleFightTurn`); every
-// level of this build is a ragdoll fight, so the player is always a ragdoll fighter.
+// The level being played decides which kind of fighter to build. Under the alternating rule
+// that is what `AngleFightTurn` says; under a fixed pose-fight rule `AngleFightTurn` stays 0, and
+// reading it alone would drop a ragdoll fighter into the pose fight.
 void GameManager::SetCurrentPlayer() {
+  if (LevelMode(gameType, Store::Get().GetInt(SharedPref::AngleFightTurn)) == GameType::angle) {
+    AngleFight* fight = currentAngleFight ? currentAngleFight->GetComponent<AngleFight>() : nullptr;
+    if (!fight) return;
+    if (CharController* old = fight->currentLevelData.player.get()) DestroyNow(old->gameObject());
+    fight->currentLevelData.player.Reset();
+    fight->SetCurrentPlayer();
+    return;
+  }
   DestroyLivePlayer();
   GetCharacter(true);
 }

@@ -8,8 +8,9 @@
 // places. The scene owns the live fighters; the game manager holds Refs to them and destroys
 // them at the next reset. Rosters, arenas and guns are authored once and never change.
 //
-// The pose fight and the ninja fight are not part of this build: a level of either mode is
-// built as a ragdoll fight, with an error line saying so.
+// The ninja fight is not part of this build: a level of that mode is built as a ragdoll fight,
+// with an error line saying so. A pose-fight level is a copy of the pose-fight level template,
+// which picks and runs its own fighters (AngleFight).
 #pragma once
 
 #include <memory>
@@ -87,6 +88,7 @@ class GameManager : public Singleton<GameManager> {
   // Builds the level for the stored progress; `start` only for the first level after launch.
   void SetLevel(bool start);
   void RagdollLevel();
+  void AngleFightLevel();
   void ResetLevel(bool environment);
   void SetCurrentENV();
   void SetENV();
@@ -108,8 +110,8 @@ class GameManager : public Singleton<GameManager> {
 
   // The mode the rule of `type` gives a level at the stored `AngleFightTurn`.
   static GameType LevelMode(GameType type, int angleFightTurn);
-  // The game type to play for a requested one: the pose and ninja fights are not part of this
-  // build, so they become ragdoll with an error line.
+  // The game type to play for a requested one: the ninja fight is not part of this build, so it
+  // becomes ragdoll with an error line.
   static GameType PlayableGameType(GameType requested);
   // Remainder of a truncating division; a divisor of 0 gives the dividend itself.
   static int Remainder(int dividend, int divisor);

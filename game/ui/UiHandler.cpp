@@ -9,6 +9,9 @@
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
+#include "game/posefight/AngleFight.h"
+#include "game/posefight/CharController.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/services/AdsHandler.h"
 #include "game/shop/CharacterBuyConfig.h"
@@ -235,6 +238,69 @@ void UiHandler::SetMainMenuForAngleFight(bool enable) { SetMainMenu(GameType::an
 
 void UiHandler::SetMainMenuForNinjaFight(bool enable) { SetMainMenu(GameType::ninja, enable); }
 
+// ---------------------------------------------------------------------------------------------
+// Pose fight: weapon selector and control circles
+
+void UiHandler::SetWeaponButtons(CharController* charController) {
+  AngleFightWeaponSelector& w = angleFightWeaponSelector;
+  Show(w.targetPopup, true);
+  if (!charController) return;
+  SetSprite(w.coinWeapon, w.allWeaponSprites, static_cast<std::size_t>(charController->coinWeaponId));
+  SetSprite(w.simpleWeapon, w.allWeaponSprites, static_cast<std::size_t>(charController->weaponId));
+  SetSprite(w.videoWeapon, w.allWeaponSprites, static_cast<std::size_t>(charController->rewardWeaponId));
+  SetInteractable(w.simpleWeapon, true);
+  SetInteractable(w.coinWeapon, true);
+  // Live even with no advert ready, so a press reaches the advert controller's notice.
+  SetInteractable(w.videoWeapon, true);
+
+  Ref<CharController> fighter(charController);
+  Ref<UiHandler> self(this);
+  auto arm = [self, fighter](int id) {
+    if (self) Show(self->angleFightWeaponSelector.targetPopup, false);
+    if (fighter && id >= 0 && static_cast<std::size_t>(id) < fighter->weapons.size())
+      Show(fighter->weapons[static_cast<std::size_t>(id)], true);
+    AngleFight::weaponChoosed = true;
+  };
+  for (const Ref<Button>* b : {&w.simpleWeapon, &w.coinWeapon, &w.videoWeapon})
+    if (*b) (*b)->onClick.RemoveAllListeners();
+  OnClick(w.simpleWeapon, [arm, fighter] {
+    if (fighter) arm(fighter->weaponId);
+  });
+  OnClick(w.coinWeapon, [arm, fighter] {
+    if (!fighter) return;
+    Store& store = Store::Get();
+    if (store.GetInt(SharedPref::Coins, 0) < kCoinWeaponPrice) return;
+    arm(fighter->coinWeaponId);
+    CoinsUpdater::ChangeCoins(-kCoinWeaponPrice);
+  });
+  OnClick(w.videoWeapon, [arm, fighter] {
+    if (!fighter) return;
+    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowRewardedAds([arm, fighter] {
+        if (fighter) arm(fighter->rewardWeaponId);
+      });
+  });
+}
+
+ScreenGoFollow* UiHandler::GetOutlineCircle() {
+  for (auto& circle : sPOutlines)
+    if (circle && !circle->gameObject().activeInHierarchy()) return circle.get();
+  ScreenGoFollow* source = outLineCircleObj.get();
+  if (!source) return nullptr;
+  GameObject* copy = Instantiate(&source->gameObject(), source->transform().parent());
+  ScreenGoFollow* circle = copy ? copy->GetComponent<ScreenGoFollow>() : nullptr;
+  if (circle) sPOutlines.emplace_back(circle);
+  return circle;
+}
+
+void UiHandler::DestroyAllCircles() {
+  if (ScreenGoFollow* source = outLineCircleObj.get())
+    if (Transform* container = source->transform().parent()) {
+      const std::vector<Transform*> children = container->children();
+      for (std::size_t i = 1; i < children.size(); ++i) Destroy(&children[i]->gameObject());
+    }
+  sPOutlines.clear();
+}
+
 void UiHandler::SettingPressed() {
   MainUi& m = mainUiPanel;
   if (m.settingAnim) m.settingAnim->Play(m.isOpen ? "SettingOpen" : "SettingClose");
@@ -352,7 +418,9 @@ void UiHandler::ResetBools() {
   GameManager::startGame = false;
   CharacterExtension::canFight = false;
   CharacterExtension::isReacting = false;
-  // The pose fight's flags join these when that mode is built.
+  AngleFight::gameOver = false;
+  AngleFight::win = false;
+  AngleFight::weaponChoosed = false;
 }
 
 void UiHandler::ShowWinScreen() {

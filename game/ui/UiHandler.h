@@ -18,6 +18,8 @@
 namespace rb {
 
 class CharacterBuyConfig;
+class CharController;
+class ScreenGoFollow;
 
 // Found through Singleton::Instance(): the first active UiHandler of the scene (a hidden one is
 // made when there is none).
@@ -25,9 +27,10 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
  public:
   // Character-shop entries, in shop order.
   std::vector<Ref<CharacterBuyConfig>> characterBuyConfigs;
-  // Template and pool of the pose fight's joint circles.
-  Ref<GameObject> outLineCircleObj;
-  std::vector<Ref<GameObject>> sPOutlines;
+  // Template and pool of the pose fight's joint circles; the template is the first child of
+  // the circles' container.
+  Ref<ScreenGoFollow> outLineCircleObj;
+  std::vector<Ref<ScreenGoFollow>> sPOutlines;
 
   void Start() override;
   void Update() override;
@@ -39,6 +42,15 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // The main menu of a fight mode shown (enable) or swapped for the fight's controls; the three
   // above are this for their mode.
   void SetMainMenu(GameType mode, bool enable);
+
+  // The pose fight's weapon selector, opened for that fighter; each opening binds the three
+  // buttons to it alone.
+  void SetWeaponButtons(CharController* charController);
+  static constexpr int kCoinWeaponPrice = 10;
+  // A free control circle from the pool (a new copy of the template when none is free).
+  ScreenGoFollow* GetOutlineCircle();
+  // Removes every circle copy, keeping the template.
+  void DestroyAllCircles();
 
   void SettingPressed();
   // The button click.

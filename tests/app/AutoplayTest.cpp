@@ -43,9 +43,21 @@ std::string Tail(const std::string& text, std::size_t chars = 1500) {
   return text.size() <= chars ? text : "..." + text.substr(text.size() - chars);
 }
 
-std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode) {
-  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", "3",
+std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode, int seed = 3) {
+  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", std::to_string(seed),
           "--mode",     mode,         "--data-dir", dir.path().string()};
+}
+
+// The analytics' level_win and level_lose events in order: true for a win.
+std::vector<bool> Outcomes(const test::TempDir& dir) {
+  std::vector<bool> out;
+  std::istringstream analytics(test::ReadFile(dir.path() / "analytics.jsonl"));
+  for (std::string line; std::getline(analytics, line);) {
+    const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+    const std::string name = e.is_discarded() ? "" : e.value("event", "");
+    if (name == "level_win" || name == "level_lose") out.push_back(name == "level_win");
+  }
+  return out;
 }
 
 TEST(Autoplay, SeededRunsPrintTheSameLinesAndTheStoreAgrees) {
@@ -137,6 +149,63 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   EXPECT_EQ(won, wins);
   EXPECT_EQ(lost, 20 - wins);
   EXPECT_GE(starts, 20);
+}
+
+// Pose fights played through the UI: the bot picks weapons, drags circles and confirms; a seed
+// repeats its run, a few seeds show both outcomes, and the store and the analytics follow.
+TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
+  int wins = 0, losses = 0;
+  for (int seed : {1, 2, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::TempDir dir, again;
+    const test::ProcessResult run = test::RunRagbrawl(Autoplay(dir, 4, "angle", seed), dir.path());
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+    if (seed == 1) {
+      const test::ProcessResult repeat = test::RunRagbrawl(Autoplay(again, 4, "angle", seed), again.path());
+      EXPECT_EQ(repeat.out, run.out) << "a seeded run repeats exactly";
+    }
+    const std::vector<FightLine> fights = ParseLines(run.out);
+    ASSERT_EQ(fights.size(), 4u) << run.out;
+    int level = 0, coins = 0;
+    for (const FightLine& f : fights) {
+      EXPECT_EQ(f.mode, "angle");
+      EXPECT_EQ(f.level, level);
+      // The coin weapon may have cost 10 on the way.
+      if (f.outcome == "win")
+        EXPECT_GE(f.coins, coins + 50 - 10) << "a won pose fight pays its base reward of 50";
+      else
+        EXPECT_GE(f.coins, coins - 10);
+      level += f.outcome == "win";
+      wins += f.outcome == "win";
+      losses += f.outcome == "lose";
+      coins = f.coins;
+    }
+    Database db(dir.path() / "store.db");
+    SqliteStore store(db);
+    EXPECT_EQ(store.GetInt(SharedPref::Level, -1), level);
+    EXPECT_EQ(store.GetInt(SharedPref::Coins, -1), coins);
+    std::vector<bool> expected;
+    for (const FightLine& f : fights) expected.push_back(f.outcome == "win");
+    EXPECT_EQ(Outcomes(dir), expected) << "one level_win or level_lose per fight, as printed";
+  }
+  EXPECT_GT(wins, 0);
+  EXPECT_GT(losses, 0);
+}
+
+// The shipped rule: fist fights at levels 0 and 1, pose fights at 2 and 3, and so on; a loss
+// repeats the level and its mode.
+TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
+  test::TempDir dir;
+  const test::ProcessResult run = test::RunRagbrawl(Autoplay(dir, 6, "all"), dir.path());
+  ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+  const std::vector<FightLine> fights = ParseLines(run.out);
+  ASSERT_EQ(fights.size(), 6u) << run.out;
+  bool sawPose = false;
+  for (const FightLine& f : fights) {
+    EXPECT_EQ(f.mode, (f.level / 2) % 2 == 1 ? "angle" : "ragdoll") << "level " << f.level;
+    sawPose |= f.mode == "angle";
+  }
+  EXPECT_TRUE(sawPose) << run.out;
 }
 
 TEST(Autoplay, ModesMissingFromThisBuildPlayRagdollAndBadOptionsAreRefused) {

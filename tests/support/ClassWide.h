@@ -4,6 +4,9 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/TimeScaleHandler.h"
+#include "game/posefight/AngleFight.h"
+#include "game/posefight/Draging.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/ragdoll/CharacterExtension.h"
 #include "game/services/GameTimeManager.h"
 #include "game/services/PlistDrixControler.h"
@@ -24,6 +27,9 @@ inline void ResetClassWide() {
   CoinsUpdater::ResetClassWide();
   UiBaseClass::ResetClassWide();
   UiHandler::ResetClassWide();
+  AngleFight::ResetClassWide();
+  ScreenGoFollow::ResetClassWide();
+  Draging::ResetClassWide();
 }
 
 }  // namespace rb::test

@@ -26,15 +26,15 @@ TEST(GameManagerRules, LevelModeFollowsTheGameTypeAndTheTurn) {
     EXPECT_EQ(GameManager::LevelMode(c.type, c.turn), c.mode) << GameTypeName(c.type) << " turn " << c.turn;
 }
 
-TEST(GameManagerRules, ModesMissingFromThisBuildPlayAsRagdollWithAnError) {
+TEST(GameManagerRules, TheNinjaFightMissingFromThisBuildPlaysAsRagdollWithAnError) {
   test::LogCapture log;
   EXPECT_EQ(GameManager::PlayableGameType(GameType::all), GameType::all);
   EXPECT_EQ(GameManager::PlayableGameType(GameType::ragdoll), GameType::ragdoll);
+  EXPECT_EQ(GameManager::PlayableGameType(GameType::angle), GameType::angle);
   EXPECT_TRUE(log.errors.empty());
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::angle), GameType::ragdoll);
   EXPECT_EQ(GameManager::PlayableGameType(GameType::ninja), GameType::ragdoll);
-  EXPECT_EQ(log.errors.size(), 2u);
-  EXPECT_TRUE(log.HasError("angle fight is not part of this build"));
+  EXPECT_EQ(log.errors.size(), 1u);
+  EXPECT_TRUE(log.HasError("ninja fight is not part of this build"));
 }
 
 TEST(GameManagerRules, RemainderOfZeroIsTheDividend) {
@@ -103,15 +103,23 @@ TEST_F(GameManagerFixture, StartUpBuildsTheFirstLevelHalfASecondAfterStart) {
   BuildSettings::Current().privacyPolicyUrl = savedUrl;
 }
 
-TEST_F(GameManagerFixture, PoseFightTurnBuildsARagdollFightWithAnError) {
-  test::LogCapture log;
+TEST_F(GameManagerFixture, APoseFightTurnBuildsACopyOfThePoseFightLevelInsteadOfRagdollFighters) {
+  gm->angleFight = Template("AngleFight", [](GameObject& root) { root.SetActive(false); });
   gm->gameType = GameType::all;
   store.SetInt(SharedPref::AngleFightTurn, 1);
   store.SetInt(SharedPref::Level, 2);
   gm->SetLevel(false);
-  EXPECT_TRUE(log.HasError("Level 2 is an angle fight, which is not part of this build"));
-  EXPECT_TRUE(livePlayer() && liveEnemy());
+  ASSERT_TRUE(gm->currentAngleFight);
+  EXPECT_TRUE(gm->currentAngleFight->activeSelf());
+  EXPECT_FALSE(livePlayer() || liveEnemy());
   EXPECT_EQ(CountEvents("level_start"), 1);
+  // The next level resets it.
+  store.SetInt(SharedPref::AngleFightTurn, 0);
+  Ref<GameObject> copy = gm->currentAngleFight;
+  gm->SetLevel(false);
+  fixture.Step();
+  EXPECT_FALSE(copy);
+  EXPECT_TRUE(livePlayer() && liveEnemy());
 }
 
 TEST_F(GameManagerFixture, StoredIndexesSelectArenaAndFightersAndWrapToZero) {

@@ -1,0 +1,7 @@
+// Heap allocations (operator new) made so far on the calling thread, counted by the replaced
+// global operator new in FightBench.cpp; a benchmark reads it before and after what it times.
+#pragma once
+
+#include <cstdint>
+
+std::uint64_t BenchHeapAllocations();

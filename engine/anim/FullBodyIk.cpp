@@ -1,0 +1,481 @@
+// The full-body solver. Why this method: a humanoid's limbs are two-bone chains, for which the
+// law of cosines gives the exact answer in one step, so every reachable target is met exactly,
+// every unreachable one leaves the limb straight and aimed at it, and a solve costs the same
+// each frame (no iterative chain solver to converge or to tune). What needs balancing, limbs
+// pulling the body, is a few rounds of a weighted average of how far each target lies out of
+// reach: the spine leans toward the upper body's pull first (up to maxSpineLean), then the hips
+// move by whatever is left. Elbow and knee targets both swing the upper bone toward themselves
+// and choose the plane the limb bends in, so a dragged elbow moves where it is dragged. The
+// head chain is two-bone too: a neck target bends spine and chest; a head target nods the neck
+// and hands the rest to spine and chest, with the neck riding on the chest.
+//
+// The solve works on its own copy of the skeleton's world pose (fixed arrays, no allocation)
+// and writes back only the bones it moved, as local placements.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/anim/IkPass.h"
+#include "platform/Ik.h"
+
+namespace rb {
+
+namespace {
+
+using B = HumanBodyBones;
+constexpr int kBones = kHumanBoneCount;
+constexpr std::size_t Bi(B b) { return static_cast<std::size_t>(b); }
+
+// The humanoid parent of each bone, in HumanBodyBones order (parents come first).
+constexpr B kParent[kBones] = {B::LastBone,     B::Hips,         B::Spine, B::Chest,         B::Neck,          B::Chest,
+                               B::LeftUpperArm, B::LeftLowerArm, B::Chest, B::RightUpperArm, B::RightLowerArm, B::Hips,
+                               B::LeftUpperLeg, B::LeftLowerLeg, B::Hips,  B::RightUpperLeg, B::RightLowerLeg};
+
+struct Limb {
+  B upper, lower, end;
+  IkEffector mid, tip;
+  bool leg;
+};
+constexpr Limb kLimbs[4] = {
+    {B::LeftUpperArm, B::LeftLowerArm, B::LeftHand, IkEffector::LeftElbow, IkEffector::LeftHand, false},
+    {B::RightUpperArm, B::RightLowerArm, B::RightHand, IkEffector::RightElbow, IkEffector::RightHand, false},
+    {B::LeftUpperLeg, B::LeftLowerLeg, B::LeftFoot, IkEffector::LeftKnee, IkEffector::LeftFoot, true},
+    {B::RightUpperLeg, B::RightLowerLeg, B::RightFoot, IkEffector::RightKnee, IkEffector::RightFoot, true},
+};
+
+constexpr float kTiny = 1e-6f;
+
+// A weight as the solve uses it: 0..1, and 0 for anything that is not a number.
+float Weight(float w) { return std::isfinite(w) ? Mathf::Clamp01(w) : 0.0f; }
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Rotation by `t` of the way from identity to q (q with w >= 0 gives the short way).
+Quaternion Part(Quaternion q, float t) { return Quaternion::SlerpUnclamped(Quaternion::Identity(), q, t); }
+
+Quaternion ClampAngle(Quaternion q, float maxDegrees) {
+  const float angle = Quaternion::Angle(Quaternion::Identity(), q);
+  return angle > maxDegrees && angle > kTiny ? Part(q, maxDegrees / angle) : q;
+}
+
+// Any unit vector at right angles to v (unit).
+Vector3 Perpendicular(Vector3 v) {
+  Vector3 p = Vector3::Cross(v, std::fabs(v.y) < 0.9f ? Vector3::Up() : Vector3::Right());
+  return p.Normalized();
+}
+
+}  // namespace
+
+struct FullBodyIk::Impl {
+  // Bones, found through the animator once; rebound when one of them goes.
+  std::array<Ref<Transform>, kBones> bones{};
+  std::array<bool, kBones> found{};
+  std::array<bool, kBones> directChild{};  // the transform's parent is its humanoid parent's
+  bool bound = false;
+
+  // The pose being solved, in world space.
+  std::array<Transform*, kBones> t{};
+  std::array<Vector3, kBones> pos{};
+  std::array<Quaternion, kBones> rot{};
+  std::array<Vector3, kBones> offset{};  // position in the humanoid parent's rotated frame
+  std::array<Quaternion, kBones> rel{};  // rotation relative to the humanoid parent
+  std::array<bool, kBones> moved{};
+
+  // What the last solve found and wrote, to restore the bones no clip writes every frame.
+  std::array<Quaternion, kBones> inputRotation{};
+  std::array<Quaternion, kBones> writtenRotation{};
+  std::array<bool, kBones> written{};
+  Vector3 inputHips{}, writtenHips{};
+  bool hipsWritten = false;
+
+  // Per effector this solve: active, its goal (target blended by the position weight), pull.
+  std::array<bool, kIkEffectorCount> active{};
+  std::array<Vector3, kIkEffectorCount> goal{};
+  std::array<float, kIkEffectorCount> weight{};
+  std::array<float, kIkEffectorCount> pull{};
+
+  bool Has(B b) const { return t[Bi(b)] != nullptr; }
+  Vector3& P(B b) { return pos[Bi(b)]; }
+  bool On(IkEffector e) const { return active[static_cast<std::size_t>(e)]; }
+  Vector3 Goal(IkEffector e) const { return goal[static_cast<std::size_t>(e)]; }
+  float Length(B b) const { return offset[Bi(b)].Magnitude(); }
+
+  // Forward kinematics below `from`: children take their parent's new placement.
+  void Propagate(B from) {
+    for (int c = static_cast<int>(from) + 1; c < kBones; ++c) {
+      const auto cb = static_cast<std::size_t>(c);
+      if (!t[cb]) continue;
+      B up = kParent[cb];
+      bool below = false;
+      for (B a = up; a != B::LastBone; a = kParent[Bi(a)])
+        if (a == from) {
+          below = true;
+          break;
+        }
+      if (!below || !t[Bi(up)]) continue;
+      pos[cb] = pos[Bi(up)] + rot[Bi(up)] * offset[cb];
+      rot[cb] = rot[Bi(up)] * rel[cb];
+    }
+  }
+
+  void Rotate(B b, Quaternion q) {
+    const std::size_t i = Bi(b);
+    rot[i] = (q * rot[i]).Normalized();
+    const B up = kParent[i];
+    if (up != B::LastBone && t[Bi(up)]) rel[i] = Quaternion::Inverse(rot[Bi(up)]) * rot[i];
+    moved[i] = true;
+    Propagate(b);
+  }
+
+  // Turns bone b about its joint so that its descendant `tip` points at `toward`.
+  void Aim(B b, B tip, Vector3 toward) {
+    const Vector3 from = P(tip) - P(b), to = toward - P(b);
+    if (from.SqrMagnitude() < kTiny || to.SqrMagnitude() < kTiny) return;
+    Rotate(b, Quaternion::FromToRotation(from, to));
+  }
+
+  void MoveHips(Vector3 delta) {
+    if (delta.SqrMagnitude() < 1e-14f) return;
+    P(B::Hips) += delta;
+    hipsMoved = true;
+    Propagate(B::Hips);
+  }
+  bool hipsMoved = false;
+
+  // How far effector e's goal lies beyond what its chain can reach from where the chain starts.
+  Vector3 Excess(IkEffector e) {
+    B root = B::LastBone;
+    float reach = 0.0f;
+    switch (e) {
+      case IkEffector::Head:
+        // The head bends the spine before it pulls (see the head chain below).
+        root = On(IkEffector::Neck) ? B::Neck : B::Spine;
+        reach = Length(B::Head) + (root == B::Spine ? Length(B::Chest) + Length(B::Neck) : 0.0f);
+        break;
+      case IkEffector::Neck:
+        root = B::Spine, reach = Length(B::Chest) + Length(B::Neck);
+        break;
+      case IkEffector::LeftHand:
+      case IkEffector::RightHand:
+      case IkEffector::LeftFoot:
+      case IkEffector::RightFoot:
+      case IkEffector::LeftElbow:
+      case IkEffector::RightElbow:
+      case IkEffector::LeftKnee:
+      case IkEffector::RightKnee:
+        for (const Limb& l : kLimbs)
+          if (l.tip == e || l.mid == e) {
+            root = l.upper;
+            reach = Length(l.lower) + (l.tip == e ? Length(l.end) : 0.0f);
+          }
+        break;
+      case IkEffector::Hips:
+      case IkEffector::Count:
+        break;
+    }
+    if (root == B::LastBone || !Has(root)) return {};
+    const Vector3 d = Goal(e) - P(root);
+    const float m = d.Magnitude();
+    return m > reach + kTiny ? d * ((m - reach) / m) : Vector3{};
+  }
+
+  // Weighted pull of the effectors in the list; each pulling effector has its share, and a
+  // lone one drags by all of its excess.
+  template <std::size_t N>
+  Vector3 Pull(const IkEffector (&list)[N]) {
+    Vector3 sum{};
+    float weights = 0.0f;
+    for (IkEffector e : list) {
+      const float w = pull[static_cast<std::size_t>(e)];
+      if (!On(e) || w <= 0.0f) continue;
+      const Vector3 x = Excess(e);
+      if (x.SqrMagnitude() < 1e-14f) continue;
+      sum += x * w;
+      weights += w;
+    }
+    return weights > 1.0f ? sum / weights : sum;
+  }
+
+  // Two bones from `upper`: the middle joint on the circle the lengths allow, on the side of
+  // `bendHint`, the end joint on the goal or, out of reach, straight toward it.
+  void TwoBone(B upper, B lower, B end, Vector3 target, Vector3 bendHint) {
+    const Vector3 root = P(upper);
+    // Lengths as the pose has them, so `end` may sit further down than lower's own child.
+    const float a = Vector3::Distance(P(lower), root), b = Vector3::Distance(P(end), P(lower));
+    Vector3 toGoal = target - root;
+    float d = toGoal.Magnitude();
+    Vector3 dir = d > kTiny ? toGoal / d : (P(end) - root).Normalized();
+    if (dir.SqrMagnitude() < 0.5f) return;
+    d = Mathf::Clamp(d, std::fabs(a - b) + kTiny, a + b);
+    const float x = (a * a - b * b + d * d) / (2.0f * d);
+    const float h = std::sqrt(std::max(0.0f, a * a - x * x));
+    Vector3 bend = Vector3::ProjectOnPlane(bendHint, dir);
+    bend = bend.SqrMagnitude() > kTiny * kTiny ? bend.Normalized() : Perpendicular(dir);
+    Aim(upper, lower, root + dir * x + bend * h);
+    Aim(lower, end, target);
+  }
+
+  void SolveLimb(const Limb& l) {
+    if (!Has(l.upper) || !Has(l.lower) || !Has(l.end)) return;
+    const bool mid = On(l.mid), tip = On(l.tip);
+    if (!mid && !tip) return;
+    if (mid) Aim(l.upper, l.lower, Goal(l.mid));
+    if (!tip) return;
+    Vector3 hint = Goal(l.mid) - P(l.upper);
+    if (!mid) {
+      // The limb keeps the bend the animation gave it, turned with the limb toward the goal: a
+      // foot lifted in front gets its knee up, a fist thrown forward its elbow down. A straight
+      // limb bends about its upper bone's sideways axis, knees forward and elbows back.
+      const Vector3 reach = P(l.end) - P(l.upper), toGoal = Goal(l.tip) - P(l.upper);
+      const Vector3 bend = Vector3::ProjectOnPlane(P(l.lower) - P(l.upper), reach);
+      const Vector3 side = rot[Bi(l.upper)] * Vector3::Right();
+      const Vector3 natural = Vector3::Cross(toGoal.Normalized(), side) * (l.leg ? 1.0f : -1.0f);
+      hint = Quaternion::FromToRotation(reach, toGoal) * bend + natural * (0.02f * Length(l.lower));
+    }
+    TwoBone(l.upper, l.lower, l.end, Goal(l.tip), hint);
+  }
+};
+
+FullBodyIk::FullBodyIk() : impl_(std::make_unique<Impl>()) {}
+FullBodyIk::~FullBodyIk() = default;
+
+HumanBodyBones FullBodyIk::BoneOf(IkEffector which) {
+  switch (which) {
+    case IkEffector::Hips:
+      return B::Hips;
+    case IkEffector::Head:
+      return B::Head;
+    case IkEffector::Neck:
+      return B::Neck;
+    case IkEffector::LeftHand:
+      return B::LeftHand;
+    case IkEffector::RightHand:
+      return B::RightHand;
+    case IkEffector::LeftElbow:
+      return B::LeftLowerArm;
+    case IkEffector::RightElbow:
+      return B::RightLowerArm;
+    case IkEffector::LeftFoot:
+      return B::LeftFoot;
+    case IkEffector::RightFoot:
+      return B::RightFoot;
+    case IkEffector::LeftKnee:
+      return B::LeftLowerLeg;
+    case IkEffector::RightKnee:
+      return B::RightLowerLeg;
+    case IkEffector::Count:
+      break;
+  }
+  return B::LastBone;
+}
+
+std::string_view FullBodyIk::Name(IkEffector which) {
+  static constexpr std::string_view kNames[] = {"Hips",      "Head",      "Neck",       "LeftHand",
+                                                "RightHand", "LeftElbow", "RightElbow", "LeftFoot",
+                                                "RightFoot", "LeftKnee",  "RightKnee"};
+  const auto i = static_cast<std::size_t>(which);
+  return i < std::size(kNames) ? kNames[i] : std::string_view{};
+}
+
+namespace {
+
+Animator* FindAnimator(const FullBodyIk& ik) {
+  if (ik.animator) return ik.animator.get();
+  if (auto* a = ik.GetComponent<Animator>()) return a;
+  return ik.gameObject().GetComponentInChildren<Animator>(true);
+}
+
+}  // namespace
+
+Transform* FullBodyIk::GetBone(IkEffector which) const {
+  Animator* a = FindAnimator(*this);
+  const B bone = BoneOf(which);
+  return a && bone != B::LastBone ? a->GetBoneTransform(bone) : nullptr;
+}
+
+void FullBodyIk::CreateTargets(Transform* parent) {
+  Transform* under = parent ? parent : &transform();
+  for (int i = 0; i < kIkEffectorCount; ++i) {
+    const auto which = static_cast<IkEffector>(i);
+    Effector& e = effectors_[Index(which)];
+    if (e.target) continue;
+    GameObject* g = gameObject().scene().CreateObject(std::string(Name(which)) + " Effector", under);
+    if (Transform* bone = GetBone(which)) g->transform().SetPositionAndRotation(bone->position(), bone->rotation());
+    e.target = &g->transform();
+  }
+}
+
+void FullBodyIk::Rebind() {
+  Impl& m = *impl_;
+  m.bound = true;
+  Animator* a = FindAnimator(*this);
+  for (int i = 0; i < kBones; ++i) {
+    const auto bi = static_cast<std::size_t>(i);
+    m.bones[bi] = a ? a->GetBoneTransform(static_cast<B>(i)) : nullptr;
+    m.found[bi] = static_cast<bool>(m.bones[bi]);
+    m.written[bi] = false;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
+    const B up = kParent[i];
+    m.directChild[i] =
+        m.bones[i] && up != B::LastBone && m.bones[Bi(up)] && m.bones[i]->parent() == m.bones[Bi(up)].get();
+  }
+  m.hipsWritten = false;
+}
+
+void FullBodyIk::Solve() {
+  Impl& m = *impl_;
+  if (!m.bound || !m.found[Bi(B::Hips)]) Rebind();
+  // A bone that was there and is gone: the skeleton changed shape.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i)
+    if (m.found[i] && !m.bones[i]) {
+      Rebind();
+      break;
+    }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) m.t[i] = m.bones[i].get();
+  if (!m.t[Bi(B::Hips)]) return;
+
+  // Bones that still hold what the last solve wrote were not animated since: give them back the
+  // pose that solve started from, so the solver never builds on its own output.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
+    if (!m.written[i] || !m.t[i]) continue;
+    if (m.t[i]->localRotation() == m.writtenRotation[i]) m.t[i]->SetLocalRotation(m.inputRotation[i]);
+    m.written[i] = false;
+  }
+  Transform& hips = *m.t[Bi(B::Hips)];
+  if (m.hipsWritten && hips.localPosition() == m.writtenHips) hips.SetLocalPosition(m.inputHips);
+  m.hipsWritten = false;
+
+  bool any = false;
+  for (std::size_t e = 0; e < static_cast<std::size_t>(kIkEffectorCount); ++e) {
+    const Effector& fx = effectors_[e];
+    const float w = Weight(fx.positionWeight);
+    Transform* target = fx.target.get();
+    const std::size_t bone = Bi(BoneOf(static_cast<IkEffector>(e)));
+    // A target placed nowhere (not a number) would spread through the whole skeleton.
+    m.active[e] = target && w > 0.0f && m.t[bone] && Finite(target->position());
+    m.weight[e] = w;
+    m.pull[e] = Weight(fx.pullWeight);
+    any = any || m.active[e];
+  }
+  if (!any) return;
+
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
+    m.moved[i] = false;
+    if (!m.t[i]) continue;
+    m.pos[i] = m.t[i]->position();
+    m.rot[i] = m.t[i]->rotation();
+    m.inputRotation[i] = m.t[i]->localRotation();
+    const B up = kParent[i];
+    if (up != B::LastBone && m.t[Bi(up)]) {
+      const Quaternion inv = Quaternion::Inverse(m.rot[Bi(up)]);
+      m.offset[i] = inv * (m.pos[i] - m.pos[Bi(up)]);
+      m.rel[i] = inv * m.rot[i];
+    }
+  }
+  m.inputHips = hips.localPosition();
+  m.hipsMoved = false;
+  for (std::size_t e = 0; e < static_cast<std::size_t>(kIkEffectorCount); ++e)
+    if (m.active[e]) {
+      const Vector3 from = m.pos[Bi(BoneOf(static_cast<IkEffector>(e)))];
+      m.goal[e] = Vector3::Lerp(from, effectors_[e].target->position(), m.weight[e]);
+    }
+
+  // The body: the hips to their own goal, then the spine leans toward the upper body's pull,
+  // then the hips give way to what is still out of reach.
+  using E = IkEffector;
+  if (m.On(E::Hips)) m.MoveHips(m.Goal(E::Hips) - m.P(B::Hips));
+  const bool spine = m.Has(B::Spine) && m.Has(B::Chest) && m.Has(B::Neck);
+  if (spine && maxSpineLean > 0.0f) {
+    static constexpr IkEffector kUpper[] = {E::Head, E::Neck, E::LeftHand, E::RightHand, E::LeftElbow, E::RightElbow};
+    const Vector3 lean = m.Pull(kUpper);
+    if (lean.SqrMagnitude() > 1e-12f) {
+      const Vector3 top = m.P(B::Neck) - m.P(B::Spine);
+      const Quaternion q = ClampAngle(Quaternion::FromToRotation(top, top + lean), maxSpineLean);
+      const Quaternion half = Part(q, 0.5f);
+      m.Rotate(B::Spine, half);
+      m.Rotate(B::Chest, half);
+    }
+  }
+  const float hipsYield = m.On(E::Hips) ? 1.0f - m.weight[Index(E::Hips)] * (1.0f - m.pull[Index(E::Hips)]) : 1.0f;
+  if (hipsYield > 0.0f) {
+    static constexpr IkEffector kAll[] = {E::Head,       E::Neck,     E::LeftHand,  E::RightHand, E::LeftElbow,
+                                          E::RightElbow, E::LeftFoot, E::RightFoot, E::LeftKnee,  E::RightKnee};
+    for (int round = 0; round < std::max(1, bodyIterations); ++round) {
+      const Vector3 drag = m.Pull(kAll) * hipsYield;
+      if (drag.SqrMagnitude() < 1e-12f) break;
+      m.MoveHips(drag);
+    }
+  }
+
+  // The head chain: the neck bends the spine, the head turns the neck.
+  if (spine && m.On(E::Neck)) {
+    const Vector3 forward = m.rot[Bi(B::Hips)] * Vector3::Forward();
+    m.TwoBone(B::Spine, B::Chest, B::Neck, m.Goal(E::Neck), m.P(B::Chest) - m.P(B::Spine) + forward * 0.01f);
+  }
+  if (m.Has(B::Neck) && m.Has(B::Head) && m.On(E::Head)) {
+    // The head shares its move: the neck nods half way toward the goal, the chest and spine take
+    // the rest as one two-bone chain (the neck riding on the chest) unless a neck target holds
+    // them, and a last nod points the head at whatever is left.
+    const bool bendSpine = spine && !m.On(E::Neck);
+    if (bendSpine) {
+      const Vector3 from = m.P(B::Head) - m.P(B::Neck), to = m.Goal(E::Head) - m.P(B::Neck);
+      if (from.SqrMagnitude() > kTiny && to.SqrMagnitude() > kTiny)
+        m.Rotate(B::Neck, Part(Quaternion::FromToRotation(from, to), 0.5f));
+      const Vector3 forward = m.rot[Bi(B::Hips)] * Vector3::Forward();
+      m.TwoBone(B::Spine, B::Chest, B::Head, m.Goal(E::Head), m.P(B::Chest) - m.P(B::Spine) + forward * 0.01f);
+    }
+    m.Aim(B::Neck, B::Head, m.Goal(E::Head));
+  }
+
+  // The limbs, from wherever the body now puts their roots.
+  for (const Limb& l : kLimbs) m.SolveLimb(l);
+
+  // Write back, parents first, only what moved.
+  if (m.hipsMoved) {
+    Transform* up = hips.parent();
+    hips.SetLocalPosition(up ? up->InverseTransformPoint(m.P(B::Hips)) : m.P(B::Hips));
+    m.writtenHips = hips.localPosition();
+    m.hipsWritten = true;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
+    if (!m.moved[i]) continue;
+    Transform& bone = *m.t[i];
+    if (m.directChild[i])
+      bone.SetLocalRotation(m.rel[i]);
+    else
+      bone.SetRotation(m.rot[i]);
+    m.writtenRotation[i] = bone.localRotation();
+    m.written[i] = true;
+  }
+}
+
+void FullBodyIk::OnEnable() { IkRegistry().push_back(this); }
+
+namespace {
+
+void Unregister(FullBodyIk* ik) {
+  auto& list = IkRegistry();
+  list.erase(std::remove(list.begin(), list.end(), ik), list.end());
+}
+
+}  // namespace
+
+void FullBodyIk::OnDestroy() { Unregister(this); }
+
+void FullBodyIk::OnDisable() {
+  Unregister(this);
+  // Leave the skeleton as the animation had it, for bones no clip writes.
+  Impl& m = *impl_;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kBones); ++i) {
+    Transform* bone = m.bones[i].get();
+    if (m.written[i] && bone && bone->localRotation() == m.writtenRotation[i])
+      bone->SetLocalRotation(m.inputRotation[i]);
+    m.written[i] = false;
+  }
+  Transform* hips = m.bones[Bi(B::Hips)].get();
+  if (m.hipsWritten && hips && hips->localPosition() == m.writtenHips) hips->SetLocalPosition(m.inputHips);
+  m.hipsWritten = false;
+}
+
+}  // namespace rb

@@ -1,0 +1,28 @@
+// Sits on each IK effector of a posable fighter that a control circle can grab: while the
+// effector is held it copies the drag proxy's position every frame, so the solver pulls the
+// joint after the pointer.
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+
+namespace rb {
+
+class AssociateCollider : public Component {
+ public:
+  bool isInHold = false;
+  // The effector's collider, if it has one (taken from this object at authoring time).
+  Ref<Collider> myColider;
+  bool followObj = false;
+  Ref<Transform> ObjToFollow;
+
+  // Follow `t` (none: stop following, staying where the last copy put the effector).
+  void Setthis(bool ih, Transform* t);
+  void SetCollider(bool v);
+  // Authoring step: fills an empty myColider with the collider on this object.
+  void OnValidate();
+
+  void Update() override;
+};
+
+}  // namespace rb

@@ -1,0 +1,68 @@
+// The shipped pose fight: its values and poses load without complaint and every fighter of the
+// roster gets its three weapons; a bad pose file costs that pose alone, with one error line
+// naming the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "content/AssetPaths.h"
+#include "content/PoseFightAssets.h"
+#include "content/RagdollFighter.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+TEST(PoseFightAssets, TheShippedValuesLoadWithoutComplaint) {
+  test::LogCapture log;
+  const PoseFightAssets a = PoseFightAssets::Load(AssetPaths::Find() / "posefight.json");
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_EQ(a.weapons.size(), 6u);
+  EXPECT_GE(a.opponentPoses.size(), 6u);
+  std::set<std::string> names;
+  for (const PoseDef& p : a.opponentPoses) names.insert(p.name);
+  EXPECT_EQ(names.size(), a.opponentPoses.size()) << "six different poses";
+  const FighterRoster roster = FighterRoster::Load(AssetPaths::Find() / "fighters.json");
+  EXPECT_EQ(a.fighters.size(), roster.fighters.size()) << "every fighter the shop sells has its weapons";
+  for (const FighterWeapons& f : a.fighters)
+    EXPECT_EQ(std::set<int>({f.weaponId, f.coinWeaponId, f.rewardWeaponId}).size(), 3u) << "three different ones";
+  // Facing each other along the fight line, the posing box around the player's posing spot.
+  EXPECT_LT(a.spots[6].position.z, a.spots[9].position.z);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_LT(a.dragMax[axis], a.spots[6].position[axis] + 0.5f);
+    EXPECT_GT(a.dragMin[axis], a.spots[6].position[axis]);
+  }
+}
+
+TEST(PoseFightAssets, ABadPoseFileFallsBackToTheBuiltInPoseWithOneErrorLine) {
+  test::TempDir dir;
+  auto write = [&](const char* name, const char* text) { std::ofstream(dir.path() / name) << text; };
+  write("good.json", R"({"name": "Good", "points": {"hips": [0, 0.9, 0.3], "head": [0, 1.6, 0], "leftWrist": [0, 1, 0],
+      "rightWrist": [0, 1, 0], "leftFoot": [0, 0.1, 0], "rightFoot": [0, 0.1, 0], "leftElbow": [0, 1.2, 0],
+      "rightElbow": [0, 1.2, 0], "leftKnee": [0, 0.5, 0], "rightKnee": [0, 0.5, 0], "neck": [0, 1.5, 0]}})");
+  write("short.json", R"({"name": "Short", "points": {"hips": [0, 0.9, 0]}})");
+  write("broken.json", R"({"name": "Broken", "points": )");
+  write("posefight.json", R"({"weapons": [{"name": "Bat", "length": 0.9}], "fighters": [{"weaponId": 0,
+      "coinWeaponId": 0, "rewardWeaponId": 0}], "opponentPoses": ["good.json", "short.json", "broken.json",
+      "missing.json"]})");
+  test::LogCapture log;
+  const PoseFightAssets a = PoseFightAssets::Load(dir.path() / "posefight.json");
+  ASSERT_EQ(a.opponentPoses.size(), 4u);
+  EXPECT_EQ(a.opponentPoses[0].name, "Good");
+  EXPECT_FLOAT_EQ(a.opponentPoses[0].points[0].z, 0.3f);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(a.opponentPoses[i].points, PoseDef::Default().points);
+  ASSERT_EQ(log.errors.size(), 3u);
+  EXPECT_NE(log.errors[0].find("short.json"), std::string::npos);
+  EXPECT_NE(log.errors[0].find("\"head\""), std::string::npos) << "it says what is missing";
+  EXPECT_NE(log.errors[1].find("broken.json"), std::string::npos);
+  EXPECT_NE(log.errors[2].find("missing.json"), std::string::npos);
+
+  write("posefight.json", R"({"weapons": []})");
+  const PoseFightAssets fallback = PoseFightAssets::Load(dir.path() / "posefight.json");
+  EXPECT_EQ(log.errors.size(), 4u);
+  EXPECT_FALSE(fallback.weapons.empty()) << "the built-in pose fight";
+}
+
+}  // namespace
+}  // namespace rb
