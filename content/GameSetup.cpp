@@ -14,6 +14,7 @@
 #include "game/core/GameManager.h"
 #include "game/posefight/Draging.h"
 #include "game/posefight/SwapHandler.h"
+#include "game/ragdoll/KnockOutMoment.h"
 #include "game/ui/GameTypeChoice.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Camera.h"
@@ -45,6 +46,7 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   fightView->followOffset = ArenaBuilder::FightLine() * Vector3{0.0f, 3.5f, -9.0f};
   fightView->positionDamping = 0.4f;
   gm.general.ragDollCam = ragdollCam;
+  scene.CreateObject("KnockOutMoment")->AddComponent<KnockOutMoment>()->fightView = fightView;
 
   GameObject* ninjaCam = scene.CreateObject("NinjaCam");
   auto* ninjaGroup = scene.CreateObject("NinjaTargetGroup", &ninjaCam->transform())->AddComponent<CameraTargetGroup>();
