@@ -184,6 +184,8 @@ std::vector<NinjaEnvironments> NinjaArenaBuilder::Build(Scene& scene, const std:
 
     NinjaEnvironments record;
     record.env = env;
+    const float floorMiddle = kOrigin.x + a.floor.position.x;
+    record.floorX = {floorMiddle - a.floor.size.x * 0.5f, floorMiddle + a.floor.size.x * 0.5f};
     GameObject* playerPos = scene.CreateObject("PlayerSpawnPoint", &env->transform());
     playerPos->transform().SetLocalPosition(a.player);
     playerPos->transform().SetLocalEulerAngles({0, 90, 0});

@@ -7,6 +7,7 @@
 #include "game/core/TimeScaleHandler.h"
 #include "game/ninja/NinjaAI.h"
 #include "game/ninja/NinjaHandController.h"
+#include "game/ninja/NinjaOpponentMoves.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
 #include "game/ragdoll/CharacterExtension.h"
@@ -23,6 +24,10 @@
 namespace rb {
 
 namespace {
+// How far inside the ninja arena's floor edges an opponent's stand and the puppet's hand stay:
+// about a body's half width, and a hanging body's swing.
+constexpr float kNinjaFloorMargin = 0.6f;
+constexpr float kNinjaHandMargin = 1.2f;
 
 // Deactivated at once so that a fighter on its way out takes no part in the physics steps
 // still to come in this frame; the scene removes it at the end of the frame.
@@ -151,6 +156,8 @@ void GameManager::SetNinjaEnvironment() {
       Log::Error("SetNinjaEnvironment: the template '" + entry.ninjaEnemy.ninjaAI.name() + "' has no NinjaAI.");
       continue;
     }
+    if (auto* moves = copy->GetComponentInChildren<NinjaOpponentMoves>(true))
+      moves->floorX = {arena.floorX.x + kNinjaFloorMargin, arena.floorX.y - kNinjaFloorMargin};
     enemyExtensions.emplace_back(ai);
     ++ninjaEnemyCount;
   }
@@ -171,6 +178,13 @@ void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
   if (!puppet) return;
   puppet->name = "NinjaPlayer";
   currentNinjaPlayer = puppet->GetComponent<NinjaHandController>();
+  // The hand's box is authored about the spawn point; the floor's edges cut it, so the puppet
+  // hanging from the hand stays over the floor.
+  if (NinjaHandController* hand = currentNinjaPlayer.get(); hand && spawn) {
+    const float x = spawn->position().x;
+    hand->boundsMin.x = std::max(hand->boundsMin.x, arena.floorX.x + kNinjaHandMargin - x);
+    hand->boundsMax.x = std::min(hand->boundsMax.x, arena.floorX.y - kNinjaHandMargin - x);
+  }
   puppet->SetActive(true);
 
   // The side-on camera frames the puppet and every opponent.

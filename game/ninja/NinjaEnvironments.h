@@ -20,6 +20,9 @@ struct NinjaEnvironments {
   Ref<GameObject> env;  // the arena's root; its parent is the container of every ninja arena
   Ref<Transform> playerSpawnPoint;
   std::vector<NinjaOpp> ninjaOpps;
+  // The stretch of floor along the picture's plane (world x, min and max) that fighters may
+  // stand on: the arenas float in the sky, and a fighter past the edge would walk on air.
+  Vector2 floorX{-1e6f, 1e6f};
 };
 
 }  // namespace rb

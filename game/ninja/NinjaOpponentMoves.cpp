@@ -88,6 +88,7 @@ void NinjaOpponentMoves::FixedUpdate() {
   // blade, likewise off the middle, meets this body), whichever way it faces.
   const float depth = chest->position().z - (root.rotation() * Vector3::Right()).z * swordSide;
   const float slide = Mathf::Clamp(depth - at.z, -dt, dt);
+  step = Mathf::Clamp(at.x + step, floorX.x, floorX.y) - at.x;
   if (step != 0.0f || slide != 0.0f) {
     at.x += step;
     at.z += slide;

@@ -37,6 +37,9 @@ class NinjaOpponentMoves : public Component {
   float strikeAngle = -35.0f;
   float legSwing = 25.0f;  // degrees each way while walking
   float swordSide = 0.2f;  // the sword shoulder's distance from the body's middle, to the right
+  // Where its stand may go along world x: the arena's floor less a body's width, set when the
+  // opponent is placed. A stagger or a lunge never carries it past the edge.
+  Vector2 floorX{-1e6f, 1e6f};
 
   Ref<Transform> stand;  // the kinematic body the pelvis hangs from; walked and turned
   Ref<HingeJoint> swordArm;

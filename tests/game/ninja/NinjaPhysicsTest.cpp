@@ -134,6 +134,37 @@ TEST_F(NinjaPhysicsTest, AHitBreaksOffTheOpponentsSwingAndStaggersItBack) {
   EXPECT_TRUE(StepUntil([&] { return moves->swinging(); }, 60 * 20)) << "and comes again";
 }
 
+// The arenas float in the sky: neither the puppet nor a staggered opponent may leave the floor.
+TEST_F(NinjaPhysicsTest, ThePuppetAndAStaggeredOpponentStayOverTheFloor) {
+  BuildLevel(0);
+  GameManager::startGame = true;
+  const Vector2 floor = gm->NinjaEnvironments[0].floorX;
+  ASSERT_LT(floor.y - floor.x, 100.0f) << "the arena knows its floor";
+  NinjaHandController* p = Player();
+  stick->SetFromDevices({1, 0});
+  StepSeconds(5.0f);
+  stick->SetFromDevices({0, 0});
+  EXPECT_LT(p->rb->transform().position().x, floor.y - 0.5f) << "the hand stops short of the edge";
+
+  NinjaAI* enemy = Opponent(0);
+  auto* moves = enemy->GetComponent<NinjaOpponentMoves>();
+  EXPECT_LT(moves->floorX.y, floor.y);
+  EXPECT_GT(moves->floorX.x, floor.x);
+  // Put the opponent between the puppet and the edge and hit it again and again: every stagger
+  // pushes it toward the edge.
+  Vector3 at = moves->stand->position();
+  at.x = moves->floorX.y - 0.05f;
+  moves->stand->SetPosition(at);
+  stick->SetFromDevices({-1, 0});
+  StepSeconds(1.0f);
+  stick->SetFromDevices({0, 0});
+  for (int i = 0; i < 4; ++i) {
+    Collide(*Blade(*Player()), *Part(*enemy, "Chest"));
+    StepSeconds(0.8f);
+    EXPECT_LE(moves->stand->position().x, moves->floorX.y + 1e-4f) << "hit " << i;
+  }
+}
+
 TEST_F(NinjaPhysicsTest, OpponentsCloseInAndCutDownAPlayerWhoDoesNothing) {
   BuildLevel(1);
   GameManager::startGame = true;
