@@ -5,6 +5,7 @@
 
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
+#include "game/ragdoll/RingBounds.h"
 #include "platform/Render.h"
 
 namespace rb {
@@ -270,6 +271,20 @@ ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& a
 
     // Placements are world poses: the pick-up places and the pick-ups' side-on turn follow the
     // fight line like everything else.
+    // The fighters' walks stay within the fence: the rectangle its segments stand on.
+    auto* ring = env->AddComponent<RingBounds>();
+    Vector3 lo = a.fence.segments.front().position, hi = lo;
+    for (const MeshPart& s : a.fence.segments) {
+      lo = {std::min(lo.x, s.position.x), 0, std::min(lo.z, s.position.z)};
+      hi = {std::max(hi.x, s.position.x), 0, std::max(hi.z, s.position.z)};
+    }
+    ring->center = (lo + hi) * 0.5f;
+    ring->halfExtents = {(hi.x - lo.x) * 0.5f, (hi.z - lo.z) * 0.5f};
+    if (ring->halfExtents.x < 1.0f || ring->halfExtents.y < 1.0f) {  // a fence that encloses nothing: the floor
+      ring->center = {a.floor.position.x, 0, a.floor.position.z};
+      ring->halfExtents = {a.floor.size.x * 0.5f, a.floor.size.z * 0.5f};
+    }
+
     auto* layout = env->AddComponent<ArenaLayout>();
     for (auto& gun : set.playerGuns)
       layout->placements.push_back({&gun.mygun->transform(), fightLine * a.playerPickup, fightLine});

@@ -15,6 +15,7 @@
 #include "game/ragdoll/HealthBarView.h"
 #include "game/ragdoll/HitEnabler.h"
 #include "game/ragdoll/HitObject.h"
+#include "game/ragdoll/OverheadSpacing.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/ragdoll/Reaction.h"
 #include "game/ragdoll/ReactionHandler.h"
@@ -170,6 +171,18 @@ MeshRenderer* AddDetail(Transform& parent, const char* name, MeshShape shape, Ve
   return AddMesh(*g, shape, size, {}, std::move(m));
 }
 
+// A torso segment drawn as a pill lying across the body, filling its box but for the corners:
+// where the hips, the waist and the chest bend against each other, box corners would stick out
+// of the body. A capsule along the box's width, as deep as the box, stretched to its height.
+MeshRenderer* AddTorsoMesh(GameObject& part, Vector3 box, Vector3 centre, std::shared_ptr<const Material> m) {
+  GameObject* g = part.scene().CreateObject("TorsoShape", &part.transform());
+  g->transform().SetLocalPosition(centre);
+  g->transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));  // the capsule's length along the width
+  const float depth = std::max(box.z, 1e-3f);
+  g->transform().SetLocalScale({box.y / depth, 1.0f, 1.0f});
+  return AddMesh(*g, MeshShape::Capsule, {depth, std::max(box.x, depth), depth}, {}, std::move(m));
+}
+
 // The guns keep the layers their builder gave them: a shot must still reach its own shooter.
 void SetLayerDeep(Transform& t, int layer) {
   if (t.gameObject().name == RagdollFighter::kGunHolder) return;
@@ -191,6 +204,9 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   GameObject* overhead = scene.CreateObject("Overhead", &root.transform());
   overhead->transform().SetPosition(head.position());
   overhead->AddComponent<Balance>()->body = &head.gameObject();
+  auto* spacing = overhead->AddComponent<OverheadSpacing>();
+  spacing->anchor = &head;
+  spacing->preferLeft = fighter.isPlayer;  // the player's fighter starts on the left of the picture
   // Turned away from the camera, so the bar empties toward the left as seen.
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
@@ -343,6 +359,8 @@ std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, s
                           {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
                           {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
                           {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
+                          {"closeIn", &d.closeIn, 0.0f, 20.0f},
+                          {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
                           {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
                           {"push", &d.push, 0.0f, 500.0f}};
   for (const Field& f : fields) {
@@ -500,6 +518,8 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     ai->waitBetAction = d.waitBetAction;
     ai->waitBetIdle = d.waitBetIdle;
     ai->waitBetMove = d.waitBetMove;
+    ai->closeInDistance = d.closeIn;
+    ai->closestApproach = d.closestApproach;
     fighter = ai;
   }
   fighter->isPlayer = player;
@@ -544,7 +564,9 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         auto* c = part->AddComponent<BoxCollider>();
         c->size = s.dims;
         c->center = s.center;
-        fighter->meshRenderers.emplace_back(AddMesh(*part, MeshShape::Box, s.dims, s.center, material));
+        fighter->meshRenderers.emplace_back(s.cloth == Cloth::Shoes
+                                                ? AddMesh(*part, MeshShape::Box, s.dims, s.center, material)
+                                                : AddTorsoMesh(*part, s.dims, s.center, material));
         break;
       }
       case Shape::Sphere: {

@@ -53,6 +53,10 @@ struct FighterDesign {
   float forwardSpeed = 1.0f;   // units per second
   float backwardSpeed = 0.8f;  // units per second
   float stopForcing = 0.8f;    // the player's fighter stops walking this close
+  // The opponent closes in, without pausing, while farther apart than closeIn, and stops walking
+  // forward at closestApproach.
+  float closeIn = 1.4f;
+  float closestApproach = 0.68f;
   float driveStrength = 1.0f;  // scales the joints' angular drives: how firmly the body holds the pose
   float push = 12.0f;          // the impulse a hit gives the torso
   Vector2 waitBetAction{0.9f, 1.8f};

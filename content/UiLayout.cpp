@@ -10,6 +10,7 @@
 #include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/GameTypeChoice.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
@@ -195,6 +196,16 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
       UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
   m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  // The fight mode, beside the sound button: each press moves to the next mode and rebuilds the
+  // level in it.
+  Button* mode = MakeButton("modeBtn", T(drawer), {kIcon, kIcon}, {-kIcon - 20, 0}, kTop, "NINJA", kOrange);
+  Label("Caption", T(mode), {kIcon, 24}, "MODE", {0, -8}, kTop, 18.0f);
+  auto* choice = mode->gameObject().AddComponent<GameTypeChoice>();
+  choice->button = mode;
+  if (Transform* text = mode->transform().Find("Text")) {
+    choice->label = text->gameObject().GetComponent<Text>();
+    choice->label->fontSize = 22.0f;
+  }
   // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
   MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
       ->gameObject()

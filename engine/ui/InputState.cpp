@@ -109,42 +109,75 @@ InputState::Finger* InputState::FindFinger(int id) {
   return nullptr;
 }
 
+bool InputState::Defers(const Event& e) {
+  switch (e.kind) {
+    case Kind::TouchMove:
+      // A touch reports where it went down in the frame it began; moves show from the next.
+      if (const Finger* f = FindFinger(e.code); f && f->began) return true;
+      return false;
+    case Kind::TouchEnd:
+    case Kind::TouchCancel:
+      if (const Finger* f = FindFinger(e.code); f && f->position != f->previous) return true;
+      return false;
+    case Kind::MouseUp:
+      return mouseMovedHeld_;
+    default:
+      return false;
+  }
+}
+
+void InputState::Record(PointerChange::Kind kind, int pointer, Vector2 position) {
+  snap_.pointerChanges.push_back({kind, pointer, position});
+}
+
 void InputState::Apply(const Event& e) {
+  using PC = PointerChange::Kind;
   switch (e.kind) {
     case Kind::MouseMove:
+      if (e.position == mouse_) break;
       mouse_ = e.position;
+      if (mouseHeld_[0] || mouseHeld_[1] || mouseHeld_[2]) mouseMovedHeld_ = true;
+      Record(PC::Move, kMousePointer, mouse_);
       break;
     case Kind::MouseDown:
       if (!mouseHeld_[e.code]) {
         mouseHeld_[e.code] = true;
         snap_.mouseDown[e.code] = true;
+        if (e.code == 0) Record(PC::Down, kMousePointer, mouse_);
       }
       break;
     case Kind::MouseUp:
       if (mouseHeld_[e.code]) {
         mouseHeld_[e.code] = false;
         snap_.mouseUp[e.code] = true;
+        if (e.code == 0) Record(PC::Up, kMousePointer, mouse_);
       }
       break;
     case Kind::TouchBegin:
       if (Finger* f = FindFinger(e.code)) {
         f->position = e.position;  // a finger cannot go down twice: take it as a move
+        Record(PC::Move, e.code, e.position);
       } else {
         Finger nf;
         nf.id = e.code;
         nf.position = nf.previous = nf.start = e.position;
         nf.began = true;
         fingers_.push_back(nf);
+        Record(PC::Down, e.code, e.position);
       }
       break;
     case Kind::TouchMove:
-      if (Finger* f = FindFinger(e.code)) f->position = e.position;
+      if (Finger* f = FindFinger(e.code); f && f->position != e.position) {
+        f->position = e.position;
+        Record(PC::Move, e.code, e.position);
+      }
       break;
     case Kind::TouchEnd:
     case Kind::TouchCancel:
       if (Finger* f = FindFinger(e.code)) {
         f->ended = true;
         f->canceled = e.kind == Kind::TouchCancel;
+        Record(f->canceled ? PC::Cancel : PC::Up, e.code, f->position);
       }
       break;
     case Kind::KeyDown:
@@ -190,6 +223,8 @@ void InputState::BeginFrame() {
   snap_.keyUp.reset();
   snap_.inputString.clear();
   snap_.gamepadDown = 0;
+  snap_.pointerChanges.clear();
+  mouseMovedHeld_ = false;
   std::erase_if(fingers_, [](const Finger& f) { return f.ended; });
   for (auto& f : fingers_) {
     f.previous = f.position;
@@ -202,9 +237,7 @@ void InputState::BeginFrame() {
     const Event& e = queue_[taken];
     const long slot = SlotOf(e);
     if (slot >= 0 && !changed.insert(slot).second) break;
-    // A touch reports where it went down in the frame it began; moves show from the next.
-    if (e.kind == Kind::TouchMove)
-      if (const Finger* f = FindFinger(e.code); f && f->began) break;
+    if (Defers(e)) break;
     Apply(e);
   }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));

@@ -8,6 +8,14 @@
 // (and everything queued after it waits too, keeping the order), so a press and a release given
 // between two frames show as a press in one frame and a release in the next, never as nothing.
 // Likewise a touch shows where it went down in the frame it began; its moves show from the next.
+// A release (of a mouse button or a finger) that comes after the pointer moved in the same frame
+// waits for the next frame too, so a quick flick shows where it got to for a whole frame before
+// the pointer lets go.
+//
+// Besides the state, each frame's snapshot lists the pointer changes it took, in the order they
+// happened and each at the place it happened (the mouse's left button and every finger), so the
+// UI can hit-test a press where it went down even when the pointer is elsewhere by the frame's
+// end.
 //
 // Ownership: whoever makes an InputState owns it; Install makes it the one Input:: reads until
 // it is destroyed or another is installed.
@@ -24,7 +32,18 @@ namespace rb {
 
 class InputState {
  public:
+  // The mouse's left button is pointer kMousePointer; a finger is its finger id.
+  static constexpr int kMousePointer = -1;
+  struct PointerChange {
+    enum class Kind { Down, Move, Up, Cancel };
+    Kind kind = Kind::Move;
+    int pointer = kMousePointer;
+    Vector2 position;  // screen pixels, where the pointer was at this change
+  };
+
   struct Snapshot {
+    // This frame's pointer changes in order; moves of the mouse are listed held or not.
+    std::vector<PointerChange> pointerChanges;
     Vector2 mousePosition;
     Vector2 mouseDelta;
     bool mouseHeld[3] = {};
@@ -112,11 +131,15 @@ class InputState {
   static long SlotOf(const Event& e);
   void Apply(const Event& e);
   Finger* FindFinger(int id);
+  // True when the event must wait for the next frame, before it is applied.
+  bool Defers(const Event& e);
+  void Record(PointerChange::Kind kind, int pointer, Vector2 position);
 
   std::vector<Event> queue_;
   Snapshot snap_;
   Vector2 mouse_;
   bool mouseHeld_[3] = {};
+  bool mouseMovedHeld_ = false;  // the pointer moved this frame while a button was down
   std::bitset<kKeyCount> keys_;
   std::vector<Finger> fingers_;
   bool padConnected_ = false;

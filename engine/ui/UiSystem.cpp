@@ -149,45 +149,31 @@ void UiSystem::Frame() {
 void UiSystem::ProcessEvents() {
   if (!Scene::HasCurrent()) return;
   constexpr int mouse = PointerEvent::kMousePointerId;
-  const Vector2 mp = Input::mousePosition();
-  const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
-  if (down && up && held) {  // released, then pressed again
-    Release(mouse, mp, true);
-    Press(mouse, mp);
-  } else if (down && up) {
-    Press(mouse, mp);
-    Release(mouse, mp, true);
-  } else if (down) {
-    Press(mouse, mp);
-  } else if (up) {
-    Release(mouse, mp, true);
-  } else if (held) {
-    Drag(mouse, mp);
-  } else if (pointers_.count(mouse)) {
-    Release(mouse, mp, false);  // the button went up unseen (another input state took over)
-  }
-
-  std::vector<int>& fingers = fingers_;
-  fingers.clear();
-  for (int i = 0; i < Input::touchCount(); ++i) {
-    const Touch t = Input::GetTouch(i);
-    fingers.push_back(t.fingerId);
-    switch (t.phase) {
-      case TouchPhase::Began:
-        Press(t.fingerId, t.position);
+  static_assert(mouse == InputState::kMousePointer);
+  // Each change where and when it happened: a press that leaves its target before the frame ends
+  // still lands on what was under it when it went down.
+  for (const InputState::PointerChange& c : input_.snapshot().pointerChanges) {
+    switch (c.kind) {
+      case InputState::PointerChange::Kind::Down:
+        Press(c.pointer, c.position);
         break;
-      case TouchPhase::Moved:
-      case TouchPhase::Stationary:
-        Drag(t.fingerId, t.position);
+      case InputState::PointerChange::Kind::Move:
+        Drag(c.pointer, c.position);
         break;
-      case TouchPhase::Ended:
-        Release(t.fingerId, t.position, true);
+      case InputState::PointerChange::Kind::Up:
+        Release(c.pointer, c.position, true);
         break;
-      case TouchPhase::Canceled:
-        Release(t.fingerId, t.position, false);
+      case InputState::PointerChange::Kind::Cancel:
+        Release(c.pointer, c.position, false);
         break;
     }
   }
+
+  // Pointers that went up unseen (another input state took over) let go without a click.
+  if (pointers_.count(mouse) && !Input::GetMouseButton(0)) Release(mouse, Input::mousePosition(), false);
+  std::vector<int>& fingers = fingers_;
+  fingers.clear();
+  for (int i = 0; i < Input::touchCount(); ++i) fingers.push_back(Input::GetTouch(i).fingerId);
   std::vector<int>& lost = lost_;
   lost.clear();
   for (auto& [id, p] : pointers_)

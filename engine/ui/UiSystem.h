@@ -6,7 +6,8 @@
 //
 // A click is a press and a release of the same pointer over the same object (found again at
 // the release), on a button that is interactable at the release. Every pointer is tracked on
-// its own: the mouse's left button and each touch.
+// its own: the mouse's left button and each touch. The snapshot's pointer changes are taken in
+// the order they happened, each hit-tested where it happened, however many a frame holds.
 //
 // The runtime makes one UiSystem (which installs its InputState, so Input:: reads it), calls
 // Attach(loop) once (which lists the joysticks already enabled in the loop's scene), and feeds

@@ -8,6 +8,8 @@
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/KnockOutMoment.h"
+#include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
@@ -62,6 +64,7 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
     UiHandler::ResetBools();
     Time::timeScale = kKnockOutTimeScale;
     TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
+    KnockOutMoment::Play();
     PlayLastBreath();
     UiHandler* ui = UiHandler::Instance();
     if (info.isPlayer) {
@@ -216,6 +219,11 @@ void CharacterExtension::CollectJoints() {
     for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true))
       meshRenderers.emplace_back(r);
   }
+}
+
+void CharacterExtension::WalkAlongFacing(float distance) {
+  transform().Translate(Vector3::Forward() * distance);
+  RingBounds::KeepInside(transform());
 }
 
 }  // namespace rb

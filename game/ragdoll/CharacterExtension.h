@@ -93,6 +93,10 @@ class CharacterExtension : public Component {
   Vector3 rotatingHelper;
   int conSwap = 0;
 
+  // Moves the root along its own facing by `distance` (negative: backwards), then keeps it inside
+  // the ring, so no walk leaves the arena.
+  void WalkAlongFacing(float distance);
+
  private:
   void KnockOut(const ObjectInformation& info);
   void PlayLastBreath();

@@ -22,12 +22,18 @@ Sequence EnemyAI::StartUp() {
 
 Sequence EnemyAI::StartMovingEnemey() {
   co_await WaitUntil{[] { return GameManager::startGame; }};
-  myMoveDirection = Random::Range(0, 3) == 0 ? MoveDirection::backward : MoveDirection::forward;
+  const bool back = Random::Range(0, 3) == 0;
+  myMoveDirection = back && !Apart() ? MoveDirection::backward : MoveDirection::forward;
   co_await WaitForSeconds{Random::Range(waitBetIdle.x, waitBetIdle.y)};
-  myMoveDirection = MoveDirection::idle;
-  co_await WaitForSeconds{Random::Range(waitBetMove.x, waitBetMove.y)};
+  const float stand = Random::Range(waitBetMove.x, waitBetMove.y);
+  if (!Apart()) {
+    myMoveDirection = MoveDirection::idle;
+    co_await WaitForSeconds{stand};
+  }
   StartCoroutine(StartMovingEnemey());
 }
+
+bool EnemyAI::Apart() const { return closeInDistance > 0.0f && distanceBWPlayers > closeInDistance; }
 
 Sequence EnemyAI::StartFighting() {
   co_await WaitUntil{[] { return GameManager::startGame; }};
@@ -52,10 +58,10 @@ void EnemyAI::SetMovementAnimations() {
                               (myMoveDirection == MoveDirection::forward && anim->GetBool("WalkForward")) ||
                               (myMoveDirection == MoveDirection::backward && anim->GetBool("WalkBackward")));
   if (!shown) SetNormalAnimations(myMoveDirection);
-  if (myMoveDirection == MoveDirection::forward)
-    transform().Translate(Vector3::Forward() * (forwardSpeedMultiplier * Time::deltaTime));
+  if (myMoveDirection == MoveDirection::forward && !(closestApproach > 0.0f && distanceBWPlayers <= closestApproach))
+    WalkAlongFacing(forwardSpeedMultiplier * Time::deltaTime);
   else if (myMoveDirection == MoveDirection::backward)
-    transform().Translate(Vector3::Forward() * (-backwardSpeedMultiplier * Time::deltaTime));
+    WalkAlongFacing(-backwardSpeedMultiplier * Time::deltaTime);
 }
 
 }  // namespace rb

@@ -17,12 +17,20 @@ class EnemyAI : public CharacterExtension {
   Vector2 waitBetIdle{1.0f, 2.0f};    // how long one walk lasts
   Vector2 waitBetMove{0.5f, 1.0f};    // how long it then stands
   Vector2 waitBetAction{1.0f, 2.0f};  // pause after each strike
+  // The walk is bounded so that the two always meet: while they are farther apart than this,
+  // every walk goes forward and no stand-still follows it, so the opponent closes in on a player
+  // who holds back or stands still (0: the walk is not bounded).
+  float closeInDistance = 0.0f;
+  // No step forward while the pair is this close or closer (0: none): the roots are moved
+  // directly, so walking on would drive the legs and hips through the other fighter's.
+  float closestApproach = 0.0f;
 
   void Start() override;
   void FixedUpdate() override;
   void SetMovementAnimations();
 
  private:
+  bool Apart() const;
   Sequence StartUp();
   Sequence StartMovingEnemey();
   Sequence StartFighting();

@@ -79,7 +79,7 @@ void PlayerController::SetMovementAnimations() {
   if (myMoveDirection == MoveDirection::idle || distanceBWPlayers <= stopForcing) return;
   const float step = myMoveDirection == MoveDirection::forward ? forwardSpeedMultiplier * Time::deltaTime
                                                                : -backwardSpeedMultiplier * Time::deltaTime;
-  transform().Translate(Vector3::Forward() * step);
+  WalkAlongFacing(step);
 }
 
 Sequence PlayerController::StartFighting() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/ui/InputState.h"
 
 namespace rb {
@@ -71,6 +73,66 @@ TEST(InputState, TouchPhasesFollowTheFinger) {
   in.MoveTouch(8, {1, 1});
   in.BeginFrame();
   EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST(InputState, PointerChangesKeepTheirOrderAndPlaceAndALateReleaseWaits) {
+  using K = InputState::PointerChange::Kind;
+  InputState in;
+  in.Install();
+  // A mouse flick: down at the stick, out past it and let go, all before one frame.
+  in.MovePointer({100, 100});
+  in.PressPointer(0);
+  in.MovePointer({180, 100});
+  in.MovePointer({400, 120});
+  in.ReleasePointer(0);
+  // A finger that goes down, moves and lifts meanwhile.
+  in.BeginTouch(2, {600, 300});
+  in.MoveTouch(2, {650, 300});
+  in.EndTouch(2);
+
+  in.BeginFrame();
+  const std::vector<InputState::PointerChange> first = in.snapshot().pointerChanges;
+  ASSERT_EQ(first.size(), 4u);
+  struct Row {
+    K kind;
+    int pointer;
+    Vector2 position;
+  };
+  const Row want[] = {{K::Move, InputState::kMousePointer, {100, 100}},
+                      {K::Down, InputState::kMousePointer, {100, 100}},
+                      {K::Move, InputState::kMousePointer, {180, 100}},
+                      {K::Move, InputState::kMousePointer, {400, 120}}};
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].kind, want[i].kind) << i;
+    EXPECT_EQ(first[i].pointer, want[i].pointer) << i;
+    EXPECT_EQ(first[i].position, want[i].position) << i;
+  }
+  EXPECT_TRUE(Input::GetMouseButton(0)) << "the release after the moves waits for the next frame";
+  EXPECT_EQ(Input::touchCount(), 0) << "and everything queued after it";
+
+  in.BeginFrame();
+  auto& second = in.snapshot().pointerChanges;
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].kind, K::Up);
+  EXPECT_EQ(second[0].position, (Vector2{400, 120}));
+  EXPECT_EQ(second[1].kind, K::Down);
+  EXPECT_EQ(second[1].pointer, 2);
+  EXPECT_EQ(second[1].position, (Vector2{600, 300}));
+
+  in.BeginFrame();  // the finger's move; its end waits, so the move shows for a whole frame
+  ASSERT_EQ(in.snapshot().pointerChanges.size(), 1u);
+  EXPECT_EQ(in.snapshot().pointerChanges[0].kind, K::Move);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+
+  in.BeginFrame();
+  ASSERT_EQ(in.snapshot().pointerChanges.size(), 1u);
+  EXPECT_EQ(in.snapshot().pointerChanges[0].kind, K::Up);
+  EXPECT_EQ(in.snapshot().pointerChanges[0].position, (Vector2{650, 300}));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+
+  in.BeginFrame();
+  EXPECT_TRUE(in.snapshot().pointerChanges.empty());
+  EXPECT_FALSE(in.hasPendingEvents());
 }
 
 TEST(InputState, TextGamepadAndNeutralDefaults) {

@@ -199,12 +199,13 @@ TEST_F(UiTest, ClickThroughInputFiresListenersOnceWhenInteractable) {
   Tap(0, centre);
   EXPECT_EQ(clicks, 2) << "a touch taps like the mouse";
 
-  // Pressing, sliding off and releasing elsewhere cancels the click.
+  // Pressing, sliding off and releasing elsewhere cancels the click (the release, coming after
+  // a move, shows a frame later).
   input().PressPointer();
   Step();
   input().MovePointer({50, 50});
   input().ReleasePointer();
-  Step();
+  Step(2);
   EXPECT_EQ(clicks, 2);
 
   struct Case {
@@ -374,6 +375,83 @@ TEST_F(UiTest, JoystickAxesFollowTheDragClampAndReturnToZero) {
   EXPECT_EQ(stick->Vertical(), 0.0f);
   input().EndTouch(2);
   Step();
+}
+
+// The pointer's path is taken change by change, however many a frame holds: what a press hits
+// is decided where it went down, not where the pointer is when the frame begins.
+TEST_F(UiTest, EveryPointerChangeOfAFrameIsHitTestedWhereItHappened) {
+  Joystick* stick = UiFactory::CreateJoystick("Fixed Joystick", root(), 200, {-400, -200});  // centre 240,160
+  const Vector2 centre{240, 160};
+  Button* left = UiFactory::CreateButton("Left", root(), {100, 100}, {200, 200});    // centre 840,560
+  Button* right = UiFactory::CreateButton("Right", root(), {100, 100}, {400, 200});  // centre 1040,560
+  int leftClicks = 0, rightClicks = 0;
+  left->onClick.AddListener([&] { ++leftClicks; });
+  right->onClick.AddListener([&] { ++rightClicks; });
+
+  // Quick flicks that leave the ring before the next frame, by mouse and by finger: the stick is
+  // taken and shows the flick for at least one frame, then lets go.
+  struct Flick {
+    const char* what;
+    std::function<void(Vector2)> down, move;
+    std::function<void()> up;
+    int frames;  // a finger shows its moves from the frame after it went down
+  };
+  const Flick flicks[] = {
+      {"mouse",
+       [&](Vector2 p) {
+         input().MovePointer(p);
+         input().PressPointer();
+       },
+       [&](Vector2 p) { input().MovePointer(p); }, [&] { input().ReleasePointer(); }, 1},
+      {"finger", [&](Vector2 p) { input().BeginTouch(0, p); }, [&](Vector2 p) { input().MoveTouch(0, p); },
+       [&] { input().EndTouch(0); }, 2},
+  };
+  for (const Flick& f : flicks) {
+    f.down(centre + Vector2{5, 0});
+    f.move(centre + Vector2{150, 0});
+    f.move(centre + Vector2{400, 30});  // far outside the ring
+    Step(f.frames);
+    EXPECT_TRUE(stick->dragging()) << f.what;
+    EXPECT_GT(stick->Horizontal(), 0.99f) << f.what;
+    f.up();
+    Step(3);
+    EXPECT_FALSE(stick->dragging()) << f.what;
+    EXPECT_EQ(stick->Direction(), (Vector2{0, 0})) << f.what;
+
+    // Down, out and up in one burst: still seen for a frame before it lets go.
+    f.down(centre);
+    f.move(centre + Vector2{0, -300});
+    f.up();
+    bool seen = false;
+    for (int i = 0; i < 4; ++i) {
+      Step();
+      seen = seen || stick->Vertical() < -0.99f;
+    }
+    EXPECT_TRUE(seen) << f.what << ": a flick released at once";
+    EXPECT_FALSE(stick->dragging()) << f.what;
+  }
+
+  // Taps on two buttons and a slide off a third, all queued before one frame: each counts where
+  // it happened, in order.
+  std::vector<std::string> order;
+  left->onClick.AddListener([&] { order.push_back("left"); });
+  right->onClick.AddListener([&] { order.push_back("right"); });
+  input().MovePointer({840, 560});
+  input().PressPointer();
+  input().ReleasePointer();
+  input().BeginTouch(1, {1040, 560});
+  input().EndTouch(1);
+  input().MovePointer({1040, 560});
+  input().PressPointer();
+  input().MovePointer({640, 100});  // slid off before letting go: no click
+  input().ReleasePointer();
+  Step(8);
+  EXPECT_EQ(leftClicks, 1);
+  EXPECT_EQ(rightClicks, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"left", "right"}));
+  EXPECT_FALSE(input().hasPendingEvents());
+  EXPECT_FALSE(left->pressed());
+  EXPECT_FALSE(right->pressed());
 }
 
 // A joystick enabled before the UI system was attached is steered too; a destroyed one drops out.
@@ -619,6 +697,14 @@ TEST_F(UiTest, MarkersSitOverTheirObjectOrWaitAtTheScreenEdge) {
     EXPECT_NEAR(items[0].rect.center().y, c.centre.y, 1e-2f) << c.at.x;
     EXPECT_NEAR(items[0].rotation, c.rotation, 1e-3f) << c.at.x;
   }
+
+  // A marker that only points at what is out of view: gone on screen, kept at the edge.
+  marker->showOnScreen = false;
+  enemy->transform().SetPosition({1, 1, 0});
+  EXPECT_TRUE(BuildUiDrawList(scene(), project).empty()) << "on screen";
+  enemy->transform().SetPosition({20, 0, 0});
+  ASSERT_EQ(BuildUiDrawList(scene(), project).size(), 1u) << "off screen";
+  marker->showOnScreen = true;
 
   marker->clampToScreen = false;
   EXPECT_TRUE(BuildUiDrawList(scene(), project).empty());

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/ragdoll/KnockOutMoment.h"
 #include "platform/Analytics.h"
+#include "platform/Camera.h"
 #include "support/RecordingAnalytics.h"
 #include "tests/game/ragdoll/FightWorld.h"
 
@@ -142,6 +144,47 @@ TEST(KnockOut, AfterTheFightHasEndedTheBodyStillFallsButNoScreenOpens) {
   for (const Ref<MeshRenderer>& r : enemy->meshRenderers) EXPECT_EQ(r->material, w.gm->general.deadCharacterMat);
   w.Step();
   EXPECT_EQ(KnockOutWorld::JointCount(enemy), 0);
+}
+
+// The moment of a knock-out runs on the real clock, though game time crawls meanwhile: the
+// banner stands for its time and the camera pushes in and comes back to how it was. A knock-out
+// after the fight has ended has no moment.
+TEST(KnockOut, ARunningFightsKnockOutGetsABannerAndACameraBeat) {
+  KnockOutWorld w;
+  auto* view = w.Create("FightCam")->AddComponent<VirtualCamera>();
+  view->groupFraming = 0.6f;
+  view->positionDamping = 0.4f;
+  auto* moment = w.Create("KnockOutMoment")->AddComponent<KnockOutMoment>();
+  moment->fightView = view;
+  w.Step();
+  ASSERT_TRUE(moment->banner);
+  EXPECT_FALSE(moment->banner->gameObject().activeInHierarchy());
+
+  CharacterExtension* enemy = w.Fighter(false, 5.0f);
+  GameManager::startGame = false;
+  enemy->SetMyHealth(KnockOutWorld::Hit(6.0f, true));
+  w.Step();
+  EXPECT_FALSE(moment->bannerShown()) << "no moment once the fight is over";
+  EXPECT_FLOAT_EQ(view->groupFraming, 0.6f);
+
+  CharacterExtension* second = w.Fighter(false, 5.0f);
+  GameManager::startGame = true;
+  second->SetMyHealth(KnockOutWorld::Hit(6.0f, true));
+  ASSERT_TRUE(moment->bannerShown());
+  EXPECT_TRUE(moment->banner->gameObject().activeInHierarchy());
+  EXPECT_EQ(moment->banner->text, "K.O.");
+  w.StepSeconds(KnockOutMoment::kBeatIn + 0.1f);
+  EXPECT_GT(Time::timeScale, 0.0f);
+  EXPECT_LT(Time::timeScale, 0.5f) << "game time still crawls";
+  EXPECT_NEAR(view->groupFraming, KnockOutMoment::kPunchInFraming, 1e-3f) << "pushed in, on the real clock";
+  EXPECT_FLOAT_EQ(view->positionDamping, 0.0f);
+  w.StepSeconds(KnockOutMoment::kBannerSeconds);
+  EXPECT_FALSE(moment->bannerShown());
+  EXPECT_FALSE(moment->banner->gameObject().activeInHierarchy());
+  w.StepSeconds(KnockOutMoment::kBeatIn + KnockOutMoment::kBeatHold + KnockOutMoment::kBeatOut);
+  EXPECT_FALSE(moment->beatRunning());
+  EXPECT_FLOAT_EQ(view->groupFraming, 0.6f);
+  EXPECT_FLOAT_EQ(view->positionDamping, 0.4f);
 }
 
 TEST(KnockOut, NoDamageWhileReactingOrInvulnerable) {
