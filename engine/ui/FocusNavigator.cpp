@@ -36,16 +36,18 @@ GameObject* FocusNavigator::PressTargetAt(Scene& scene, Vector2 point) {
     // The visitor holds two pointers, so it fits the function wrapper without a heap block.
     UiWalkCanvas(*canvas, [top = &top, point = &point](GameObject& g, const Rect& r, const UiClip& clip) {
       if (!r.Contains(*point) || !clip.Contains(*point)) return;
-      for (Graphic* graphic : g.GetComponents<Graphic>())
-        if (graphic->enabled() && graphic->raycastTarget) *top = &g;
+      // The owned list, not GetComponents: this runs every frame of a fight and must not allocate.
+      for (const auto& owned : g.components())
+        if (auto* graphic = dynamic_cast<Graphic*>(owned.get()); graphic && graphic->enabled() && graphic->raycastTarget)
+          *top = &g;
     });
   }
   for (Transform* t = top ? &top->transform() : nullptr; t; t = t->parent()) {
     GameObject& g = t->gameObject();
-    for (Selectable* s : g.GetComponents<Selectable>())
-      if (s->enabled()) return &g;
-    for (Joystick* j : g.GetComponents<Joystick>())
-      if (j->enabled()) return &g;
+    for (const auto& owned : g.components())
+      if (auto* s = dynamic_cast<Selectable*>(owned.get()); s && s->enabled()) return &g;
+    for (const auto& owned : g.components())
+      if (auto* j = dynamic_cast<Joystick*>(owned.get()); j && j->enabled()) return &g;
   }
   return nullptr;
 }
