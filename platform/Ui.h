@@ -366,8 +366,9 @@ class EventSystem {
   static void SetFocus(GameObject* object);
   static bool focusRingVisible();
   // While on, keys and buttons reach the game alone (a controls panel waiting for the key to
-  // bind): no focus moves, presses, back or pause.
-  static void SetInputCapture(bool on);
+  // bind, a held pose circle): no focus moves, presses, back or pause. The window's shortcuts
+  // (fullscreen, screenshot) go to the game too unless `keepShortcuts`.
+  static void SetInputCapture(bool on, bool keepShortcuts = false);
 };
 
 // ---------------------------------------------------------------------------------------------

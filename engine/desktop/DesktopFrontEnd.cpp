@@ -95,7 +95,7 @@ std::uint64_t DesktopFrontEnd::FocusedTextObject() const {
 bool DesktopFrontEnd::PumpEvents() {
   if (!ok_) return false;
   window_->SetTextInput(TypingInField());
-  if (UiSystem* ui = UiSystem::Find(runtime_.scene())) window_->SetShortcutsOff(ui->focus().capture());
+  if (UiSystem* ui = UiSystem::Find(runtime_.scene())) window_->SetShortcutsOff(ui->focus().shortcutsCaptured());
   return window_->PumpEvents(runtime_.input());
 }
 

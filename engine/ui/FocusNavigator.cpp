@@ -273,8 +273,8 @@ bool EventSystem::focusRingVisible() {
   return nav && nav->ringVisible();
 }
 
-void EventSystem::SetInputCapture(bool on) {
-  if (FocusNavigator* nav = CurrentNavigator()) nav->SetCapture(on);
+void EventSystem::SetInputCapture(bool on, bool keepShortcuts) {
+  if (FocusNavigator* nav = CurrentNavigator()) nav->SetCapture(on, keepShortcuts);
 }
 
 void Selectable::OnEnable() {

@@ -29,8 +29,13 @@ class FocusNavigator {
   Selectable* focused() const { return focus_.get(); }
   void SetFocus(Selectable* selectable);
   bool ringVisible() const { return visible_ && focus_ && !steering_; }
-  void SetCapture(bool on) { capture_ = on; }
+  void SetCapture(bool on, bool keepShortcuts = false) {
+    capture_ = on;
+    keepShortcuts_ = keepShortcuts;
+  }
   bool capture() const { return capture_; }
+  // The window's shortcuts are the game's input now.
+  bool shortcutsCaptured() const { return capture_ && !keepShortcuts_; }
   // A default came up; it takes the focus once it can be reached.
   void DefaultShown(Selectable& selectable);
 
@@ -61,6 +66,7 @@ class FocusNavigator {
   bool visible_ = false;
   bool steering_ = false;
   bool capture_ = false;
+  bool keepShortcuts_ = false;
   bool stickOut_ = false;
   Vector2 lastFocusCentre_;
 };

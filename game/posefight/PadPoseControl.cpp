@@ -50,7 +50,7 @@ bool PadPoseControl::Grab(ScreenGoFollow& circle) {
   held_ = &circle;
   armed_ = false;
   // The keys and buttons steer the held circle alone until it is let go.
-  EventSystem::SetInputCapture(true);
+  EventSystem::SetInputCapture(true, true);
   return true;
 }
 
