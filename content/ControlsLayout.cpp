@@ -36,8 +36,8 @@ Text* Label(std::string name, Transform* parent, Vector2 size, std::string text,
   return t;
 }
 
-Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor,
-                   std::string label, Color color, float fontSize) {
+Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
+                   Color color, float fontSize) {
   Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
   if (auto* image = b->GetComponent<Image>()) {
     image->color = color;
@@ -76,8 +76,8 @@ ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
   for (InputAction a : ControlBindings::Actions()) {
     const std::string id = std::to_string(static_cast<int>(a));
     RectTransform* row = UiFactory::CreateElement("Row" + id, w, {960, kRowHeight - 6}, {0, y}, kTop);
-    Label("Action", &row->transform(), {260, kRowHeight - 6}, ToUpper(ControlBindings::ActionName(a)),
-          {xLabel, 0}, kCentre, 22.0f, TextAnchor::MiddleLeft);
+    Label("Action", &row->transform(), {260, kRowHeight - 6}, ToUpper(ControlBindings::ActionName(a)), {xLabel, 0},
+          kCentre, 22.0f, TextAnchor::MiddleLeft);
     ControlsPanel::Row r;
     r.action = a;
     r.key = FaceButton("key", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xKey, 0}, kCentre, "-", kSlot, 20.0f);

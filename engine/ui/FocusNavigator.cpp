@@ -38,7 +38,8 @@ GameObject* FocusNavigator::PressTargetAt(Scene& scene, Vector2 point) {
       if (!r.Contains(*point) || !clip.Contains(*point)) return;
       // The owned list, not GetComponents: this runs every frame of a fight and must not allocate.
       for (const auto& owned : g.components())
-        if (auto* graphic = dynamic_cast<Graphic*>(owned.get()); graphic && graphic->enabled() && graphic->raycastTarget)
+        if (auto* graphic = dynamic_cast<Graphic*>(owned.get());
+            graphic && graphic->enabled() && graphic->raycastTarget)
           *top = &g;
     });
   }

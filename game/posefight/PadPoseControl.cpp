@@ -103,7 +103,8 @@ void PadPoseControl::Update() {
   if (v.Magnitude() > 1.0f) v = v.Normalized();
   const float h = static_cast<float>(Screen::height());
   cursor_ += v * (kSpeed * h * static_cast<float>(Time::unscaledDeltaTime));
-  cursor_ = {Mathf::Clamp(cursor_.x, 0.0f, static_cast<float>(Screen::width()) - 1.0f), Mathf::Clamp(cursor_.y, 0.0f, h - 1.0f)};
+  cursor_ = {Mathf::Clamp(cursor_.x, 0.0f, static_cast<float>(Screen::width()) - 1.0f),
+             Mathf::Clamp(cursor_.y, 0.0f, h - 1.0f)};
   Draging::padPointer = cursor_;
 }
 

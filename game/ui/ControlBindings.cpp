@@ -150,49 +150,86 @@ std::string ControlBindings::KeyName(Key key) {
   if (code >= static_cast<int>(Key::F1) && code <= static_cast<int>(Key::F12))
     return "F" + std::to_string(code - static_cast<int>(Key::F1) + 1);
   switch (key) {
-    case Key::Num0: return "0";
-    case Key::Return: return "Enter";
-    case Key::Escape: return "Esc";
-    case Key::Backspace: return "Backspace";
-    case Key::Tab: return "Tab";
-    case Key::Space: return "Space";
-    case Key::Minus: return "-";
-    case Key::Equals: return "=";
-    case Key::Home: return "Home";
-    case Key::End: return "End";
-    case Key::PageUp: return "Page up";
-    case Key::PageDown: return "Page down";
-    case Key::Delete: return "Delete";
-    case Key::Right: return "Right";
-    case Key::Left: return "Left";
-    case Key::Down: return "Down";
-    case Key::Up: return "Up";
-    case Key::KeypadEnter: return "Keypad enter";
-    case Key::LeftControl: return "Left ctrl";
-    case Key::LeftShift: return "Left shift";
-    case Key::LeftAlt: return "Left alt";
-    case Key::RightControl: return "Right ctrl";
-    case Key::RightShift: return "Right shift";
-    case Key::RightAlt: return "Right alt";
-    default: return "Key " + std::to_string(code);
+    case Key::Num0:
+      return "0";
+    case Key::Return:
+      return "Enter";
+    case Key::Escape:
+      return "Esc";
+    case Key::Backspace:
+      return "Backspace";
+    case Key::Tab:
+      return "Tab";
+    case Key::Space:
+      return "Space";
+    case Key::Minus:
+      return "-";
+    case Key::Equals:
+      return "=";
+    case Key::Home:
+      return "Home";
+    case Key::End:
+      return "End";
+    case Key::PageUp:
+      return "Page up";
+    case Key::PageDown:
+      return "Page down";
+    case Key::Delete:
+      return "Delete";
+    case Key::Right:
+      return "Right";
+    case Key::Left:
+      return "Left";
+    case Key::Down:
+      return "Down";
+    case Key::Up:
+      return "Up";
+    case Key::KeypadEnter:
+      return "Keypad enter";
+    case Key::LeftControl:
+      return "Left ctrl";
+    case Key::LeftShift:
+      return "Left shift";
+    case Key::LeftAlt:
+      return "Left alt";
+    case Key::RightControl:
+      return "Right ctrl";
+    case Key::RightShift:
+      return "Right shift";
+    case Key::RightAlt:
+      return "Right alt";
+    default:
+      return "Key " + std::to_string(code);
   }
 }
 
 std::string ControlBindings::ButtonName(std::optional<GamepadButton> button) {
   if (!button) return "-";
   switch (*button) {
-    case GamepadButton::South: return "A";
-    case GamepadButton::East: return "B";
-    case GamepadButton::West: return "X";
-    case GamepadButton::North: return "Y";
-    case GamepadButton::Back: return "Back";
-    case GamepadButton::Start: return "Start";
-    case GamepadButton::LeftShoulder: return "LB";
-    case GamepadButton::RightShoulder: return "RB";
-    case GamepadButton::DpadUp: return "D-pad up";
-    case GamepadButton::DpadDown: return "D-pad down";
-    case GamepadButton::DpadLeft: return "D-pad left";
-    case GamepadButton::DpadRight: return "D-pad right";
+    case GamepadButton::South:
+      return "A";
+    case GamepadButton::East:
+      return "B";
+    case GamepadButton::West:
+      return "X";
+    case GamepadButton::North:
+      return "Y";
+    case GamepadButton::Back:
+      return "Back";
+    case GamepadButton::Start:
+      return "Start";
+    case GamepadButton::LeftShoulder:
+      return "LB";
+    case GamepadButton::RightShoulder:
+      return "RB";
+    case GamepadButton::DpadUp:
+      return "D-pad up";
+    case GamepadButton::DpadDown:
+      return "D-pad down";
+    case GamepadButton::DpadLeft:
+      return "D-pad left";
+    case GamepadButton::DpadRight:
+      return "D-pad right";
   }
   return "-";
 }

@@ -90,10 +90,10 @@ TEST_F(FocusTest, TheDefaultTakesTheFocusAndDirectionsMoveToTheNearestButton) {
     const char* expected;
   };
   const Step steps[] = {
-      {Key::D, "Right"},  {Key::Right, "Right"},     // nothing further right in its row
-      {Key::W, "FarUpRight"}, {Key::Down, "Right"},  // up from Right reaches the corner one
-      {Key::A, "Play"},   {Key::Left, "Left"},  {Key::Right, "Play"},
-      {Key::Up, "Up"},    {Key::S, "Play"},     {Key::Down, "Down"},
+      {Key::D, "Right"},      {Key::Right, "Right"},  // nothing further right in its row
+      {Key::W, "FarUpRight"}, {Key::Down, "Right"},   // up from Right reaches the corner one
+      {Key::A, "Play"},       {Key::Left, "Left"},   {Key::Right, "Play"},
+      {Key::Up, "Up"},        {Key::S, "Play"},      {Key::Down, "Down"},
   };
   for (const Step& s : steps) {
     Tap(s.key);

@@ -33,23 +33,53 @@ TEST_F(ControlBindingsTest, ATakenKeyOrButtonIsSwappedAwayAndBackAndPauseMayShar
     const char* what;
     InputAction action;
     Slot slot;
-    Key key;                         // Key::None: the case binds `button`
+    Key key;  // Key::None: the case binds `button`
     GamepadButton button;
-    InputAction other;               // the action that had it
-    ActionBinding otherAfter;        // what that one has afterwards
+    InputAction other;         // the action that had it
+    ActionBinding otherAfter;  // what that one has afterwards
     std::size_t moved;
   };
   const Case cases[] = {
-      {"a free key", InputAction::Confirm, Slot::AltKey, Key::K, {}, InputAction::Confirm,
-       {Key::Return, Key::K, GamepadButton::South}, 0},
-      {"W from move up, which takes Enter", InputAction::Confirm, Slot::Key, Key::W, {}, InputAction::MoveUp,
-       {Key::Up, Key::Return, GamepadButton::DpadUp}, 1},
-      {"Esc from both back and pause", InputAction::MoveLeft, Slot::AltKey, Key::Escape, {}, InputAction::Pause,
-       {Key::A, Key::P, GamepadButton::Start}, 2},
-      {"the south button from confirm", InputAction::Back, Slot::Button, Key::None, GamepadButton::South,
-       InputAction::Confirm, {Key::W, Key::K, GamepadButton::East}, 1},
-      {"Backspace shared by back with pause is no conflict", InputAction::Pause, Slot::AltKey, Key::Backspace, {},
-       InputAction::Back, {Key::A, Key::Backspace, GamepadButton::South}, 0},
+      {"a free key",
+       InputAction::Confirm,
+       Slot::AltKey,
+       Key::K,
+       {},
+       InputAction::Confirm,
+       {Key::Return, Key::K, GamepadButton::South},
+       0},
+      {"W from move up, which takes Enter",
+       InputAction::Confirm,
+       Slot::Key,
+       Key::W,
+       {},
+       InputAction::MoveUp,
+       {Key::Up, Key::Return, GamepadButton::DpadUp},
+       1},
+      {"Esc from both back and pause",
+       InputAction::MoveLeft,
+       Slot::AltKey,
+       Key::Escape,
+       {},
+       InputAction::Pause,
+       {Key::A, Key::P, GamepadButton::Start},
+       2},
+      {"the south button from confirm",
+       InputAction::Back,
+       Slot::Button,
+       Key::None,
+       GamepadButton::South,
+       InputAction::Confirm,
+       {Key::W, Key::K, GamepadButton::East},
+       1},
+      {"Backspace shared by back with pause is no conflict",
+       InputAction::Pause,
+       Slot::AltKey,
+       Key::Backspace,
+       {},
+       InputAction::Back,
+       {Key::A, Key::Backspace, GamepadButton::South},
+       0},
   };
   // The cases run in order, each on what the ones before left.
   for (const Case& c : cases) {
@@ -58,7 +88,8 @@ TEST_F(ControlBindingsTest, ATakenKeyOrButtonIsSwappedAwayAndBackAndPauseMayShar
     EXPECT_EQ(moved.size(), c.moved) << c.what;
     EXPECT_EQ(InputBindings::Get(c.other), c.otherAfter) << c.what;
   }
-  EXPECT_EQ(InputBindings::Get(InputAction::MoveLeft), (ActionBinding{Key::Left, Key::Escape, GamepadButton::DpadLeft}));
+  EXPECT_EQ(InputBindings::Get(InputAction::MoveLeft),
+            (ActionBinding{Key::Left, Key::Escape, GamepadButton::DpadLeft}));
   EXPECT_EQ(InputBindings::Get(InputAction::Back).key, Key::A) << "back took move left's old key";
 
   // A restart: the platform starts from the defaults and the stored bindings come back.
@@ -81,7 +112,7 @@ TEST_F(ControlBindingsTest, BadStoredValuesKeepTheDefaultsWithOneLogLine) {
   store.SetInt(ControlBindings::StoreKey(InputAction::MoveUp, Slot::Key), 99999);
   store.SetInt(ControlBindings::StoreKey(InputAction::Pause, Slot::Button), 77);
   store.SetString(ControlBindings::StoreKey(InputAction::Confirm, Slot::Key), "Enter");  // wrong type
-  store.SetInt(ControlBindings::StoreKey(InputAction::Screenshot, Slot::Button), -1);     // none, as stored
+  store.SetInt(ControlBindings::StoreKey(InputAction::Screenshot, Slot::Button), -1);    // none, as stored
   ControlBindings::Load();
   EXPECT_EQ(InputBindings::Get(InputAction::MoveUp).key, Key::Up);
   EXPECT_EQ(InputBindings::Get(InputAction::Pause).button, GamepadButton::Start);
