@@ -7,6 +7,7 @@
 #include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
 #include "content/StartScene.h"
+#include "content/ShopStand.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
 #include "game/posefight/Draging.h"
@@ -86,6 +87,7 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
 
   UiHandler* ui = UiLayout::Build(scene);
+  ShopStand::Build(scene, roster, *ui);
   if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
 
   BuildPoseFight(scene, *gm, *ui, PoseFightAssets::Load(assetsDir / "posefight.json"), roster);

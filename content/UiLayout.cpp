@@ -1,5 +1,6 @@
 #include "content/UiLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -123,6 +124,23 @@ const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color
                                           Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},
                                           Color{0.45f, 0.3f, 0.75f, 1.0f}};
 
+// A coin before the price on a button: the coin at the left edge, the price beside it.
+void AddCoin(Button* button, Text* price, float side) {
+  if (!button || !price) return;
+  const Vector2 size = button->GetComponent<RectTransform>()->sizeDelta;
+  UiFactory::CreateImage("Coin", T(button), {side, side}, {6, 0}, kLeft, "Coin", kGold)->raycastTarget = false;
+  price->GetComponent<RectTransform>()->Place(kRight, {size.x - side - 10, size.y}, {-2, 0});
+  price->fontSize = std::min(price->fontSize, 22.0f);
+}
+
+// A coin before a price label standing alone: the label moves right by half the coin.
+void AddCoin(Text* price, float side) {
+  auto* rt = price->GetComponent<RectTransform>();
+  rt->SetAnchoredPosition(rt->anchoredPosition() + Vector2{side * 0.5f + 2, 0});
+  UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget =
+      false;
+}
+
 // Level and price labels above each upgrade button, and the panel's handler; each button
 // passes its own item.
 void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
@@ -137,6 +155,7 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
     info->upgradeII.itemType = type;
     info->upgradeII.levelTxt = Label("levelTxt", T(button), {110, 24}, "LEVEL 1", {0, 46}, kTop, 18.0f);
     info->upgradeII.priceTxt = Label("priceTxt", T(button), {110, 26}, "", {0, 22}, kTop, 22.0f, kGold);
+    AddCoin(info->upgradeII.priceTxt.get(), 22.0f);
     handler->upgradeIIs.push_back(info);
     Ref<UpgradeHandler> h = handler;
     Ref<UpgradeItemInfo> item = info;
@@ -146,13 +165,16 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
   }
 }
 
-// One shop entry per fighter in the popup's entry row.
+// One shop entry per fighter in the popup's entry row. The tile's picture is the fighter itself
+// ("Portrait", a view the shop stand's camera fills); the in-use fighter's gold frame (chImg,
+// drawn only while its mask shows its graphic) stands behind it, and a locked fighter is seen
+// dimmed through the lock overlay.
 void BuildShopEntries(UiHandler& ui, Transform* row) {
-  constexpr float kWidth = 108.0f;
+  constexpr float kWidth = 94.0f;
   const float left = -kWidth * (static_cast<float>(kFighterPrices.size()) - 1.0f) / 2.0f;
   for (std::size_t i = 0; i < kFighterPrices.size(); ++i) {
     const int index = static_cast<int>(i);
-    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 8, 300},
+    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 6, 340},
                                                    {left + kWidth * static_cast<float>(index), 0}, kCentre);
     // Configured while inactive, so its first set-up already sees its own index.
     root->gameObject().SetActive(false);
@@ -160,17 +182,25 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     ItemConfig& c = entry->itemConfig;
     c.index = index;
     c.price = kFighterPrices[i];
-    Image* portrait = UiFactory::CreateImage("chImg", T(root), {90, 90}, {0, -20}, kTop, "Shirt", kFighterColors[i]);
-    portrait->gameObject().AddComponent<Mask>();
-    c.chImg = &portrait->gameObject();
-    Image* locked = UiFactory::CreateImage("lockedImg", T(root), {90, 90}, {0, -20}, kTop, "Panel", kGrey);
-    Label("Text", T(locked), {90, 30}, "LOCKED", {}, kCentre, 18.0f);
+    Image* frame = UiFactory::CreateImage("chImg", T(root), {88, 158}, {0, -6}, kTop, "Panel", kGold);
+    frame->raycastTarget = false;
+    frame->gameObject().AddComponent<Mask>();
+    c.chImg = &frame->gameObject();
+    Image* portrait =
+        UiFactory::CreateImage("Portrait", T(root), {80, 150}, {0, -10}, kTop, "PoseRender", Color::Clear());
+    portrait->raycastTarget = false;
+    portrait->gameObject().AddComponent<CameraView>();
+    Image* locked =
+        UiFactory::CreateImage("lockedImg", T(root), {80, 150}, {0, -10}, kTop, {}, Color{0.05f, 0.06f, 0.1f, 0.6f});
+    locked->raycastTarget = false;
+    Label("Text", T(locked), {80, 30}, "LOCKED", {0, 12}, kBottom, 17.0f);
     c.lockedImg = &locked->gameObject();
-    c.buyBtn = MakeButton("buyBtn", T(root), {96, 60}, {0, 70}, kBottom, std::to_string(c.price), kGold);
+    c.buyBtn = MakeButton("buyBtn", T(root), {86, 56}, {0, 64}, kBottom, std::to_string(c.price), kGold);
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
-    c.useBtn = MakeButton("useBtn", T(root), {96, 60}, {0, 70}, kBottom, "USE", kGreen);
-    c.watchAd = MakeButton("watchAd", T(root), {96, 60}, {0, 70}, kBottom, "AD", kBlue);
-    c.adCount = Label("adCount", T(root), {96, 30}, "0/2", {0, 30}, kBottom, 20.0f);
+    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
+    c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);
+    c.watchAd = MakeButton("watchAd", T(root), {86, 56}, {0, 64}, kBottom, "AD", kBlue);
+    c.adCount = Label("adCount", T(root), {86, 30}, "0/2", {0, 26}, kBottom, 20.0f);
     ui.characterBuyConfigs.push_back(entry);
     root->gameObject().SetActive(true);
   }
@@ -212,6 +242,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   // button as its child, so it comes and goes with the menu instead of staying up in a fight.
   m.hairBtn =
       PictureButton("hairBtn", T(m.skinBtn.get()), {kIcon, kIcon}, {0, -kIcon - 15}, kBottom, "HAIR", kBlue, "Hair");
+  Hide(m.hairBtn.get());  // no hair styles of their own: fighters come whole (see the shop)
   m.watchAds = PictureButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
 
   // Bottom centre: the name, then the play button of each mode in the same place.
@@ -322,12 +353,21 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
 void BuildPopups(UiHandler& ui, Transform* canvas) {
   GameObject* layer = nullptr;
 
-  Transform* w = Popup("SkinAndStorePopup", canvas, {860, 540}, &layer);
+  Transform* w = Popup("SkinAndStorePopup", canvas, {920, 540}, &layer);
   ui.skinAndStore.targetPopup = layer;
   Label("Title", w, {500, 60}, "FIGHTERS", {0, -20}, kTop, 40.0f);
+  // The shop sells whole fighters only: there are no separate hair styles, so neither tab is
+  // shown (the skin tab's handlers still run when the shop opens).
   ui.skinAndStore.skin = MakeButton("skin", w, {180, 70}, {-100, -90}, kTop, "SKIN", kBlue);
   ui.skinAndStore.hair = MakeButton("hair", w, {180, 70}, {100, -90}, kTop, "HAIR", kBlue);
-  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom)));
+  Hide(ui.skinAndStore.skin.get());
+  Hide(ui.skinAndStore.hair.get());
+  // The fighter in use on its turning stand, seen through the preview camera.
+  Image* preview = UiFactory::CreateImage("Preview", w, {220, 400}, {20, 30}, kBottomLeft, "PoseRender", Color::Clear());
+  preview->raycastTarget = false;
+  preview->gameObject().AddComponent<CameraView>();
+  Label("Caption", T(preview), {220, 30}, "IN USE", {0, 10}, kTop, 22.0f, kGold);
+  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)));
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
