@@ -7,9 +7,12 @@
 
 #include "content/UiAnimations.h"
 #include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/UpgradeButtonLook.h"
 #include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/DisabledReason.h"
+#include "game/ui/ScreenNotice.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
@@ -113,6 +116,26 @@ void Hide(C* c) {
   c->gameObject().SetActive(false);
 }
 
+// What an icon button does, in words: beside it (to its left, right-aligned) or below it.
+void CaptionLeft(Button* b, std::string text) {
+  Text* t = Label("Caption", T(b), {170, 40}, std::move(text), {-180, 0}, kLeft, 22.0f);
+  t->alignment = TextAnchor::MiddleRight;
+  t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
+}
+void CaptionBelow(Button* b, std::string text) {
+  Text* t = Label("Caption", T(b), {160, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
+  t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
+}
+
+// Why a button is dimmed, shown under it while it is (DisabledReason).
+void ReasonBelow(Button* b, std::string text, float gap) {
+  Text* t = Label("Reason", T(b), {360, 30}, std::move(text), {0, -gap}, kBottom, 22.0f, kGold);
+  auto* reason = b->gameObject().AddComponent<DisabledReason>();
+  reason->target = b;
+  reason->reason = &t->gameObject();
+  Hide(t);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
@@ -157,6 +180,9 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
     info->upgradeII.priceTxt = Label("priceTxt", T(button), {110, 26}, "", {0, 22}, kTop, 22.0f, kGold);
     AddCoin(info->upgradeII.priceTxt.get(), 22.0f);
     handler->upgradeIIs.push_back(info);
+    auto* look = button->gameObject().AddComponent<UpgradeButtonLook>();
+    look->item = info;
+    look->face = button->GetComponent<Image>();
     Ref<UpgradeHandler> h = handler;
     Ref<UpgradeItemInfo> item = info;
     button->onClick.AddListener([h, item] {
@@ -195,7 +221,10 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     locked->raycastTarget = false;
     Label("Text", T(locked), {80, 30}, "LOCKED", {0, 12}, kBottom, 17.0f);
     c.lockedImg = &locked->gameObject();
+    // Under the button slot: seen when no button is, on the fighter in use.
+    Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold);
     c.buyBtn = MakeButton("buyBtn", T(root), {86, 56}, {0, 64}, kBottom, std::to_string(c.price), kGold);
+    if (c.price == 0) Hide(c.buyBtn.get());  // the free starter is never for sale
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
     AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
     c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);
@@ -227,6 +256,9 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
       ->gameObject()
       .AddComponent<QualityButton>();
+  CaptionLeft(m.setting.get(), "SETTINGS");
+  CaptionLeft(m.soundBtn.get(), "SOUND");
+  CaptionLeft(m.policyBtn.get(), "PRIVACY");
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
   // The drawer stays as the player left it while the menu is hidden during a fight.
@@ -283,6 +315,8 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
   m.replay =
       MakeButton("replay", root, {kIcon, kIcon}, {-kMargin - kIcon - 20, -kMargin}, kTopRight, {}, kGrey, "Replay");
+  CaptionBelow(m.pause.get(), "PAUSE");
+  CaptionBelow(m.replay.get(), "RESTART");
   Hide(m.pause.get());
   Hide(m.replay.get());
 
@@ -366,7 +400,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   Image* preview = UiFactory::CreateImage("Preview", w, {220, 400}, {20, 30}, kBottomLeft, "PoseRender", Color::Clear());
   preview->raycastTarget = false;
   preview->gameObject().AddComponent<CameraView>();
-  Label("Caption", T(preview), {220, 30}, "IN USE", {0, 10}, kTop, 22.0f, kGold);
+  Label("Caption", T(preview), {220, 30}, "YOUR FIGHTER", {0, 30}, kTop, 22.0f, kGold);
   BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)));
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
@@ -386,19 +420,28 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   UiFactory::CreateImage("Video", T(watch), {40, 40}, {-84, 0}, kCentre, "VideoIcon", kGreen)->raycastTarget = false;
   Hide(layer);
 
-  w = Popup("PausePopup", canvas, {520, 460}, &layer);
+  w = Popup("PausePopup", canvas, {560, 560}, &layer);
   ui.pause.targetPopup = layer;
   Label("Title", w, {400, 60}, "PAUSED", {0, -20}, kTop, 44.0f);
-  ui.pause.soundBtn = MakeButton("soundBtn", w, {kIcon, kIcon}, {-130, 20}, kCentre, {}, kBlue, "SoundOn");
-  ui.pause.rateUs = MakeButton("rateUs", w, {kIcon, kIcon}, {0, 20}, kCentre, {}, kOrange, "Star");
-  ui.pause.privacyPolicy = MakeButton("privacyPolicy", w, {kIcon, kIcon}, {130, 20}, kCentre, {}, kBlue, "Privacy");
-  ui.pause.closeBtn = MakeButton("closeBtn", w, {280, 90}, {0, 30}, kBottom, "RESUME", kGreen);
+  ui.pause.soundBtn = MakeButton("soundBtn", w, {kIcon, kIcon}, {-140, 110}, kCentre, {}, kBlue, "SoundOn");
+  ui.pause.rateUs = MakeButton("rateUs", w, {kIcon, kIcon}, {0, 110}, kCentre, {}, kOrange, "Star");
+  ui.pause.privacyPolicy = MakeButton("privacyPolicy", w, {kIcon, kIcon}, {140, 110}, kCentre, {}, kBlue, "Privacy");
+  CaptionBelow(ui.pause.soundBtn.get(), "SOUND");
+  CaptionBelow(ui.pause.rateUs.get(), "RATE");
+  CaptionBelow(ui.pause.privacyPolicy.get(), "PRIVACY");
+  ui.pause.closeBtn = MakeButton("closeBtn", w, {300, 90}, {0, -40}, kCentre, "RESUME", kGreen);
+  ui.pause.menuBtn = MakeButton("menuBtn", w, {230, 80}, {-125, 30}, kBottom, "MAIN MENU", kBlue);
+  ui.pause.quitBtn = MakeButton("quitBtn", w, {230, 80}, {125, 30}, kBottom, "QUIT GAME", kRed);
   Hide(layer);
 
   w = Popup("WatchAdsPopup", canvas, {600, 380}, &layer);
   ui.watchAdsPanel.targetPopup = layer;
   Label("Title", w, {540, 120}, "WATCH A VIDEO\nFOR 100 COINS", {0, -30}, kTop, 38.0f);
   ui.watchAdsPanel.watchAds = MakeButton("watchAds", w, {300, 100}, {0, 40}, kBottom, "WATCH", kGreen, "Video");
+  // The face's camera sits at its left: the word keeps to the right of it.
+  if (Transform* text = ui.watchAdsPanel.watchAds->transform().Find("Text"))
+    text->gameObject().GetComponent<RectTransform>()->Place(kRight, {190, 100}, {-14, 0});
+  ReasonBelow(ui.watchAdsPanel.watchAds.get(), "NO VIDEO READY, TRY LATER", 34);
   ui.watchAdsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 }
@@ -433,7 +476,10 @@ void BuildWinScreen(UiHandler& ui, Transform* canvas) {
   CoinMultiplier* multiplier = bar->gameObject().AddComponent<CoinMultiplier>();
 
   win.claimBtn = MakeButton("claimBtn", w, {320, 100}, {0, -110}, kCentre, {}, kGreen, "Video");
-  multiplier->coinsFinalValue = Label("coinsFinalValue", T(win.claimBtn.get()), {300, 90}, "GET 0", {}, kCentre, 36.0f);
+  // Right of the face's camera, clear of it.
+  multiplier->coinsFinalValue =
+      Label("coinsFinalValue", T(win.claimBtn.get()), {200, 90}, "GET 0", {-14, 0}, kRight, 34.0f);
+  ReasonBelow(win.claimBtn.get(), "NO VIDEO READY", 8);
   win.continueBtn = MakeButton("continueBtn", w, {260, 70}, {0, 30}, kBottom, "NO, THANKS", kGrey);
   Hide(layer);
 }
@@ -473,7 +519,8 @@ void BuildNotices(UiHandler& ui, Transform* canvas) {
   GameObject* layer = nullptr;
   Transform* w = Popup("RateUsPopup", canvas, {600, 400}, &layer);
   ui.rateUsPanel.targetPopup = layer;
-  Label("Title", w, {540, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -30}, kTop, 38.0f);
+  // Narrow enough to stay clear of the close button in the corner.
+  Label("Title", w, {400, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -40}, kTop, 32.0f);
   ui.rateUsPanel.rateUs = MakeButton("rateUs", w, {300, 100}, {0, 40}, kBottom, "RATE", kOrange, "Star");
   ui.rateUsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
@@ -541,6 +588,16 @@ void BuildPolicy(UiHandler& ui, Transform* canvas) {
   Hide(layer);
 }
 
+// Over every popup: the answer to a press that had nothing else to show.
+void BuildNotice(UiHandler& ui, Transform* canvas) {
+  Text* text = Label("Notice", canvas, {1000, 90}, {}, {0, -100}, kTop, 30.0f, kGold);
+  text->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.8f};
+  auto* notice = canvas->gameObject().AddComponent<ScreenNotice>();
+  notice->label = text;
+  ui.notice = notice;
+  Hide(text);
+}
+
 }  // namespace
 
 UiHandler* UiLayout::Build(Scene& scene) {
@@ -561,6 +618,7 @@ UiHandler* UiLayout::Build(Scene& scene) {
   Transform* counterIcon = BuildCoinCounter(*ui, root);
   BuildCoinTemplate(*ui, counterIcon);
   BuildPolicy(*ui, root);
+  BuildNotice(*ui, root);
   BuildTransition(*ui, root);
 
   // The fighter preview's camera stands apart from the canvas; the shop points it at a fighter.
