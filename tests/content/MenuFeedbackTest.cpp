@@ -13,6 +13,7 @@
 #include "engine/ui/UiDriver.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/services/AdsHandler.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/CharacterPreview.h"
 #include "game/shop/UpgradeButtonLook.h"
@@ -184,6 +185,33 @@ TEST_F(MenuFeedback, UpgradeButtonsLookUnusableWithoutCoinsAndAnswerEveryPress) 
   runtime_.Frame();
   // The next level costs more than is left.
   EXPECT_FALSE(look->affordable());
+}
+
+// The reason under a dimmed advert button comes and goes with the advert's readiness.
+TEST_F(MenuFeedback, WatchButtonSaysWhyItIsDimmedUntilTheNextAdvertLoads) {
+  auto runUntil = [&](auto done) {
+    for (int i = 0; i < 60 * 20 && !done(); ++i) runtime_.Frame();
+    return done();
+  };
+  ASSERT_TRUE(runUntil([] { return AdsHandler::IsRewardedAdReady(); }));
+  Button* watch = ui->watchAdsPanel.watchAds.get();
+  const GameObject& reason = watch->transform().Find("Reason")->gameObject();
+  ui->HandleWatchAdsPopup(true);
+  runtime_.Frame();
+  EXPECT_TRUE(watch->IsInteractable());
+  EXPECT_FALSE(reason.activeInHierarchy());
+
+  watch->onClick.Invoke();  // the advert plays to its end and the popup closes
+  ASSERT_TRUE(runUntil([&] { return !Shown(ui->watchAdsPanel.targetPopup); }));
+  ASSERT_FALSE(AdsHandler::IsRewardedAdReady()) << "the next advert is still loading";
+  ui->HandleWatchAdsPopup(true);
+  runtime_.Frame();
+  EXPECT_FALSE(watch->IsInteractable());
+  EXPECT_TRUE(reason.activeInHierarchy());
+  ASSERT_TRUE(runUntil([] { return AdsHandler::IsRewardedAdReady(); }));
+  runtime_.Frame();
+  EXPECT_TRUE(watch->IsInteractable());
+  EXPECT_FALSE(reason.activeInHierarchy());
 }
 
 }  // namespace
