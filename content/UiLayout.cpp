@@ -12,6 +12,7 @@
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/DisabledReason.h"
+#include "game/ui/GameTypeChoice.h"
 #include "game/ui/ScreenNotice.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
@@ -252,12 +253,24 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
       UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
   m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  // The fight mode, beside the sound button: each press moves to the next mode and rebuilds the
+  // level in it.
+  Button* mode = MakeButton("modeBtn", T(drawer), {kIcon, kIcon}, {-kIcon - 20, 0}, kTop, "NINJA", kOrange);
+  Label("Caption", T(mode), {kIcon, 24}, "MODE", {0, -8}, kTop, 18.0f);
+  auto* choice = mode->gameObject().AddComponent<GameTypeChoice>();
+  choice->button = mode;
+  if (Transform* text = mode->transform().Find("Text")) {
+    choice->label = text->gameObject().GetComponent<Text>();
+    choice->label->fontSize = 22.0f;
+  }
   // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
   MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
       ->gameObject()
       .AddComponent<QualityButton>();
   CaptionLeft(m.setting.get(), "SETTINGS");
-  CaptionLeft(m.soundBtn.get(), "SOUND");
+  // The mode button stands left of the sound button: its word goes in the gap below it.
+  Label("Caption", T(m.soundBtn.get()), {kIcon, 20}, "SOUND", {0, -20}, kBottom, 16.0f)->outlineColor =
+      Color{0.0f, 0.0f, 0.0f, 0.6f};
   CaptionLeft(m.policyBtn.get(), "PRIVACY");
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
