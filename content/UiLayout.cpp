@@ -161,8 +161,7 @@ void AddCoin(Button* button, Text* price, float side) {
 void AddCoin(Text* price, float side) {
   auto* rt = price->GetComponent<RectTransform>();
   rt->SetAnchoredPosition(rt->anchoredPosition() + Vector2{side * 0.5f + 2, 0});
-  UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget =
-      false;
+  UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
 }
 
 // Level and price labels above each upgrade button, and the panel's handler; each button
@@ -410,7 +409,8 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   Hide(ui.skinAndStore.skin.get());
   Hide(ui.skinAndStore.hair.get());
   // The fighter in use on its turning stand, seen through the preview camera.
-  Image* preview = UiFactory::CreateImage("Preview", w, {220, 400}, {20, 30}, kBottomLeft, "PoseRender", Color::Clear());
+  Image* preview =
+      UiFactory::CreateImage("Preview", w, {220, 400}, {20, 30}, kBottomLeft, "PoseRender", Color::Clear());
   preview->raycastTarget = false;
   preview->gameObject().AddComponent<CameraView>();
   Label("Caption", T(preview), {220, 30}, "YOUR FIGHTER", {0, 30}, kTop, 22.0f, kGold);

@@ -840,7 +840,8 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
   batch_.Begin();
   if (viewsReady_)
     for (const View& view : views_) {
-      const bool inList = std::any_of(ui.begin(), ui.end(), [&](const UiDrawItem& i) { return i.objectId == view.objectId; });
+      const bool inList =
+          std::any_of(ui.begin(), ui.end(), [&](const UiDrawItem& i) { return i.objectId == view.objectId; });
       if (!inList) ViewPass(view);
     }
   for (const UiDrawItem& item : ui) {
@@ -901,8 +902,7 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
   gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
   std::size_t drawn = 0;
   for (const auto& [vertex, view] : splits_) {
-    if (vertex > drawn)
-      gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(vertex - drawn));
+    if (vertex > drawn) gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(vertex - drawn));
     drawn = vertex;
     gl_.Disable(GL_BLEND);
     gl_.BindVertexArray(0);

@@ -16,9 +16,9 @@ class CharacterPreview : public Component {
  public:
   // The plinth of each fighter, by fighter index; the camera looks at the one in use.
   std::vector<Ref<Transform>> stands;
-  float distance = 3.2f;   // from the stand's axis
-  float height = 1.3f;     // of the eye above the plinth
-  float lookHeight = 0.9f; // of the point looked at (the fighter's middle)
+  float distance = 3.2f;    // from the stand's axis
+  float height = 1.3f;      // of the eye above the plinth
+  float lookHeight = 0.9f;  // of the point looked at (the fighter's middle)
   float degreesPerSecond = 30.0f;
   // The shop tiles' portrait cameras, on only while the preview is.
   Ref<GameObject> portraitCameras;

@@ -95,7 +95,8 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
   } else if (price) {
     ui->ShowNotice("NOT ENOUGH COINS: " + std::to_string(*price) + " NEEDED");
   } else {
-    ui->ShowNotice(std::string(UpgradeName(iI ? iI->upgradeII.itemType : UpgradeItemType::none)) + " IS AT ITS TOP LEVEL");
+    const UpgradeItemType type = iI ? iI->upgradeII.itemType : UpgradeItemType::none;
+    ui->ShowNotice(std::string(UpgradeName(type)) + " IS AT ITS TOP LEVEL");
   }
   // Any press ends the upgrade tutorial.
   Show(ui->mainUiPanel.upgradetut, false);
