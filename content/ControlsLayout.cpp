@@ -56,8 +56,9 @@ Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 of
 
 ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
   auto* panel = canvas.gameObject().AddComponent<ControlsPanel>();
-  // Left of the drawer's bottom button (the privacy one), unrolling with it.
-  panel->openBtn = FaceButton("controlsBtn", &drawer, {100, 100}, {-120, 0}, kBottom, "KEYS", kBlue, 26.0f);
+  // Beside the picture-quality button under the drawer (the privacy button's label takes the
+  // place left of it), unrolling with the drawer.
+  panel->openBtn = FaceButton("controlsBtn", &drawer, {100, 60}, {-120, -80}, kBottom, "KEYS", kBlue, 26.0f);
 
   Image* layer = UiFactory::CreateImage("controlsPopup", &canvas, {}, {}, kCentre, {}, kDim);
   layer->GetComponent<RectTransform>()->Stretch();

@@ -15,7 +15,7 @@ class Transform;
 class UiHandler;
 
 struct ControlsLayout {
-  // `drawer` is the settings drawer the open button goes into (left of its bottom button).
+  // `drawer` is the settings drawer the open button goes into (beside the picture-quality button under it).
   static ControlsPanel* Build(Transform& canvas, Transform& drawer);
   // Defaults: the play buttons, continue on the win and lose screens, each popup's main button.
   // Cancel buttons: each popup's close. The pose fight's circles become focusable, grabbed and

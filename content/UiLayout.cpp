@@ -246,7 +246,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.lvlnumber = Label("lvlnumber", root, {360, 64}, "LEVEL 1", {0, -kMargin}, kTop, 44.0f);
 
   // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
-  // The controls button (ControlsLayout) stands left of the privacy button.
+  // The controls button (ControlsLayout) stands beside the quality button under the drawer.
   RectTransform* settings =
       UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
   m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
