@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "content/ArenaList.h"
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
 #include "game/ragdoll/RingBounds.h"
@@ -147,28 +148,11 @@ GameObject& BuildObstacle(Transform& parent, const MeshPart& body, const std::ve
 }  // namespace
 
 std::optional<std::vector<ArenaDefinition>> ArenaBuilder::FromJson(const json::Value& document, std::string* error) {
-  if (!json::Has(document, "arenas") || !document["arenas"].is_array() || document["arenas"].empty()) {
-    if (error) *error = "no \"arenas\" list";
-    return std::nullopt;
-  }
-  std::vector<ArenaDefinition> out;
-  for (const auto& v : document["arenas"]) {
-    ArenaDefinition a;
-    if (auto f = ReadArena(v, a)) {
-      if (error) *error = "arena " + std::to_string(out.size()) + " (" + a.name + "): " + *f;
-      return std::nullopt;
-    }
-    out.push_back(std::move(a));
-  }
-  return out;
+  return arenalist::Read<ArenaDefinition>(document, "arena", ReadArena, error);
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& file) {
-  std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto arenas = FromJson(*doc, &why)) return *arenas;
-  Log::Error("Arenas from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
-  return Defaults();
+  return arenalist::Load(file, "Arenas", FromJson, Defaults);
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Defaults() {
