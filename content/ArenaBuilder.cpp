@@ -218,20 +218,7 @@ ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& a
     const ArenaDefinition& a = arenas[i];
     GameObject* env = scene.CreateObject("ENV_" + a.name, &environments->transform());
     env->SetActive(false);
-    auto* sky = env->AddComponent<SkyBackdrop>();
-    sky->top = a.skyTop;
-    sky->horizon = a.skyHorizon;
-    sky->ground = a.skyGround;
-    sky->fogStart = a.fogStart;
-    sky->fogEnd = a.fogEnd;
-    GameObject* sun = scene.CreateObject("Sun", &env->transform());
-    sun->transform().SetLocalEulerAngles(a.sunRotation);
-    auto* light = sun->AddComponent<DirectionalLight>();
-    light->color = a.sunColor;
-    light->intensity = a.sunIntensity;
-    light->ambient = a.ambient;
-    a.floor.Build(env->transform(), true).name = "Floor";
-    for (const MeshPart& d : a.decor) d.Build(env->transform());
+    arenalist::BuildSetting(*env, a);
     GameObject& playerPos = BuildSpawn(env->transform(), "PlayerPos", a.player, {0.25f, 0.5f, 1.0f, 1});
     GameObject& enemyPos = BuildSpawn(env->transform(), "EnemyPos", a.opponent, {1.0f, 0.3f, 0.25f, 1});
     set.environmentData.push_back(

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "content/MeshPart.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/Render.h"
 
 namespace rb::arenalist {
 
@@ -42,6 +44,27 @@ auto Load(const std::filesystem::path& file, const std::string& what, FromJson f
     if (auto arenas = fromJson(*doc, &why)) return *arenas;
   Log::Error(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
   return defaults();
+}
+
+// What every arena of both fights has under its root object: the sky, the sun, the floor (a
+// solid part named "Floor") and the decor.
+template <typename Definition>
+void BuildSetting(GameObject& env, const Definition& a) {
+  Scene& scene = env.scene();
+  auto* sky = env.AddComponent<SkyBackdrop>();
+  sky->top = a.skyTop;
+  sky->horizon = a.skyHorizon;
+  sky->ground = a.skyGround;
+  sky->fogStart = a.fogStart;
+  sky->fogEnd = a.fogEnd;
+  GameObject* sun = scene.CreateObject("Sun", &env.transform());
+  sun->transform().SetLocalEulerAngles(a.sunRotation);
+  auto* light = sun->AddComponent<DirectionalLight>();
+  light->color = a.sunColor;
+  light->intensity = a.sunIntensity;
+  light->ambient = a.ambient;
+  a.floor.Build(env.transform(), true).name = "Floor";
+  for (const MeshPart& d : a.decor) d.Build(env.transform());
 }
 
 }  // namespace rb::arenalist

@@ -150,20 +150,7 @@ std::vector<NinjaEnvironments> NinjaArenaBuilder::Build(Scene& scene, const std:
   for (const NinjaArenaDefinition& a : arenas) {
     GameObject* env = scene.CreateObject("NinjaENV_" + a.name, &container->transform());
     env->SetActive(false);
-    auto* sky = env->AddComponent<SkyBackdrop>();
-    sky->top = a.skyTop;
-    sky->horizon = a.skyHorizon;
-    sky->ground = a.skyGround;
-    sky->fogStart = a.fogStart;
-    sky->fogEnd = a.fogEnd;
-    GameObject* sun = scene.CreateObject("Sun", &env->transform());
-    sun->transform().SetLocalEulerAngles(a.sunRotation);
-    auto* light = sun->AddComponent<DirectionalLight>();
-    light->color = a.sunColor;
-    light->intensity = a.sunIntensity;
-    light->ambient = a.ambient;
-    a.floor.Build(env->transform(), true).name = "Floor";
-    for (const MeshPart& d : a.decor) d.Build(env->transform());
+    arenalist::BuildSetting(*env, a);
     for (const CrateDefinition& c : a.crates) BuildCrate(env->transform(), c);
 
     NinjaEnvironments record;
