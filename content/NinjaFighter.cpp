@@ -235,11 +235,11 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   overhead->AddComponent<Balance>()->body = t.chest;
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
-  fighter.myHealthInfo.myHealthShower = fighterparts::BuildHealthBar(
-      overhead->transform(), 1.0f, fighter.isPlayer,
-      [](const std::string& name, Color color, float smoothness, Color emission) {
-        return Paint(name, color, smoothness, emission);
-      });
+  fighter.myHealthInfo.myHealthShower =
+      fighterparts::BuildHealthBar(overhead->transform(), 1.0f, fighter.isPlayer,
+                                   [](const std::string& name, Color color, float smoothness, Color emission) {
+                                     return Paint(name, color, smoothness, emission);
+                                   });
 
   if (marker) {
     GameObject* m = scene.CreateObject("Marker", &overhead->transform());
@@ -297,28 +297,19 @@ std::optional<NinjaValues> NinjaValues::FromJson(const json::Value& v, std::stri
     return std::nullopt;
   }
   NinjaValues n;
-  struct Field {
-    const char* key;
-    float* value;
-    float min, max;
-  };
-  const Field fields[] = {{"playerHealth", &n.playerHealth, 1, 10000},
-                          {"opponentHealth", &n.opponentHealth, 1, 10000},
-                          {"bladeDamage", &n.bladeDamage, 0, 1000},
-                          {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
-                          {"handSpeed", &n.handSpeed, 0.5f, 30},
-                          {"walkSpeed", &n.walkSpeed, 0, 10},
-                          {"reach", &n.reach, 0.3f, 5},
-                          {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
-                          {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
-                          {"staggerSeconds", &n.staggerSeconds, 0, 5},
-                          {"swordLength", &n.swordLength, 0.3f, 2.5f}};
-  for (const Field& f : fields) {
-    *f.value = json::Get<float>(v, f.key, *f.value);
-    if (!(*f.value >= f.min && *f.value <= f.max)) {
-      if (error) *error = std::string("ninja value '") + f.key + "' is out of range";
-      return std::nullopt;
-    }
+  if (const char* key = jsonread::FirstOutOfRange(v, {{"playerHealth", &n.playerHealth, 1, 10000},
+                                                      {"opponentHealth", &n.opponentHealth, 1, 10000},
+                                                      {"bladeDamage", &n.bladeDamage, 0, 1000},
+                                                      {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
+                                                      {"handSpeed", &n.handSpeed, 0.5f, 30},
+                                                      {"walkSpeed", &n.walkSpeed, 0, 10},
+                                                      {"reach", &n.reach, 0.3f, 5},
+                                                      {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
+                                                      {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
+                                                      {"staggerSeconds", &n.staggerSeconds, 0, 5},
+                                                      {"swordLength", &n.swordLength, 0.3f, 2.5f}})) {
+    if (error) *error = std::string("ninja value '") + key + "' is out of range";
+    return std::nullopt;
   }
   if (json::Has(v, "waitBetSwing")) {
     const json::Value& r = v["waitBetSwing"];

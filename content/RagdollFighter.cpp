@@ -322,30 +322,21 @@ std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, s
     if (!r.is_array() || r.size() != 2 || !r[0].is_number() || !r[1].is_number()) return Vector2{-1.0f, -1.0f};
     return Vector2{r[0].get<float>(), r[1].get<float>()};
   };
-  struct Field {
-    const char* key;
-    float* value;
-    float min, max;
-  };
-  const Field fields[] = {{"height", &d.height, 0.6f, 1.5f},
-                          {"bulk", &d.bulk, 0.6f, 1.6f},
-                          {"mass", &d.mass, 20.0f, 200.0f},
-                          {"health", &d.health, 1.0f, 10000.0f},
-                          {"punchDamage", &d.punchDamage, 0.0f, 1000.0f},
-                          {"kickDamage", &d.kickDamage, 0.0f, 1000.0f},
-                          {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
-                          {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
-                          {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
-                          {"closeIn", &d.closeIn, 0.0f, 20.0f},
-                          {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
-                          {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
-                          {"push", &d.push, 0.0f, 500.0f}};
-  for (const Field& f : fields) {
-    *f.value = json::Get<float>(v, f.key, *f.value);
-    if (!(*f.value >= f.min && *f.value <= f.max)) {
-      if (error) *error = d.name + ": '" + f.key + "' is out of range";
-      return std::nullopt;
-    }
+  if (const char* key = jsonread::FirstOutOfRange(v, {{"height", &d.height, 0.6f, 1.5f},
+                                                      {"bulk", &d.bulk, 0.6f, 1.6f},
+                                                      {"mass", &d.mass, 20.0f, 200.0f},
+                                                      {"health", &d.health, 1.0f, 10000.0f},
+                                                      {"punchDamage", &d.punchDamage, 0.0f, 1000.0f},
+                                                      {"kickDamage", &d.kickDamage, 0.0f, 1000.0f},
+                                                      {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
+                                                      {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
+                                                      {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
+                                                      {"closeIn", &d.closeIn, 0.0f, 20.0f},
+                                                      {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
+                                                      {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
+                                                      {"push", &d.push, 0.0f, 500.0f}})) {
+    if (error) *error = d.name + ": '" + key + "' is out of range";
+    return std::nullopt;
   }
   for (auto [key, out] : {std::pair{"waitBetAction", &d.waitBetAction}, std::pair{"waitBetIdle", &d.waitBetIdle},
                           std::pair{"waitBetMove", &d.waitBetMove}}) {
