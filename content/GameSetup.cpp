@@ -9,6 +9,7 @@
 #include "content/PoseFightLevel.h"
 #include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
+#include "content/ShopStand.h"
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
@@ -105,6 +106,7 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
 
   UiHandler* ui = UiLayout::Build(scene);
+  ShopStand::Build(scene, roster, *ui);
   if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
 
   BuildPoseFight(scene, *gm, *ui, PoseFightAssets::Load(assetsDir / "posefight.json"), roster);
