@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "content/ArenaList.h"
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
 #include "game/ragdoll/RingBounds.h"
@@ -147,28 +148,11 @@ GameObject& BuildObstacle(Transform& parent, const MeshPart& body, const std::ve
 }  // namespace
 
 std::optional<std::vector<ArenaDefinition>> ArenaBuilder::FromJson(const json::Value& document, std::string* error) {
-  if (!json::Has(document, "arenas") || !document["arenas"].is_array() || document["arenas"].empty()) {
-    if (error) *error = "no \"arenas\" list";
-    return std::nullopt;
-  }
-  std::vector<ArenaDefinition> out;
-  for (const auto& v : document["arenas"]) {
-    ArenaDefinition a;
-    if (auto f = ReadArena(v, a)) {
-      if (error) *error = "arena " + std::to_string(out.size()) + " (" + a.name + "): " + *f;
-      return std::nullopt;
-    }
-    out.push_back(std::move(a));
-  }
-  return out;
+  return arenalist::Read<ArenaDefinition>(document, "arena", ReadArena, error);
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& file) {
-  std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto arenas = FromJson(*doc, &why)) return *arenas;
-  Log::Error("Arenas from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
-  return Defaults();
+  return arenalist::Load(file, "Arenas", FromJson, Defaults);
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Defaults() {
@@ -234,20 +218,7 @@ ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& a
     const ArenaDefinition& a = arenas[i];
     GameObject* env = scene.CreateObject("ENV_" + a.name, &environments->transform());
     env->SetActive(false);
-    auto* sky = env->AddComponent<SkyBackdrop>();
-    sky->top = a.skyTop;
-    sky->horizon = a.skyHorizon;
-    sky->ground = a.skyGround;
-    sky->fogStart = a.fogStart;
-    sky->fogEnd = a.fogEnd;
-    GameObject* sun = scene.CreateObject("Sun", &env->transform());
-    sun->transform().SetLocalEulerAngles(a.sunRotation);
-    auto* light = sun->AddComponent<DirectionalLight>();
-    light->color = a.sunColor;
-    light->intensity = a.sunIntensity;
-    light->ambient = a.ambient;
-    a.floor.Build(env->transform(), true).name = "Floor";
-    for (const MeshPart& d : a.decor) d.Build(env->transform());
+    arenalist::BuildSetting(*env, a);
     GameObject& playerPos = BuildSpawn(env->transform(), "PlayerPos", a.player, {0.25f, 0.5f, 1.0f, 1});
     GameObject& enemyPos = BuildSpawn(env->transform(), "EnemyPos", a.opponent, {1.0f, 0.3f, 0.25f, 1});
     set.environmentData.push_back(

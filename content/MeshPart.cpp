@@ -51,6 +51,14 @@ std::optional<std::string> Number(const json::Value& object, std::string_view ke
   return std::nullopt;
 }
 
+const char* FirstOutOfRange(const json::Value& object, std::initializer_list<BoundedFloat> fields) {
+  for (const BoundedFloat& f : fields) {
+    *f.value = json::Get<float>(object, f.key, *f.value);
+    if (!(*f.value >= f.min && *f.value <= f.max)) return f.key;
+  }
+  return nullptr;
+}
+
 std::optional<std::string> Vector(const json::Value& object, std::string_view key, Vector3& target, float min,
                                   float max) {
   if (!json::Has(object, key)) return std::nullopt;

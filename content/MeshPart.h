@@ -6,6 +6,7 @@
 // values; equal authored materials share one instance.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,16 @@ Color Colour(const json::Value& object, std::string_view key, Color fallback);
 std::optional<std::string> Number(const json::Value& object, std::string_view key, float& target, float min, float max);
 std::optional<std::string> Vector(const json::Value& object, std::string_view key, Vector3& target, float min,
                                   float max);
+
+// A number field of a values object and the range it must fall in.
+struct BoundedFloat {
+  const char* key;
+  float* value;
+  float min, max;
+};
+// Reads the fields in order, each present one over its value (an absent one keeps it), and
+// stops at the first that lands outside its range: its key, or nullptr when all are in range.
+const char* FirstOutOfRange(const json::Value& object, std::initializer_list<BoundedFloat> fields);
 }  // namespace jsonread
 
 }  // namespace rb

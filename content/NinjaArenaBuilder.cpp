@@ -1,5 +1,6 @@
 #include "content/NinjaArenaBuilder.h"
 
+#include "content/ArenaList.h"
 #include "game/ninja/CrateDestroy.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -68,28 +69,11 @@ Fail ReadArena(const json::Value& v, NinjaArenaDefinition& a) {
 
 std::optional<std::vector<NinjaArenaDefinition>> NinjaArenaBuilder::FromJson(const json::Value& document,
                                                                              std::string* error) {
-  if (!json::Has(document, "arenas") || !document["arenas"].is_array() || document["arenas"].empty()) {
-    if (error) *error = "no \"arenas\" list";
-    return std::nullopt;
-  }
-  std::vector<NinjaArenaDefinition> out;
-  for (const auto& v : document["arenas"]) {
-    NinjaArenaDefinition a;
-    if (auto f = ReadArena(v, a)) {
-      if (error) *error = "ninja arena " + std::to_string(out.size()) + " (" + a.name + "): " + *f;
-      return std::nullopt;
-    }
-    out.push_back(std::move(a));
-  }
-  return out;
+  return arenalist::Read<NinjaArenaDefinition>(document, "ninja arena", ReadArena, error);
 }
 
 std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Load(const std::filesystem::path& file) {
-  std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto arenas = FromJson(*doc, &why)) return *arenas;
-  Log::Error("Ninja arenas from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
-  return Defaults();
+  return arenalist::Load(file, "Ninja arenas", FromJson, Defaults);
 }
 
 std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Defaults() {
@@ -166,20 +150,7 @@ std::vector<NinjaEnvironments> NinjaArenaBuilder::Build(Scene& scene, const std:
   for (const NinjaArenaDefinition& a : arenas) {
     GameObject* env = scene.CreateObject("NinjaENV_" + a.name, &container->transform());
     env->SetActive(false);
-    auto* sky = env->AddComponent<SkyBackdrop>();
-    sky->top = a.skyTop;
-    sky->horizon = a.skyHorizon;
-    sky->ground = a.skyGround;
-    sky->fogStart = a.fogStart;
-    sky->fogEnd = a.fogEnd;
-    GameObject* sun = scene.CreateObject("Sun", &env->transform());
-    sun->transform().SetLocalEulerAngles(a.sunRotation);
-    auto* light = sun->AddComponent<DirectionalLight>();
-    light->color = a.sunColor;
-    light->intensity = a.sunIntensity;
-    light->ambient = a.ambient;
-    a.floor.Build(env->transform(), true).name = "Floor";
-    for (const MeshPart& d : a.decor) d.Build(env->transform());
+    arenalist::BuildSetting(*env, a);
     for (const CrateDefinition& c : a.crates) BuildCrate(env->transform(), c);
 
     NinjaEnvironments record;

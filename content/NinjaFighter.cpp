@@ -6,12 +6,12 @@
 #include <map>
 #include <tuple>
 
+#include "content/FighterParts.h"
 #include "game/ninja/HitObjectNinja.h"
 #include "game/ninja/NinjaAI.h"
 #include "game/ninja/NinjaHandController.h"
 #include "game/ninja/NinjaOpponentMoves.h"
 #include "game/ragdoll/Balance.h"
-#include "game/ragdoll/HealthBarView.h"
 #include "game/ui/UiLookAtCam.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -36,14 +36,7 @@ std::shared_ptr<const Material> Paint(const std::string& name, Color color, floa
   return cache.emplace(key, m).first->second;
 }
 
-MeshRenderer* AddMesh(GameObject& g, MeshShape shape, Vector3 size, Vector3 offset, std::shared_ptr<const Material> m) {
-  auto* r = g.AddComponent<MeshRenderer>();
-  r->shape = shape;
-  r->size = size;
-  r->offset = offset;
-  r->material = std::move(m);
-  return r;
-}
+using fighterparts::AddMesh;
 
 enum class Shape { Box, Sphere, Capsule };
 
@@ -242,24 +235,11 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   overhead->AddComponent<Balance>()->body = t.chest;
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
-  GameObject* bar = scene.CreateObject("HealthBar", &overhead->transform());
-  bar->transform().SetLocalPosition({0, 1.0f, 0});
-  auto* image = bar->AddComponent<Image>();
-  image->type = Image::Type::Filled;
-  image->fillMethod = Image::FillMethod::Horizontal;
-  image->color = fighter.isPlayer ? Color{0.2f, 0.85f, 0.3f, 1.0f} : Color{0.9f, 0.25f, 0.2f, 1.0f};
-  image->raycastTarget = false;
-  constexpr float kWidth = 0.6f;
-  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {}, Paint("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
-  GameObject* fill = scene.CreateObject("Fill", &bar->transform());
-  MeshRenderer* fillMesh = AddMesh(*fill, MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
-                                   Paint("HealthBarFill", image->color, 0.2f, image->color));
-  fillMesh->castShadows = false;
-  auto* view = bar->AddComponent<HealthBarView>();
-  view->image = image;
-  view->fill = &fill->transform();
-  view->width = kWidth;
-  fighter.myHealthInfo.myHealthShower = image;
+  fighter.myHealthInfo.myHealthShower =
+      fighterparts::BuildHealthBar(overhead->transform(), 1.0f, fighter.isPlayer,
+                                   [](const std::string& name, Color color, float smoothness, Color emission) {
+                                     return Paint(name, color, smoothness, emission);
+                                   });
 
   if (marker) {
     GameObject* m = scene.CreateObject("Marker", &overhead->transform());
@@ -317,28 +297,19 @@ std::optional<NinjaValues> NinjaValues::FromJson(const json::Value& v, std::stri
     return std::nullopt;
   }
   NinjaValues n;
-  struct Field {
-    const char* key;
-    float* value;
-    float min, max;
-  };
-  const Field fields[] = {{"playerHealth", &n.playerHealth, 1, 10000},
-                          {"opponentHealth", &n.opponentHealth, 1, 10000},
-                          {"bladeDamage", &n.bladeDamage, 0, 1000},
-                          {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
-                          {"handSpeed", &n.handSpeed, 0.5f, 30},
-                          {"walkSpeed", &n.walkSpeed, 0, 10},
-                          {"reach", &n.reach, 0.3f, 5},
-                          {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
-                          {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
-                          {"staggerSeconds", &n.staggerSeconds, 0, 5},
-                          {"swordLength", &n.swordLength, 0.3f, 2.5f}};
-  for (const Field& f : fields) {
-    *f.value = json::Get<float>(v, f.key, *f.value);
-    if (!(*f.value >= f.min && *f.value <= f.max)) {
-      if (error) *error = std::string("ninja value '") + f.key + "' is out of range";
-      return std::nullopt;
-    }
+  if (const char* key = jsonread::FirstOutOfRange(v, {{"playerHealth", &n.playerHealth, 1, 10000},
+                                                      {"opponentHealth", &n.opponentHealth, 1, 10000},
+                                                      {"bladeDamage", &n.bladeDamage, 0, 1000},
+                                                      {"opponentBladeDamage", &n.opponentBladeDamage, 0, 1000},
+                                                      {"handSpeed", &n.handSpeed, 0.5f, 30},
+                                                      {"walkSpeed", &n.walkSpeed, 0, 10},
+                                                      {"reach", &n.reach, 0.3f, 5},
+                                                      {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
+                                                      {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
+                                                      {"staggerSeconds", &n.staggerSeconds, 0, 5},
+                                                      {"swordLength", &n.swordLength, 0.3f, 2.5f}})) {
+    if (error) *error = std::string("ninja value '") + key + "' is out of range";
+    return std::nullopt;
   }
   if (json::Has(v, "waitBetSwing")) {
     const json::Value& r = v["waitBetSwing"];

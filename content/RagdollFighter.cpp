@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "content/FighterAnimations.h"
+#include "content/FighterParts.h"
 #include "content/MeshPart.h"
 #include "game/ragdoll/AnimCopier.h"
 #include "game/ragdoll/Balance.h"
 #include "game/ragdoll/EnemyAI.h"
-#include "game/ragdoll/HealthBarView.h"
 #include "game/ragdoll/HitEnabler.h"
 #include "game/ragdoll/HitObject.h"
 #include "game/ragdoll/OverheadSpacing.h"
@@ -154,14 +154,7 @@ Color ClothColor(const FighterDesign& d, Cloth c) {
   return Color::White();
 }
 
-MeshRenderer* AddMesh(GameObject& g, MeshShape shape, Vector3 size, Vector3 offset, std::shared_ptr<const Material> m) {
-  auto* r = g.AddComponent<MeshRenderer>();
-  r->shape = shape;
-  r->size = size;
-  r->offset = offset;
-  r->material = std::move(m);
-  return r;
-}
+using fighterparts::AddMesh;
 
 // A child object that only shows something (no collider, so it adds nothing to the physics).
 MeshRenderer* AddDetail(Transform& parent, const char* name, MeshShape shape, Vector3 size, Vector3 position,
@@ -210,23 +203,7 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   // Turned away from the camera, so the bar empties toward the left as seen.
   overhead->AddComponent<UiLookAtCam>()->reverse = true;
 
-  GameObject* bar = scene.CreateObject("HealthBar", &overhead->transform());
-  bar->transform().SetLocalPosition({0, headTop + 0.22f, 0});
-  auto* image = bar->AddComponent<Image>();
-  image->type = Image::Type::Filled;
-  image->fillMethod = Image::FillMethod::Horizontal;
-  image->color = fighter.isPlayer ? Color{0.2f, 0.85f, 0.3f, 1.0f} : Color{0.9f, 0.25f, 0.2f, 1.0f};
-  image->raycastTarget = false;
-  constexpr float kWidth = 0.6f;
-  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {},
-          SharedMaterial("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}));
-  MeshRenderer* fill = AddDetail(bar->transform(), "Fill", MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
-                                 SharedMaterial("HealthBarFill", image->color, 0.2f, image->color));
-  fill->castShadows = false;
-  auto* view = bar->AddComponent<HealthBarView>();
-  view->image = image;
-  view->fill = &fill->transform();
-  view->width = kWidth;
+  Image* image = fighterparts::BuildHealthBar(overhead->transform(), headTop + 0.22f, fighter.isPlayer, SharedMaterial);
 
   GameObject* label = scene.CreateObject("NameLabel", &overhead->transform());
   label->transform().SetLocalPosition({0, headTop + 0.36f, 0});
@@ -345,30 +322,21 @@ std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, s
     if (!r.is_array() || r.size() != 2 || !r[0].is_number() || !r[1].is_number()) return Vector2{-1.0f, -1.0f};
     return Vector2{r[0].get<float>(), r[1].get<float>()};
   };
-  struct Field {
-    const char* key;
-    float* value;
-    float min, max;
-  };
-  const Field fields[] = {{"height", &d.height, 0.6f, 1.5f},
-                          {"bulk", &d.bulk, 0.6f, 1.6f},
-                          {"mass", &d.mass, 20.0f, 200.0f},
-                          {"health", &d.health, 1.0f, 10000.0f},
-                          {"punchDamage", &d.punchDamage, 0.0f, 1000.0f},
-                          {"kickDamage", &d.kickDamage, 0.0f, 1000.0f},
-                          {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
-                          {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
-                          {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
-                          {"closeIn", &d.closeIn, 0.0f, 20.0f},
-                          {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
-                          {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
-                          {"push", &d.push, 0.0f, 500.0f}};
-  for (const Field& f : fields) {
-    *f.value = json::Get<float>(v, f.key, *f.value);
-    if (!(*f.value >= f.min && *f.value <= f.max)) {
-      if (error) *error = d.name + ": '" + f.key + "' is out of range";
-      return std::nullopt;
-    }
+  if (const char* key = jsonread::FirstOutOfRange(v, {{"height", &d.height, 0.6f, 1.5f},
+                                                      {"bulk", &d.bulk, 0.6f, 1.6f},
+                                                      {"mass", &d.mass, 20.0f, 200.0f},
+                                                      {"health", &d.health, 1.0f, 10000.0f},
+                                                      {"punchDamage", &d.punchDamage, 0.0f, 1000.0f},
+                                                      {"kickDamage", &d.kickDamage, 0.0f, 1000.0f},
+                                                      {"forwardSpeed", &d.forwardSpeed, 0.0f, 10.0f},
+                                                      {"backwardSpeed", &d.backwardSpeed, 0.0f, 10.0f},
+                                                      {"stopForcing", &d.stopForcing, 0.0f, 5.0f},
+                                                      {"closeIn", &d.closeIn, 0.0f, 20.0f},
+                                                      {"closestApproach", &d.closestApproach, 0.0f, 5.0f},
+                                                      {"driveStrength", &d.driveStrength, 0.1f, 10.0f},
+                                                      {"push", &d.push, 0.0f, 500.0f}})) {
+    if (error) *error = d.name + ": '" + key + "' is out of range";
+    return std::nullopt;
   }
   for (auto [key, out] : {std::pair{"waitBetAction", &d.waitBetAction}, std::pair{"waitBetIdle", &d.waitBetIdle},
                           std::pair{"waitBetMove", &d.waitBetMove}}) {

@@ -17,6 +17,18 @@ bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; 
 
 PhysicsWorld* WorldOf(const Component& c) { return PhysicsWorld::Find(c.gameObject().scene()); }
 
+// The woken Bullet body a force or torque goes to, after the world has taken in what changed;
+// none for a kinematic body or one the world does not hold.
+btRigidBody* AwakeToPush(Rigidbody& r) {
+  if (!PhysicsWorld::RecordOf(r) || r.isKinematic) return nullptr;
+  if (PhysicsWorld* w = WorldOf(r)) w->Prepare();
+  PhysicsBody* body = PhysicsWorld::RecordOf(r);  // found again: the world may have rebuilt
+  if (!body) return nullptr;
+  btRigidBody* b = body->rigid();
+  b->activate(true);
+  return b;
+}
+
 }  // namespace
 
 std::uint64_t LayerMatrixGeneration() { return layerGeneration; }
@@ -83,12 +95,8 @@ void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
 void Rigidbody::MoveRotation(Quaternion q) { transform().SetRotation(q); }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
-  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
-  if (!body) return;
-  btRigidBody* b = body->rigid();
-  b->activate(true);
+  btRigidBody* b = AwakeToPush(*this);
+  if (!b) return;
   const btVector3 f = ToBt(force);
   switch (mode) {
     case ForceMode::Force:
@@ -109,12 +117,8 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(transform().rotation() * force, mode); }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
-  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
-  if (!body) return;
-  btRigidBody* b = body->rigid();
-  b->activate(true);
+  btRigidBody* b = AwakeToPush(*this);
+  if (!b) return;
   const btVector3 t = ToBt(torque);
   switch (mode) {
     case ForceMode::Force:
@@ -134,12 +138,8 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
-  if (!PhysicsWorld::RecordOf(*this) || isKinematic) return;
-  if (PhysicsWorld* w = WorldOf(*this)) w->Prepare();
-  PhysicsBody* body = PhysicsWorld::RecordOf(*this);  // found again: the world may have rebuilt
-  if (!body) return;
-  btRigidBody* b = body->rigid();
-  b->activate(true);
+  btRigidBody* b = AwakeToPush(*this);
+  if (!b) return;
   const btVector3 rel = ToBt(worldPoint - worldCenterOfMass());
   const btVector3 f = ToBt(force);
   const btScalar m = b->getInvMass() > 0 ? 1 / b->getInvMass() : 0;

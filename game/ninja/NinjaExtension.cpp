@@ -4,11 +4,11 @@
 #include <cctype>
 #include <string>
 
-#include "game/audio/AudioController.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/FighterChores.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
@@ -23,14 +23,6 @@ std::string Upper(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return out;
-}
-
-void PlaySfx(SoundsNames::Sound sound) {
-  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(sound, nullptr);
-}
-
-void PlayLastBreath() {
-  PlaySfx(Random::Range(0, 1) == 0 ? SoundsNames::Sound::LastBreath1 : SoundsNames::Sound::LastBreath2);
 }
 
 float StoredFloat(std::string_view key) {
@@ -100,29 +92,23 @@ void NinjaExtension::KnockOut(const NingaObjInfo& info) {
   for (Joint* hold : gameObject().GetComponentsInChildren<Joint>(true)) Destroy(hold);
 
   if (GameManager* gm = GameManager::Instance(); gm && gm->general.deadCharacterMat)
-    for (const Ref<MeshRenderer>& renderer : meshRenderers)
-      if (MeshRenderer* r = renderer.get()) r->material = gm->general.deadCharacterMat;
+    fighterchores::PaintDead(meshRenderers, gm->general.deadCharacterMat);
   myHealthInfo.isDead = true;
 
   if (!GameManager::startGame) return;
   UiHandler* ui = UiHandler::Instance();
   if (info.isPlayer) {
     UiBaseClass::coins = WinReward(info.myHealthInfo.get());
-    PlayLastBreath();
+    fighterchores::PlayLastBreath();
     --GameManager::ninjaEnemyCount;
     if (GameManager::ninjaEnemyCount == 0 && ui) ui->ShowWinScreen();
   } else {
-    PlayLastBreath();
+    fighterchores::PlayLastBreath();
     if (ui) ui->ShowLoseScreen();
   }
 }
 
-void NinjaExtension::PlayeHitSound() {
-  const int n = Random::Range(1, 19);
-  if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
-  const bool show = Random::Range(0, 1) == 0;
-  if (GameObject* splash = hitSplash.get()) splash->SetActive(show);
-}
+void NinjaExtension::PlayeHitSound() { fighterchores::PlayHitSound(hitSplash); }
 
 // ---------------------------------------------------------------------------------------------
 // Health, names, swords
@@ -158,13 +144,7 @@ void NinjaExtension::SetThisGun(SwordType swordType) {
 void NinjaExtension::CollectComponents() {
   if (!getComponents) return;
   getComponents = false;
-  joints.clear();
-  meshRenderers.clear();
-  for (Transform* child : transform().children()) {
-    for (HingeJoint* j : child->gameObject().GetComponentsInChildren<HingeJoint>(true)) joints.emplace_back(j);
-    for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true))
-      meshRenderers.emplace_back(r);
-  }
+  fighterchores::CollectParts<HingeJoint>(transform(), joints, meshRenderers);
 }
 
 }  // namespace rb

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "game/audio/AudioController.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/FighterChores.h"
 #include "game/ragdoll/KnockOutMoment.h"
 #include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
@@ -17,14 +17,6 @@
 #include "platform/Tween.h"
 
 namespace rb {
-
-namespace {
-
-void PlaySfx(SoundsNames::Sound sound) {
-  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(sound, nullptr);
-}
-
-}  // namespace
 
 float CharacterExtension::StoredFloat(std::string_view key) {
   Store* store = Store::TryGet();
@@ -87,20 +79,12 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
 
   std::shared_ptr<const Material> dead = GameManager::Instance()->general.deadCharacterMat;
   if (!dead) return;
-  for (const Ref<MeshRenderer>& renderer : meshRenderers)
-    if (MeshRenderer* r = renderer.get()) r->material = dead;
+  fighterchores::PaintDead(meshRenderers, dead);
 }
 
-void CharacterExtension::PlayLastBreath() {
-  PlaySfx(Random::Range(0, 1) == 0 ? SoundsNames::Sound::LastBreath1 : SoundsNames::Sound::LastBreath2);
-}
+void CharacterExtension::PlayLastBreath() { fighterchores::PlayLastBreath(); }
 
-void CharacterExtension::PlayeHitSound() {
-  const int n = Random::Range(1, 19);
-  if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
-  const bool show = Random::Range(0, 1) == 0;
-  Show(hitSplash, show);
-}
+void CharacterExtension::PlayeHitSound() { fighterchores::PlayHitSound(hitSplash); }
 
 // ---------------------------------------------------------------------------------------------
 // Health and names
@@ -212,13 +196,7 @@ void CharacterExtension::SetThisGun(GunType gunType) {
 void CharacterExtension::CollectJoints() {
   if (!getJoints) return;
   getJoints = false;
-  joints.clear();
-  meshRenderers.clear();
-  for (Transform* child : transform().children()) {
-    for (Joint* j : child->gameObject().GetComponentsInChildren<Joint>(true)) joints.emplace_back(j);
-    for (MeshRenderer* r : child->gameObject().GetComponentsInChildren<MeshRenderer>(true))
-      meshRenderers.emplace_back(r);
-  }
+  fighterchores::CollectParts<Joint>(transform(), joints, meshRenderers);
 }
 
 void CharacterExtension::WalkAlongFacing(float distance) {

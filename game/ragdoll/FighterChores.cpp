@@ -1,0 +1,33 @@
+#include "game/ragdoll/FighterChores.h"
+
+#include <string>
+
+#include "game/audio/AudioController.h"
+
+namespace rb::fighterchores {
+
+namespace {
+
+void PlaySfx(SoundsNames::Sound sound) {
+  if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(sound, nullptr);
+}
+
+}  // namespace
+
+void PaintDead(const std::vector<Ref<MeshRenderer>>& renderers, const std::shared_ptr<const Material>& dead) {
+  for (const Ref<MeshRenderer>& renderer : renderers)
+    if (MeshRenderer* r = renderer.get()) r->material = dead;
+}
+
+void PlayHitSound(const Ref<GameObject>& splash) {
+  const int n = Random::Range(1, 19);
+  if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);
+  const bool show = Random::Range(0, 1) == 0;
+  Show(splash, show);
+}
+
+void PlayLastBreath() {
+  PlaySfx(Random::Range(0, 1) == 0 ? SoundsNames::Sound::LastBreath1 : SoundsNames::Sound::LastBreath2);
+}
+
+}  // namespace rb::fighterchores
