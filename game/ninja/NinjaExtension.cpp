@@ -1,7 +1,5 @@
 #include "game/ninja/NinjaExtension.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "game/core/GameManager.h"
@@ -12,18 +10,12 @@
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
+#include "platform/TextCase.h"
 #include "platform/Ui.h"
 
 namespace rb {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
 
 float StoredFloat(std::string_view key) {
   Store* store = Store::TryGet();
@@ -124,13 +116,13 @@ void NinjaExtension::CheckHealth() {
 
 void NinjaExtension::SetEnemyName() {
   const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(kEnemyNames[static_cast<std::size_t>(index)]);
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(kEnemyNames[static_cast<std::size_t>(index)]);
 }
 
 void NinjaExtension::SetCharacterName() {
   Store* store = Store::TryGet();
   const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = Upper(name);
+  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(name);
 }
 
 void NinjaExtension::SetThisGun(SwordType swordType) {
