@@ -1,9 +1,12 @@
 #include "app/AutoplayBot.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/ninja/NinjaAI.h"
+#include "game/ninja/NinjaHandController.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
 #include "game/posefight/ScreenGoFollow.h"
@@ -192,6 +195,10 @@ bool AutoplayBot::HandleMenu() {
 
 void AutoplayBot::SteerFighter() {
   GameManager* gm = GameManager::Instance();
+  if (gm->currentNinjaPlayer) {
+    SteerNinja();
+    return;
+  }
   PlayerController* player = gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get();
   EnemyAI* enemy = gm->currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI.get();
   UiHandler* ui = UiHandler::Instance();
@@ -227,6 +234,58 @@ void AutoplayBot::SteerFighter() {
     return;
   }
   driver_.HoldJoystick(*stick, {x, 0.0f});
+  holding_ = true;
+}
+
+// The sword hand: it picks the nearest standing opponent, lunges so the blade runs through its
+// chest, then backs off out of its swing for a moment; now and then it lingers too long.
+void AutoplayBot::SteerNinja() {
+  GameManager* gm = GameManager::Instance();
+  NinjaHandController* player = gm->currentNinjaPlayer.get();
+  UiHandler* ui = UiHandler::Instance();
+  Joystick* stick = ui->general.joystick ? ui->general.joystick->GetComponentInChildren<Joystick>() : nullptr;
+  Rigidbody* hand = player ? player->rb.get() : nullptr;
+  if (!hand || !stick) {
+    ReleaseStick();
+    return;
+  }
+  const Vector3 h = hand->transform().position();
+  const Transform* target = nullptr;
+  for (const Ref<NinjaExtension>& e : gm->enemyExtensions) {
+    const NinjaExtension* enemy = e.get();
+    if (!enemy || enemy->myHealthInfo.isDead || !enemy->targetCam) continue;
+    if (!target || std::fabs(enemy->targetCam->position().x - h.x) < std::fabs(target->position().x - h.x))
+      target = enemy->targetCam.get();
+  }
+  if (!target) {
+    ReleaseStick();
+    return;
+  }
+  const Vector3 c = target->position();
+  const float side = c.x >= h.x ? 1.0f : -1.0f;
+
+  steerSeconds_ -= Time::deltaTime;
+  if (steerSeconds_ <= 0) {
+    if (steer_ == Steer::Close) {
+      steer_ = Steer::BackOff;
+      steerSeconds_ = Chance(0.2f) ? Uniform(0.1f, 0.3f) : Uniform(0.6f, 1.4f);
+    } else {
+      steer_ = Steer::Close;
+      steerSeconds_ = Chance(0.25f) ? Uniform(1.5f, 2.5f) : Uniform(0.6f, 1.1f);
+    }
+  }
+  // Lunging, the hand goes low in front of the chest so the blade, pointing ahead and up, cuts
+  // through it; backing off, it rises out of reach.
+  const Vector3 aim =
+      steer_ == Steer::Close ? Vector3{c.x - side * 0.85f, c.y - 0.15f, 0} : Vector3{c.x - side * 2.9f, c.y + 0.9f, 0};
+  Vector2 d{aim.x - h.x, aim.y - h.y};
+  const float distance = d.Magnitude();
+  if (distance < 0.05f) {
+    ReleaseStick();
+    return;
+  }
+  d = d / distance * Mathf::Clamp01(distance / 0.35f);
+  driver_.HoldJoystick(*stick, d);
   holding_ = true;
 }
 

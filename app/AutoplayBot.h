@@ -73,6 +73,7 @@ class AutoplayBot : public Component {
   bool HandleOutcomeScreens();
   bool HandleMenu();
   void SteerFighter();
+  void SteerNinja();
   // The pose fight's turn: weapon, pose, confirm. True while it has something to do.
   bool PoseFighter();
   bool ChooseWeapon();

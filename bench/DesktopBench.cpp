@@ -44,7 +44,9 @@
 #include "engine/desktop/GlApi.h"
 #include "engine/desktop/GlRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
 #include "game/ui/UiHandler.h"
+#include "platform/Store.h"
 #include "support/SceneFixture.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +142,8 @@ double Percentile(std::vector<double> v, double p) {
 // The game as the app starts it, in a window; with the bot when it should play.
 class WindowedGame {
  public:
-  explicit WindowedGame(int fights, GameType mode = GameType::ragdoll) {
+  // `arena`: the stored arena index to start from; below 0 leaves the fresh store's.
+  explicit WindowedGame(int fights, GameType mode = GameType::ragdoll, int arena = -1) {
     GameManager::startGame = false;  // a class-wide flag: a previous session may have left it set
     RuntimeOptions options;
     options.dataDir = dir_.path();
@@ -149,6 +152,7 @@ class WindowedGame {
     options.echoLog = false;
     options.headless = false;
     runtime_ = std::make_unique<Runtime>(options);
+    if (arena >= 0) Store::Get().SetInt(SharedPref::ENVLevel, arena);
     StartOptions start;
     start.mode = mode;
     start.autoplay = fights > 0;
@@ -206,15 +210,17 @@ BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // One iteration is the whole measured run: per-frame figures come as counters. The pose fight's
 // frames run from the play press to the result: the posing (solver, circles, the pose-render
 // view) and the charge. The quality is the one the renderer chose for itself (fast on a
-// software rasterizer), or the one asked for.
-void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQuality> quality = std::nullopt) {
+// software rasterizer), or the one asked for. `arena`: the stored arena index to start from
+// (below 0: the fresh one).
+void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQuality> quality = std::nullopt,
+                 int arena = -1) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
   constexpr int kUncountedFrames = 120;   // fight frames before allocations count
   for (auto _ : state) {
     state.PauseTiming();
-    WindowedGame game(1000, mode);
+    WindowedGame game(1000, mode, arena);
     if (!game.ok()) {
       state.SkipWithError("the window did not open");
       return;
@@ -280,6 +286,10 @@ void BM_DesktopFightFrameFine(benchmark::State& state) { FightFrames(state, Game
 BENCHMARK(BM_DesktopFightFrameFine)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle); }
 BENCHMARK(BM_DesktopPoseFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The ninja fight in its arena of three opponents (snow, fog, crates), the puppet on the stick.
+void BM_DesktopNinjaFightFrame(benchmark::State& state) { FightFrames(state, GameType::ninja, std::nullopt, 2); }
+BENCHMARK(BM_DesktopNinjaFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_BareWindowFirstFrame(benchmark::State& state) {
   if (SkipWithoutDisplay(state)) return;

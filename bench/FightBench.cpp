@@ -7,6 +7,8 @@
 //   BM_FightBulletStepBare  Bullet's own step inside those same steps: the same world, no
 //                           components, no dispatch; the ratio of the two is our overhead
 //   BM_HeadlessAutoplayFight whole autoplayed fights, as a multiple of real time
+//   BM_NinjaFightPhysicsStep, BM_NinjaFightBulletStepBare
+//                           the same two for ninja fights in the arena of three opponents
 //
 // The step figures cover the fights only (menus and win screens are left out), from one game
 // second into each fight, so building the freshly placed fighters does not count as a step.
@@ -32,6 +34,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/Runtime.h"
 #include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "platform/Store.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -89,7 +93,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // One headless run of the game with the bot playing; optionally times its fixed steps.
 class FightSession {
  public:
-  explicit FightSession(int fights) {
+  // `arena`: the stored arena index to start from (the ninja fight's third arena holds three
+  // opponents); below 0 leaves the fresh store's.
+  explicit FightSession(int fights, GameType mode = GameType::ragdoll, int arena = -1) {
     GameManager::startGame = false;  // a class-wide flag: the previous session may have left it set
     btAlignedAllocSetCustom(BulletAlloc, std::free);
     RuntimeOptions options;
@@ -98,8 +104,9 @@ class FightSession {
     options.seed = kSeed;
     options.echoLog = false;
     runtime_ = std::make_unique<Runtime>(options);
+    if (arena >= 0) Store::Get().SetInt(SharedPref::ENVLevel, arena);
     StartOptions start;
-    start.mode = GameType::ragdoll;
+    start.mode = mode;
     start.autoplay = true;
     start.fights = fights;
     StartScene::Build(runtime_->scene(), start);
@@ -191,8 +198,8 @@ enum class StepPart { Whole = 0, BulletOnly = 1 };
 
 // Each iteration is one measured fight step; the reported time is that step's, or Bullet's part
 // of it. The same seed plays the same fight for both, so the two see the same steps.
-void FightStep(benchmark::State& state, StepPart part) {
-  FightSession session(1000);
+void FightStep(benchmark::State& state, StepPart part, GameType mode = GameType::ragdoll, int arena = -1) {
+  FightSession session(1000, mode, arena);
   if (!session.RunMeasuredSteps(1)) {
     state.SkipWithError("no fight started");
     return;
@@ -226,6 +233,18 @@ BENCHMARK(BM_FightPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->
 
 void BM_FightBulletStepBare(benchmark::State& state) { FightStep(state, StepPart::BulletOnly); }
 BENCHMARK(BM_FightBulletStepBare)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// Three ninja opponents and the puppet, fought from the menu by the bot's sword hand.
+constexpr int kThreeOpponentArena = 2;
+void BM_NinjaFightPhysicsStep(benchmark::State& state) {
+  FightStep(state, StepPart::Whole, GameType::ninja, kThreeOpponentArena);
+}
+BENCHMARK(BM_NinjaFightPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_NinjaFightBulletStepBare(benchmark::State& state) {
+  FightStep(state, StepPart::BulletOnly, GameType::ninja, kThreeOpponentArena);
+}
+BENCHMARK(BM_NinjaFightBulletStepBare)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // Whole autoplayed fights from the menu (menus, win screens and level changes included), game
 // seconds per wall second; `fight_x_realtime` counts only the frames of the fights themselves.

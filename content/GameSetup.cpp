@@ -2,16 +2,21 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/GunTemplates.h"
+#include "content/NinjaArenaBuilder.h"
+#include "content/NinjaFighter.h"
+#include "content/NinjaSetup.h"
 #include "content/PoseFightAssets.h"
 #include "content/PoseFightLevel.h"
 #include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
+#include "content/ShopStand.h"
 #include "content/StartScene.h"
 #include "content/UiLayout.h"
 #include "game/core/GameManager.h"
 #include "game/posefight/Draging.h"
 #include "game/posefight/SwapHandler.h"
 #include "game/ragdoll/KnockOutMoment.h"
+#include "game/ui/GameTypeChoice.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -20,8 +25,11 @@ namespace rb {
 
 namespace {
 
+// The game's own mode rule, as shipped.
+constexpr GameType kAuthoredGameType = GameType::all;
+
 // The main camera driven by the rig, the ragdoll fight's camera framing both fighters, and the
-// ninja fight's camera (off until that mode exists).
+// ninja fight's side-on camera framing the puppet and every opponent (its own target group).
 void BuildCameras(Scene& scene, GameManager& gm) {
   GameObject* main = scene.CreateObject("Main Camera");
   main->tag = "MainCamera";
@@ -42,7 +50,15 @@ void BuildCameras(Scene& scene, GameManager& gm) {
   scene.CreateObject("KnockOutMoment")->AddComponent<KnockOutMoment>()->fightView = fightView;
 
   GameObject* ninjaCam = scene.CreateObject("NinjaCam");
-  ninjaCam->AddComponent<VirtualCamera>()->follow = &group->transform();
+  auto* ninjaGroup = scene.CreateObject("NinjaTargetGroup", &ninjaCam->transform())->AddComponent<CameraTargetGroup>();
+  auto* ninjaView = ninjaCam->AddComponent<VirtualCamera>();
+  ninjaView->follow = &ninjaGroup->transform();
+  ninjaView->lookAt = &ninjaGroup->transform();
+  ninjaView->followOffset = {0.0f, 1.6f, -9.0f};
+  ninjaView->positionDamping = 0.35f;
+  ninjaView->groupFraming = 0.75f;
+  ninjaView->minimumDistance = 6.0f;
+  ninjaView->maximumDistance = 16.0f;
   ninjaCam->SetActive(false);
   gm.general.ninjaCam = ninjaCam;
 }
@@ -66,9 +82,10 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
   scene.MakeCurrent();
   GameObject* holder = scene.CreateObject("GameManager");
   auto* gm = holder->AddComponent<GameManager>();
-  // The authored mode rule, fist fights and pose fights in pairs of levels; the command line
-  // may override it.
-  gm->gameType = options.mode ? GameManager::PlayableGameType(*options.mode) : GameType::all;
+  // The authored mode rule (fist fights and pose fights in pairs of levels), unless the player
+  // chose another in the settings drawer; the command line overrides both.
+  const GameType mode = options.mode ? *options.mode : GameTypeChoice::Stored().value_or(kAuthoredGameType);
+  gm->gameType = GameManager::PlayableGameType(mode);
 
   BuildCameras(scene, *gm);
 
@@ -83,9 +100,13 @@ GameManager* GameSetup::Build(Scene& scene, const StartOptions& options, const s
 
   const FighterRoster roster = FighterRoster::Load(assetsDir / "fighters.json");
   gm->characterData = RagdollFighter::BuildRoster(scene, roster, guns);
+  NinjaSetup ninja = NinjaSetup::Load(assetsDir / "ninja.json");
+  NinjaFighter::AddToRoster(gm->characterData, roster, ninja.values);
+  gm->NinjaEnvironments = NinjaArenaBuilder::Build(scene, ninja.arenas);
   gm->general.deadCharacterMat = RagdollFighter::DeadMaterial();
 
   UiHandler* ui = UiLayout::Build(scene);
+  ShopStand::Build(scene, roster, *ui);
   if (ui->general.joystick) gm->general.fixedJoystick = ui->general.joystick->GetComponentInChildren<Joystick>(true);
 
   BuildPoseFight(scene, *gm, *ui, PoseFightAssets::Load(assetsDir / "posefight.json"), roster);

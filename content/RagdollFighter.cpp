@@ -675,4 +675,43 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
   SetLayerDeep(root.transform(), player ? kPlayerLayer : kEnemyLayer);
 }
 
+void RagdollFighter::BuildLook(GameObject& root, const FighterDesign& d) {
+  Scene& scene = root.scene();
+  const FighterProportions p = d.Proportions();
+  const std::vector<BodyPartDef> defs = BodyParts(d, p);
+  std::vector<GameObject*> parts;
+  for (const BodyPartDef& s : defs) {
+    const bool top = s.parent < 0;
+    Transform* parent = top ? &root.transform() : &parts[static_cast<std::size_t>(s.parent)]->transform();
+    GameObject* part = scene.CreateObject(s.name, parent);
+    const Vector3 here = RestWorld(s.bone, p);
+    part->transform().SetLocalPosition(top ? here : here - RestWorld(defs[static_cast<std::size_t>(s.parent)].bone, p));
+    parts.push_back(part);
+    auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));
+    switch (s.shape) {
+      case Shape::Box:
+        if (s.cloth == Cloth::Shoes)
+          AddMesh(*part, MeshShape::Box, s.dims, s.center, material);
+        else
+          AddTorsoMesh(*part, s.dims, s.center, material);
+        break;
+      case Shape::Sphere:
+        AddMesh(*part, MeshShape::Sphere, Vector3::One() * (2.0f * s.dims.x), s.center, material);
+        break;
+      case Shape::Capsule:
+        AddMesh(*part, MeshShape::Capsule, {2.0f * s.dims.x, s.dims.y, 2.0f * s.dims.x}, s.center, material);
+        break;
+    }
+  }
+  Transform& head = parts[3]->transform();
+  const float headCentre = p.headLength + 0.06f;
+  auto eyes = SharedMaterial("Eyes", {0.05f, 0.05f, 0.08f, 1.0f}, 0.8f);
+  for (float x : {-0.04f, 0.04f})
+    AddDetail(head, "Eye", MeshShape::Sphere, Vector3::One() * 0.03f, {x, headCentre + 0.02f, 0.11f}, eyes);
+  AddDetail(head, "Neck", MeshShape::Cylinder, {0.09f, p.headLength + 0.02f, 0.09f},
+            {0, (p.headLength + 0.02f) * 0.5f, 0}, SharedMaterial(d.name + ".Neck", d.skin));
+  AddDetail(parts[0]->transform(), "Belt", MeshShape::Box, {0.31f * d.bulk, 0.05f, 0.21f * d.bulk},
+            {0, p.spineLength, 0}, SharedMaterial(d.name + ".Belt", d.shoes, 0.6f));
+}
+
 }  // namespace rb

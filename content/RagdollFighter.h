@@ -105,6 +105,10 @@ class RagdollFighter {
   // Builds a fighter under `root` (the template's builder).
   static void Build(GameObject& root, const FighterDesign& design, bool player, const GunCatalogue& guns);
 
+  // The fighter's look alone, standing in its rest pose under `root`: the same meshes and
+  // materials as the fighter, without bodies, joints or behaviour (for portraits and stands).
+  static void BuildLook(GameObject& root, const FighterDesign& design);
+
   // The material a knocked-out fighter wears.
   static std::shared_ptr<const Material> DeadMaterial();
 };

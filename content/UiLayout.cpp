@@ -1,14 +1,19 @@
 #include "content/UiLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "content/UiAnimations.h"
 #include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/UpgradeButtonLook.h"
 #include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/DisabledReason.h"
+#include "game/ui/GameTypeChoice.h"
+#include "game/ui/ScreenNotice.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
@@ -112,6 +117,26 @@ void Hide(C* c) {
   c->gameObject().SetActive(false);
 }
 
+// What an icon button does, in words: beside it (to its left, right-aligned) or below it.
+void CaptionLeft(Button* b, std::string text) {
+  Text* t = Label("Caption", T(b), {170, 40}, std::move(text), {-180, 0}, kLeft, 22.0f);
+  t->alignment = TextAnchor::MiddleRight;
+  t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
+}
+void CaptionBelow(Button* b, std::string text) {
+  Text* t = Label("Caption", T(b), {160, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
+  t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
+}
+
+// Why a button is dimmed, shown under it while it is (DisabledReason).
+void ReasonBelow(Button* b, std::string text, float gap) {
+  Text* t = Label("Reason", T(b), {360, 30}, std::move(text), {0, -gap}, kBottom, 22.0f, kGold);
+  auto* reason = b->gameObject().AddComponent<DisabledReason>();
+  reason->target = b;
+  reason->reason = &t->gameObject();
+  Hide(t);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
@@ -122,6 +147,22 @@ const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color
                                           Color{0.95f, 0.6f, 0.2f, 1.0f},  Color{0.5f, 0.5f, 0.55f, 1.0f},
                                           Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},
                                           Color{0.45f, 0.3f, 0.75f, 1.0f}};
+
+// A coin before the price on a button: the coin at the left edge, the price beside it.
+void AddCoin(Button* button, Text* price, float side) {
+  if (!button || !price) return;
+  const Vector2 size = button->GetComponent<RectTransform>()->sizeDelta;
+  UiFactory::CreateImage("Coin", T(button), {side, side}, {6, 0}, kLeft, "Coin", kGold)->raycastTarget = false;
+  price->GetComponent<RectTransform>()->Place(kRight, {size.x - side - 10, size.y}, {-2, 0});
+  price->fontSize = std::min(price->fontSize, 22.0f);
+}
+
+// A coin before a price label standing alone: the label moves right by half the coin.
+void AddCoin(Text* price, float side) {
+  auto* rt = price->GetComponent<RectTransform>();
+  rt->SetAnchoredPosition(rt->anchoredPosition() + Vector2{side * 0.5f + 2, 0});
+  UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
+}
 
 // Level and price labels above each upgrade button, and the panel's handler; each button
 // passes its own item.
@@ -137,7 +178,11 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
     info->upgradeII.itemType = type;
     info->upgradeII.levelTxt = Label("levelTxt", T(button), {110, 24}, "LEVEL 1", {0, 46}, kTop, 18.0f);
     info->upgradeII.priceTxt = Label("priceTxt", T(button), {110, 26}, "", {0, 22}, kTop, 22.0f, kGold);
+    AddCoin(info->upgradeII.priceTxt.get(), 22.0f);
     handler->upgradeIIs.push_back(info);
+    auto* look = button->gameObject().AddComponent<UpgradeButtonLook>();
+    look->item = info;
+    look->face = button->GetComponent<Image>();
     Ref<UpgradeHandler> h = handler;
     Ref<UpgradeItemInfo> item = info;
     button->onClick.AddListener([h, item] {
@@ -146,13 +191,16 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
   }
 }
 
-// One shop entry per fighter in the popup's entry row.
+// One shop entry per fighter in the popup's entry row. The tile's picture is the fighter itself
+// ("Portrait", a view the shop stand's camera fills); the in-use fighter's gold frame (chImg,
+// drawn only while its mask shows its graphic) stands behind it, and a locked fighter is seen
+// dimmed through the lock overlay.
 void BuildShopEntries(UiHandler& ui, Transform* row) {
-  constexpr float kWidth = 108.0f;
+  constexpr float kWidth = 94.0f;
   const float left = -kWidth * (static_cast<float>(kFighterPrices.size()) - 1.0f) / 2.0f;
   for (std::size_t i = 0; i < kFighterPrices.size(); ++i) {
     const int index = static_cast<int>(i);
-    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 8, 300},
+    RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 6, 340},
                                                    {left + kWidth * static_cast<float>(index), 0}, kCentre);
     // Configured while inactive, so its first set-up already sees its own index.
     root->gameObject().SetActive(false);
@@ -160,17 +208,28 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     ItemConfig& c = entry->itemConfig;
     c.index = index;
     c.price = kFighterPrices[i];
-    Image* portrait = UiFactory::CreateImage("chImg", T(root), {90, 90}, {0, -20}, kTop, "Shirt", kFighterColors[i]);
-    portrait->gameObject().AddComponent<Mask>();
-    c.chImg = &portrait->gameObject();
-    Image* locked = UiFactory::CreateImage("lockedImg", T(root), {90, 90}, {0, -20}, kTop, "Panel", kGrey);
-    Label("Text", T(locked), {90, 30}, "LOCKED", {}, kCentre, 18.0f);
+    Image* frame = UiFactory::CreateImage("chImg", T(root), {88, 158}, {0, -6}, kTop, "Panel", kGold);
+    frame->raycastTarget = false;
+    frame->gameObject().AddComponent<Mask>();
+    c.chImg = &frame->gameObject();
+    Image* portrait =
+        UiFactory::CreateImage("Portrait", T(root), {80, 150}, {0, -10}, kTop, "PoseRender", Color::Clear());
+    portrait->raycastTarget = false;
+    portrait->gameObject().AddComponent<CameraView>();
+    Image* locked =
+        UiFactory::CreateImage("lockedImg", T(root), {80, 150}, {0, -10}, kTop, {}, Color{0.05f, 0.06f, 0.1f, 0.6f});
+    locked->raycastTarget = false;
+    Label("Text", T(locked), {80, 30}, "LOCKED", {0, 12}, kBottom, 17.0f);
     c.lockedImg = &locked->gameObject();
-    c.buyBtn = MakeButton("buyBtn", T(root), {96, 60}, {0, 70}, kBottom, std::to_string(c.price), kGold);
+    // Under the button slot: seen when no button is, on the fighter in use.
+    Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold);
+    c.buyBtn = MakeButton("buyBtn", T(root), {86, 56}, {0, 64}, kBottom, std::to_string(c.price), kGold);
+    if (c.price == 0) Hide(c.buyBtn.get());  // the free starter is never for sale
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
-    c.useBtn = MakeButton("useBtn", T(root), {96, 60}, {0, 70}, kBottom, "USE", kGreen);
-    c.watchAd = MakeButton("watchAd", T(root), {96, 60}, {0, 70}, kBottom, "AD", kBlue);
-    c.adCount = Label("adCount", T(root), {96, 30}, "0/2", {0, 30}, kBottom, 20.0f);
+    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
+    c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);
+    c.watchAd = MakeButton("watchAd", T(root), {86, 56}, {0, 64}, kBottom, "AD", kBlue);
+    c.adCount = Label("adCount", T(root), {86, 30}, "0/2", {0, 26}, kBottom, 20.0f);
     ui.characterBuyConfigs.push_back(entry);
     root->gameObject().SetActive(true);
   }
@@ -193,10 +252,25 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
       UiFactory::CreateElement("Drawer", T(settings), {kIcon, 2 * kIcon + 20}, {0, -kIcon - 20}, kTop);
   m.soundBtn = MakeButton("soundBtn", T(drawer), {kIcon, kIcon}, {}, kTop, {}, kBlue, "SoundOn");
   m.policyBtn = MakeButton("policyBtn", T(drawer), {kIcon, kIcon}, {}, kBottom, {}, kBlue, "Privacy");
+  // The fight mode, beside the sound button: each press moves to the next mode and rebuilds the
+  // level in it.
+  Button* mode = MakeButton("modeBtn", T(drawer), {kIcon, kIcon}, {-kIcon - 20, 0}, kTop, "NINJA", kOrange);
+  Label("Caption", T(mode), {kIcon, 24}, "MODE", {0, -8}, kTop, 18.0f);
+  auto* choice = mode->gameObject().AddComponent<GameTypeChoice>();
+  choice->button = mode;
+  if (Transform* text = mode->transform().Find("Text")) {
+    choice->label = text->gameObject().GetComponent<Text>();
+    choice->label->fontSize = 22.0f;
+  }
   // The picture's quality, under the drawer's last button; it minds itself (QualityButton).
   MakeButton("qualityBtn", T(drawer), {kIcon, 60}, {0, -80}, kBottom, QualityButton::kFastLabel, kBlue)
       ->gameObject()
       .AddComponent<QualityButton>();
+  CaptionLeft(m.setting.get(), "SETTINGS");
+  // The mode button stands left of the sound button: its word goes in the gap below it.
+  Label("Caption", T(m.soundBtn.get()), {kIcon, 20}, "SOUND", {0, -20}, kBottom, 16.0f)->outlineColor =
+      Color{0.0f, 0.0f, 0.0f, 0.6f};
+  CaptionLeft(m.policyBtn.get(), "PRIVACY");
   Hide(drawer);
   Animator* settingAnim = settings->gameObject().AddComponent<Animator>();
   // The drawer stays as the player left it while the menu is hidden during a fight.
@@ -212,6 +286,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   // button as its child, so it comes and goes with the menu instead of staying up in a fight.
   m.hairBtn =
       PictureButton("hairBtn", T(m.skinBtn.get()), {kIcon, kIcon}, {0, -kIcon - 15}, kBottom, "HAIR", kBlue, "Hair");
+  Hide(m.hairBtn.get());  // no hair styles of their own: fighters come whole (see the shop)
   m.watchAds = PictureButton("watchAds", root, {kIcon, kIcon}, {kMargin, -175}, kLeft, "+100", kGreen, "Video");
 
   // Bottom centre: the name, then the play button of each mode in the same place.
@@ -252,6 +327,8 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
   m.replay =
       MakeButton("replay", root, {kIcon, kIcon}, {-kMargin - kIcon - 20, -kMargin}, kTopRight, {}, kGrey, "Replay");
+  CaptionBelow(m.pause.get(), "PAUSE");
+  CaptionBelow(m.replay.get(), "RESTART");
   Hide(m.pause.get());
   Hide(m.replay.get());
 
@@ -322,12 +399,22 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
 void BuildPopups(UiHandler& ui, Transform* canvas) {
   GameObject* layer = nullptr;
 
-  Transform* w = Popup("SkinAndStorePopup", canvas, {860, 540}, &layer);
+  Transform* w = Popup("SkinAndStorePopup", canvas, {920, 540}, &layer);
   ui.skinAndStore.targetPopup = layer;
   Label("Title", w, {500, 60}, "FIGHTERS", {0, -20}, kTop, 40.0f);
+  // The shop sells whole fighters only: there are no separate hair styles, so neither tab is
+  // shown (the skin tab's handlers still run when the shop opens).
   ui.skinAndStore.skin = MakeButton("skin", w, {180, 70}, {-100, -90}, kTop, "SKIN", kBlue);
   ui.skinAndStore.hair = MakeButton("hair", w, {180, 70}, {100, -90}, kTop, "HAIR", kBlue);
-  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {800, 320}, {0, 30}, kBottom)));
+  Hide(ui.skinAndStore.skin.get());
+  Hide(ui.skinAndStore.hair.get());
+  // The fighter in use on its turning stand, seen through the preview camera.
+  Image* preview =
+      UiFactory::CreateImage("Preview", w, {220, 400}, {20, 30}, kBottomLeft, "PoseRender", Color::Clear());
+  preview->raycastTarget = false;
+  preview->gameObject().AddComponent<CameraView>();
+  Label("Caption", T(preview), {220, 30}, "YOUR FIGHTER", {0, 30}, kTop, 22.0f, kGold);
+  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)));
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
@@ -346,19 +433,28 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   UiFactory::CreateImage("Video", T(watch), {40, 40}, {-84, 0}, kCentre, "VideoIcon", kGreen)->raycastTarget = false;
   Hide(layer);
 
-  w = Popup("PausePopup", canvas, {520, 460}, &layer);
+  w = Popup("PausePopup", canvas, {560, 560}, &layer);
   ui.pause.targetPopup = layer;
   Label("Title", w, {400, 60}, "PAUSED", {0, -20}, kTop, 44.0f);
-  ui.pause.soundBtn = MakeButton("soundBtn", w, {kIcon, kIcon}, {-130, 20}, kCentre, {}, kBlue, "SoundOn");
-  ui.pause.rateUs = MakeButton("rateUs", w, {kIcon, kIcon}, {0, 20}, kCentre, {}, kOrange, "Star");
-  ui.pause.privacyPolicy = MakeButton("privacyPolicy", w, {kIcon, kIcon}, {130, 20}, kCentre, {}, kBlue, "Privacy");
-  ui.pause.closeBtn = MakeButton("closeBtn", w, {280, 90}, {0, 30}, kBottom, "RESUME", kGreen);
+  ui.pause.soundBtn = MakeButton("soundBtn", w, {kIcon, kIcon}, {-140, 110}, kCentre, {}, kBlue, "SoundOn");
+  ui.pause.rateUs = MakeButton("rateUs", w, {kIcon, kIcon}, {0, 110}, kCentre, {}, kOrange, "Star");
+  ui.pause.privacyPolicy = MakeButton("privacyPolicy", w, {kIcon, kIcon}, {140, 110}, kCentre, {}, kBlue, "Privacy");
+  CaptionBelow(ui.pause.soundBtn.get(), "SOUND");
+  CaptionBelow(ui.pause.rateUs.get(), "RATE");
+  CaptionBelow(ui.pause.privacyPolicy.get(), "PRIVACY");
+  ui.pause.closeBtn = MakeButton("closeBtn", w, {300, 90}, {0, -40}, kCentre, "RESUME", kGreen);
+  ui.pause.menuBtn = MakeButton("menuBtn", w, {230, 80}, {-125, 30}, kBottom, "MAIN MENU", kBlue);
+  ui.pause.quitBtn = MakeButton("quitBtn", w, {230, 80}, {125, 30}, kBottom, "QUIT GAME", kRed);
   Hide(layer);
 
   w = Popup("WatchAdsPopup", canvas, {600, 380}, &layer);
   ui.watchAdsPanel.targetPopup = layer;
   Label("Title", w, {540, 120}, "WATCH A VIDEO\nFOR 100 COINS", {0, -30}, kTop, 38.0f);
   ui.watchAdsPanel.watchAds = MakeButton("watchAds", w, {300, 100}, {0, 40}, kBottom, "WATCH", kGreen, "Video");
+  // The face's camera sits at its left: the word keeps to the right of it.
+  if (Transform* text = ui.watchAdsPanel.watchAds->transform().Find("Text"))
+    text->gameObject().GetComponent<RectTransform>()->Place(kRight, {190, 100}, {-14, 0});
+  ReasonBelow(ui.watchAdsPanel.watchAds.get(), "NO VIDEO READY, TRY LATER", 34);
   ui.watchAdsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 }
@@ -393,7 +489,10 @@ void BuildWinScreen(UiHandler& ui, Transform* canvas) {
   CoinMultiplier* multiplier = bar->gameObject().AddComponent<CoinMultiplier>();
 
   win.claimBtn = MakeButton("claimBtn", w, {320, 100}, {0, -110}, kCentre, {}, kGreen, "Video");
-  multiplier->coinsFinalValue = Label("coinsFinalValue", T(win.claimBtn.get()), {300, 90}, "GET 0", {}, kCentre, 36.0f);
+  // Right of the face's camera, clear of it.
+  multiplier->coinsFinalValue =
+      Label("coinsFinalValue", T(win.claimBtn.get()), {200, 90}, "GET 0", {-14, 0}, kRight, 34.0f);
+  ReasonBelow(win.claimBtn.get(), "NO VIDEO READY", 8);
   win.continueBtn = MakeButton("continueBtn", w, {260, 70}, {0, 30}, kBottom, "NO, THANKS", kGrey);
   Hide(layer);
 }
@@ -433,7 +532,8 @@ void BuildNotices(UiHandler& ui, Transform* canvas) {
   GameObject* layer = nullptr;
   Transform* w = Popup("RateUsPopup", canvas, {600, 400}, &layer);
   ui.rateUsPanel.targetPopup = layer;
-  Label("Title", w, {540, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -30}, kTop, 38.0f);
+  // Narrow enough to stay clear of the close button in the corner.
+  Label("Title", w, {400, 120}, "ENJOYING THE GAME?\nRATE US!", {0, -40}, kTop, 32.0f);
   ui.rateUsPanel.rateUs = MakeButton("rateUs", w, {300, 100}, {0, 40}, kBottom, "RATE", kOrange, "Star");
   ui.rateUsPanel.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
@@ -501,6 +601,16 @@ void BuildPolicy(UiHandler& ui, Transform* canvas) {
   Hide(layer);
 }
 
+// Over every popup: the answer to a press that had nothing else to show.
+void BuildNotice(UiHandler& ui, Transform* canvas) {
+  Text* text = Label("Notice", canvas, {1000, 90}, {}, {0, -100}, kTop, 30.0f, kGold);
+  text->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.8f};
+  auto* notice = canvas->gameObject().AddComponent<ScreenNotice>();
+  notice->label = text;
+  ui.notice = notice;
+  Hide(text);
+}
+
 }  // namespace
 
 UiHandler* UiLayout::Build(Scene& scene) {
@@ -521,6 +631,7 @@ UiHandler* UiLayout::Build(Scene& scene) {
   Transform* counterIcon = BuildCoinCounter(*ui, root);
   BuildCoinTemplate(*ui, counterIcon);
   BuildPolicy(*ui, root);
+  BuildNotice(*ui, root);
   BuildTransition(*ui, root);
 
   // The fighter preview's camera stands apart from the canvas; the shop points it at a fighter.

@@ -312,6 +312,8 @@ class ScreenMarker final : public UiBehaviour {
   Vector2 size{48.0f, 48.0f};  // pixels
   Vector3 worldOffset{0.0f, 2.0f, 0.0f};
   bool clampToScreen = true;
+  // Off: the marker shows only while its object is off screen (a pointer to what is out of view).
+  bool showOnScreen = true;
   float edgePadding = 32.0f;  // pixels kept between an edge marker's centre and the screen's edge
 };
 

@@ -601,7 +601,7 @@ void GlRenderer::Collect(Scene& scene) {
       } else if (auto* view = dynamic_cast<CameraView*>(c)) {
         const Camera* source = view->source.get();
         if (auto* rt = g.GetComponent<RectTransform>(); rt && source && source->isActiveAndEnabled())
-          views_.push_back({rt->screenRect(), source});
+          views_.push_back({rt->screenRect(), source, g.instanceId()});
       } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
         haveLight = true;
         light_.direction = t->forward().Normalized();
@@ -833,8 +833,23 @@ void GlRenderer::MeshPass(const Matrix4& viewProj, Vector3 eye, bool transparent
 
 void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui, std::uint64_t caretTextObject,
                         bool caretVisible) {
+  // Each view is drawn where its element stands in the UI's order: what lies under the element
+  // first, then the view, then the element's own image and everything after it. A view whose
+  // element draws nothing goes first.
+  splits_.clear();
   batch_.Begin();
+  if (viewsReady_)
+    for (const View& view : views_) {
+      const bool inList =
+          std::any_of(ui.begin(), ui.end(), [&](const UiDrawItem& i) { return i.objectId == view.objectId; });
+      if (!inList) ViewPass(view);
+    }
   for (const UiDrawItem& item : ui) {
+    if (viewsReady_)
+      for (const View& view : views_)
+        if (view.objectId == item.objectId &&
+            std::none_of(splits_.begin(), splits_.end(), [&](const auto& s) { return s.second == &view; }))
+          splits_.emplace_back(batch_.vertices().size(), &view);
     batch_.Add(item);
     if (caretVisible && item.kind == UiDrawItem::Kind::Text && item.objectId == caretTextObject)
       batch_.AddCaret(item,
@@ -852,23 +867,32 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
     gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, rows, GL_RED, GL_UNSIGNED_BYTE,
                       atlas_.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::kSize);
   }
-  if (verts.empty()) return;
+  if (verts.empty()) {
+    for (const auto& [vertex, view] : splits_) ViewPass(*view);
+    return;
+  }
 
-  gl_.Disable(GL_DEPTH_TEST);
-  gl_.Disable(GL_CULL_FACE);
-  gl_.Enable(GL_BLEND);
-  gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const Program& p = *uiProgram_;
-  gl_.UseProgram(p.id);
-  gl_.Uniform2f(p.uScreen, static_cast<float>(width), static_cast<float>(height));
-  gl_.Uniform1f(p.uScale, static_cast<float>(height) / 720.0f);
-  gl_.Uniform1i(p.uAtlas, 0);
-  gl_.ActiveTexture(GL_TEXTURE2);
-  gl_.BindTexture(GL_TEXTURE_2D, iconTexture_);
-  gl_.Uniform1i(p.uIcons, 2);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindVertexArray(uiVao_);
-  gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  auto bindUi = [&] {
+    gl_.Viewport(0, 0, width, height);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.UseProgram(p.id);
+    gl_.Uniform2f(p.uScreen, static_cast<float>(width), static_cast<float>(height));
+    gl_.Uniform1f(p.uScale, static_cast<float>(height) / 720.0f);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+    gl_.Uniform1i(p.uAtlas, 0);
+    gl_.ActiveTexture(GL_TEXTURE2);
+    gl_.BindTexture(GL_TEXTURE_2D, iconTexture_);
+    gl_.Uniform1i(p.uIcons, 2);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindVertexArray(uiVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  };
+  bindUi();
   const std::size_t bytes = verts.size() * sizeof(UiVertex);
   if (bytes > uiVboBytes_) {
     // Grow with headroom so a busier screen does not reallocate every frame.
@@ -876,7 +900,17 @@ void GlRenderer::UiPass(int width, int height, const std::vector<UiDrawItem>& ui
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVboBytes_), nullptr, GL_DYNAMIC_DRAW);
   }
   gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
-  gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  std::size_t drawn = 0;
+  for (const auto& [vertex, view] : splits_) {
+    if (vertex > drawn) gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(vertex - drawn));
+    drawn = vertex;
+    gl_.Disable(GL_BLEND);
+    gl_.BindVertexArray(0);
+    ViewPass(*view);
+    bindUi();
+  }
+  if (verts.size() > drawn)
+    gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(verts.size() - drawn));
   gl_.Disable(GL_BLEND);
   gl_.BindVertexArray(0);
 }
@@ -911,7 +945,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     MeshPass(viewProj, eye, false);
     SkyPass(viewProj, eye);
     MeshPass(viewProj, eye, true);
-    for (const View& view : views_) ViewPass(view);
+    viewsReady_ = true;
     gl_.Viewport(0, 0, width, height);
     if (multisampled) {
       // Resolved into the window's picture, views included; the UI then draws there with its
@@ -923,6 +957,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     }
   } else {
     samplesDrawn_ = 0;
+    viewsReady_ = false;
     // Nothing to look through: the backdrop's colours alone behind the UI.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, width, height);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/UiDrawList.h"
@@ -166,12 +167,17 @@ class GlRenderer {
     float fogStart = 1e6f, fogEnd = 2e6f;  // no fog without a backdrop
   };
   SkyLook sky_;
-  // The pictures in picture of this frame: where on screen, through which camera.
+  // The pictures in picture of this frame: where on screen, through which camera, and the UI
+  // element they stand in (drawn in its place among the UI, so popups cover or hold them).
   struct View {
     Rect rect;
     const Camera* camera = nullptr;
+    std::uint64_t objectId = 0;
   };
   std::vector<View> views_;
+  bool viewsReady_ = false;  // this frame's batches exist, so views can be drawn
+  // Where the UI's vertices stop for a view: the vertex count drawn before it, and the view.
+  std::vector<std::pair<std::size_t, const View*>> splits_;
   void ViewPass(const View& view);
   Material defaultMaterial_;
   Stats stats_;

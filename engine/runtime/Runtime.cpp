@@ -92,6 +92,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   settings_ = LoadSettings(options_);
   BuildSettings::Current() = settings_.build;
   Random::InitState(options_.seed);
+  Application::ResetClassWide();  // a run starts with no quit asked for
   services_ = std::make_unique<Services>(options_, settings_);
   Services& s = *services_;
   s.loop.scene().MakeCurrent();

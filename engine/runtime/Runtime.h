@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/services/Settings.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -66,7 +67,8 @@ class Runtime {
     quitRequested_ = true;
     exitCode_ = exitCode;
   }
-  bool quitRequested() const { return quitRequested_; }
+  // The game may ask too (Application::Quit).
+  bool quitRequested() const { return quitRequested_ || Application::quitRequested; }
   int exitCode() const { return exitCode_; }
 
   struct Services;

@@ -73,6 +73,7 @@ void AddMarker(ScreenMarker& m, const WorldToScreen& project, Builder& out) {
   const bool onScreen = !behind && s.x >= 0.0f && s.x < w && s.y >= 0.0f && s.y < h;
   bool offscreen = false;
   float rotation = 0.0f;
+  if (onScreen && !m.showOnScreen) return;
   if (!onScreen) {
     if (!m.clampToScreen) return;
     Vector2 d = s - centre;

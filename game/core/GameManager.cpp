@@ -1,8 +1,13 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
+
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
+#include "game/ninja/NinjaAI.h"
+#include "game/ninja/NinjaHandController.h"
+#include "game/ninja/NinjaOpponentMoves.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
 #include "game/ragdoll/CharacterExtension.h"
@@ -19,6 +24,10 @@
 namespace rb {
 
 namespace {
+// How far inside the ninja arena's floor edges an opponent's stand and the puppet's hand stay:
+// about a body's half width, and a hanging body's swing.
+constexpr float kNinjaFloorMargin = 0.6f;
+constexpr float kNinjaHandMargin = 1.2f;
 
 // Deactivated at once so that a fighter on its way out takes no part in the physics steps
 // still to come in this frame; the scene removes it at the end of the frame.
@@ -46,12 +55,7 @@ GameType GameManager::LevelMode(GameType type, int angleFightTurn) {
   return type;
 }
 
-GameType GameManager::PlayableGameType(GameType requested) {
-  if (requested != GameType::ninja) return requested;
-  Log::Error("The " + std::string(GameTypeName(requested)) +
-             " fight is not part of this build; playing ragdoll fights instead.");
-  return GameType::ragdoll;
-}
+GameType GameManager::PlayableGameType(GameType requested) { return requested; }
 
 void GameManager::SetLevel(bool start) {
   Store& store = Store::Get();
@@ -60,9 +64,8 @@ void GameManager::SetLevel(bool start) {
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
   if (mode == GameType::ninja)
-    Log::Error("Level " + std::to_string(level) +
-               " is a ninja fight, which is not part of this build; building a ragdoll fight instead.");
-  if (mode == GameType::angle)
+    RagdollNinjaLevel();
+  else if (mode == GameType::angle)
     AngleFightLevel();
   else
     RagdollLevel();
@@ -111,6 +114,90 @@ void GameManager::RagdollLevel() {
   StartCoroutine(CheckGunStatus());
 }
 
+void GameManager::RagdollNinjaLevel() {
+  Show(general.ninjaCam, true);
+  Show(general.ragDollCam, false);
+  ResetLevel(false);
+  UiHandler::Instance()->SetMainMenuForNinjaFight(true);
+  for (auto& hurdle : general.hurdles) Show(hurdle, false);
+  for (auto& env : environmentData) Show(env.ENV, false);
+  SetNinjaEnvironment();
+}
+
+void GameManager::SetNinjaEnvironment() {
+  const int index = ValidStoredIndex(SharedPref::ENVLevel, NinjaEnvironments.size());
+  for (auto& arena : NinjaEnvironments) Show(arena.env, false);
+  enemyExtensions.clear();
+  ninjaEnemyCount = 0;
+  if (NinjaEnvironments.empty()) {
+    Log::Error("SetNinjaEnvironment: there is no ninja arena.");
+    return;
+  }
+  const rb::NinjaEnvironments& arena = NinjaEnvironments[static_cast<std::size_t>(index)];
+  if (GameObject* env = arena.env.get()) {
+    Log::Error(env->name);
+    env->SetActive(true);
+    if (Transform* parent = env->transform().parent()) parent->gameObject().SetActive(true);
+  }
+
+  // Designs up to the opponent's level; a level past the roster draws from the whole roster.
+  const int opponentLevel = std::max(0, Store::Get().GetInt(SharedPref::OpponentLevel));
+  const int designs = std::min(opponentLevel + 1, static_cast<int>(characterData.size()));
+  for (const NinjaOpp& opp : arena.ninjaOpps) {
+    Transform* spawn = opp.enemySpawnPoint.get();
+    if (!spawn || designs <= 0) continue;
+    const CharacterData& entry = characterData[static_cast<std::size_t>(Random::Range(0, designs - 1))];
+    GameObject* copy = entry.ninjaEnemy.ninjaAI.Instantiate(spawn->position(), spawn->rotation(), spawn);
+    if (!copy) continue;
+    copy->transform().SetPositionAndRotation(spawn->position(), spawn->rotation());
+    copy->SetActive(true);
+    auto* ai = copy->GetComponent<NinjaAI>();
+    if (!ai) {
+      Log::Error("SetNinjaEnvironment: the template '" + entry.ninjaEnemy.ninjaAI.name() + "' has no NinjaAI.");
+      continue;
+    }
+    if (auto* moves = copy->GetComponentInChildren<NinjaOpponentMoves>(true))
+      moves->floorX = {arena.floorX.x + kNinjaFloorMargin, arena.floorX.y - kNinjaFloorMargin};
+    enemyExtensions.emplace_back(ai);
+    ++ninjaEnemyCount;
+  }
+  SetNinjaPlayer(arena);
+  Log::Error("EnvSettingComplete");
+}
+
+// The puppet is built afresh for every ninja level, so a knocked-out one never carries over and
+// a fighter chosen in the shop takes the stage at the next level.
+void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
+  if (currentNinjaPlayer) DestroyNow(currentNinjaPlayer->gameObject());
+  currentNinjaPlayer.Reset();
+  const int index = ValidStoredIndex(SharedPref::CurrentCharacterIndex, characterData.size());
+  if (characterData.empty()) return;
+  const Template& source = characterData[static_cast<std::size_t>(index)].ninjaPlayer.ninjaPlayer;
+  Transform* spawn = arena.playerSpawnPoint.get();
+  GameObject* puppet = spawn ? source.Instantiate(spawn->position(), spawn->rotation()) : source.Instantiate();
+  if (!puppet) return;
+  puppet->name = "NinjaPlayer";
+  currentNinjaPlayer = puppet->GetComponent<NinjaHandController>();
+  // The hand's box is authored about the spawn point; the floor's edges cut it, so the puppet
+  // hanging from the hand stays over the floor.
+  if (NinjaHandController* hand = currentNinjaPlayer.get(); hand && spawn) {
+    const float x = spawn->position().x;
+    hand->boundsMin.x = std::max(hand->boundsMin.x, arena.floorX.x + kNinjaHandMargin - x);
+    hand->boundsMax.x = std::min(hand->boundsMax.x, arena.floorX.y - kNinjaHandMargin - x);
+  }
+  puppet->SetActive(true);
+
+  // The side-on camera frames the puppet and every opponent.
+  CameraTargetGroup* group =
+      general.ninjaCam ? general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true) : nullptr;
+  if (!group) return;
+  group->targets.clear();
+  if (NinjaHandController* player = currentNinjaPlayer.get()) group->SetTarget(0, player->targetCam.get(), 1.0f, 1.5f);
+  int slot = 1;
+  for (const Ref<NinjaExtension>& enemy : enemyExtensions)
+    if (enemy) group->SetTarget(slot++, enemy->targetCam.get(), 1.0f, 1.2f);
+}
+
 void GameManager::AngleFightLevel() {
   ResetLevel(true);
   UiHandler::Instance()->SetMainMenuForAngleFight(true);
@@ -130,13 +217,15 @@ void GameManager::ResetLevel(bool environment) {
   DestroyLiveOpponent();
 
   Show(general.guns, false);
-  for (auto& arena : NinjaEnvironments) Show(arena, false);
+  for (auto& arena : NinjaEnvironments) Show(arena.env, false);
   for (auto& gun : playerGuns) Show(gun.mygun, false);
   for (auto& gun : opponentGuns) Show(gun.mygun, false);
 
   for (auto& ninja : enemyExtensions)
     if (ninja) DestroyNow(ninja->gameObject());
   enemyExtensions.clear();
+  if (currentNinjaPlayer) DestroyNow(currentNinjaPlayer->gameObject());
+  currentNinjaPlayer.Reset();
 
   if (currentAngleFight) DestroyNow(*currentAngleFight);
   currentAngleFight.Reset();

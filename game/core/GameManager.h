@@ -8,9 +8,9 @@
 // places. The scene owns the live fighters; the game manager holds Refs to them and destroys
 // them at the next reset. Rosters, arenas and guns are authored once and never change.
 //
-// The ninja fight is not part of this build: a level of that mode is built as a ragdoll fight,
-// with an error line saying so. A pose-fight level is a copy of the pose-fight level template,
-// which picks and runs its own fighters (AngleFight).
+// A pose-fight level is a copy of the pose-fight level template, which picks and runs its own
+// fighters (AngleFight). A ninja level shows one of the ninja arenas, places its opponents at the
+// arena's spawn points and builds the player's puppet afresh at its own.
 #pragma once
 
 #include <memory>
@@ -24,6 +24,7 @@
 #include "game/core/EnvironmentData.h"
 #include "game/core/GameType.h"
 #include "game/core/Singleton.h"
+#include "game/ninja/NinjaEnvironments.h"
 #include "game/ragdoll/CharacterGuns.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -33,6 +34,9 @@
 #include "platform/Ui.h"
 
 namespace rb {
+
+class NinjaExtension;
+class NinjaHandController;
 
 class GameManager : public Singleton<GameManager> {
  public:
@@ -61,8 +65,8 @@ class GameManager : public Singleton<GameManager> {
     privacyPolicyURL.clear();
   }
 
-  // The ninja opponents of the current ninja level (their NinjaExtension components).
-  std::vector<Ref<Component>> enemyExtensions;
+  // The ninja opponents of the current ninja level.
+  std::vector<Ref<NinjaExtension>> enemyExtensions;
   GameType gameType = GameType::ragdoll;
   General general;
   Template angleFight;
@@ -71,8 +75,11 @@ class GameManager : public Singleton<GameManager> {
   std::vector<EnvironmentData> environmentData;
   std::vector<CharacterGuns> playerGuns;
   std::vector<CharacterGuns> opponentGuns;
-  // The root objects of the ninja arenas.
-  std::vector<Ref<GameObject>> NinjaEnvironments;
+  // The ninja arenas.
+  std::vector<rb::NinjaEnvironments> NinjaEnvironments;
+  // The player's puppet of the current ninja level, built from the chosen fighter's
+  // `ninjaPlayer` template at the arena's player spawn point.
+  Ref<NinjaHandController> currentNinjaPlayer;
   Ref<GameObject> currentAngleFight;
   // When true neither this start-up nor the UI's does anything.
   bool testing = false;
@@ -89,7 +96,10 @@ class GameManager : public Singleton<GameManager> {
   void SetLevel(bool start);
   void RagdollLevel();
   void AngleFightLevel();
+  void RagdollNinjaLevel();
   void ResetLevel(bool environment);
+  // Shows the ninja arena of this level and places its opponents and the player's puppet.
+  void SetNinjaEnvironment();
   void SetCurrentENV();
   void SetENV();
   void SetCurrentOpponent();
@@ -110,8 +120,7 @@ class GameManager : public Singleton<GameManager> {
 
   // The mode the rule of `type` gives a level at the stored `AngleFightTurn`.
   static GameType LevelMode(GameType type, int angleFightTurn);
-  // The game type to play for a requested one: the ninja fight is not part of this build, so it
-  // becomes ragdoll with an error line.
+  // The game type to play for a requested one: every mode is part of this build.
   static GameType PlayableGameType(GameType requested);
   // Remainder of a truncating division; a divisor of 0 gives the dividend itself.
   static int Remainder(int dividend, int divisor);
@@ -122,6 +131,7 @@ class GameManager : public Singleton<GameManager> {
   Sequence StartUp();
   void DestroyLivePlayer();
   void DestroyLiveOpponent();
+  void SetNinjaPlayer(const rb::NinjaEnvironments& arena);
   // The valid index stored under `key` for an array of `count` entries: an index that has
   // reached the end (or is negative) is reset to 0 and stored.
   static int ValidStoredIndex(std::string_view key, std::size_t count);

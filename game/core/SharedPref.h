@@ -49,6 +49,8 @@ struct SharedPref {
   // Declared with the rest; nothing reads or writes them.
   RB_PREF(packageURL);
   RB_PREF(CanShowBannerAds);
+  // The fight mode the player chose in the settings drawer (a GameType); absent: the authored one.
+  RB_PREF(GameTypeChoice);
 #undef RB_PREF
 
   // The one key spelled by hand: the upgrade tutorial was shown when it holds "True".

@@ -25,16 +25,25 @@ std::string_view LevelKey(UpgradeItemType type) {
   return {};
 }
 
-// The whole label must be a number; "MAX" or an empty label has no price.
-std::optional<int> ParsePrice(const std::string& text) {
+const char* UpgradeName(UpgradeItemType type) {
+  switch (type) {
+    case UpgradeItemType::health: return "HEALTH";
+    case UpgradeItemType::damage: return "DAMAGE";
+    case UpgradeItemType::earning: return "EARNING";
+    case UpgradeItemType::none: break;
+  }
+  return "UPGRADE";
+}
+
+}  // namespace
+
+std::optional<int> UpgradeHandler::ParsePrice(const std::string& text) {
   int value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 void UpgradeHandler::OnEnable() {
   for (auto& item : upgradeIIs) GetInformation(item.get());
@@ -81,6 +90,13 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
     }
     // Only a level that is really running has a fighter to refresh.
     if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->CheckOAndPHealths();
+    if (!key.empty())
+      ui->ShowNotice(std::string(UpgradeName(type)) + " UP: LEVEL " + std::to_string(store.GetInt(key, 1)));
+  } else if (price) {
+    ui->ShowNotice("NOT ENOUGH COINS: " + std::to_string(*price) + " NEEDED");
+  } else {
+    const UpgradeItemType type = iI ? iI->upgradeII.itemType : UpgradeItemType::none;
+    ui->ShowNotice(std::string(UpgradeName(type)) + " IS AT ITS TOP LEVEL");
   }
   // Any press ends the upgrade tutorial.
   Show(ui->mainUiPanel.upgradetut, false);

@@ -7,6 +7,8 @@
 // Both only hold Refs to scene objects.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -42,6 +44,9 @@ class UpgradeHandler : public Component {
 
   void GetInformation(UpgradeItemInfo* iI);
   void UpgradeItem(UpgradeItemInfo* iI);
+
+  // The price a label shows: the whole label must be a number ("MAX" or an empty label has none).
+  static std::optional<int> ParsePrice(const std::string& text);
 };
 
 }  // namespace rb

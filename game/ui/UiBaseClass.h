@@ -73,6 +73,9 @@ class UiBaseClass : public Component {
     Ref<Button> rateUs;
     Ref<Button> privacyPolicy;
     Ref<Button> soundBtn;
+    // Leaving the fight from the pause: back to the mode's main menu, or out of the game.
+    Ref<Button> menuBtn;
+    Ref<Button> quitBtn;
   };
 
   struct RateUs {

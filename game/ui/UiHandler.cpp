@@ -18,7 +18,9 @@
 #include "game/ui/AppstoreHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/ScreenNotice.h"
 #include "platform/Analytics.h"
+#include "platform/Application.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
 #include "platform/TextCase.h"
@@ -114,6 +116,8 @@ void UiHandler::WireListeners() {
   OnClick(winPopup.claimBtn, [this] { GiveCoins(true); });
   OnClick(losePopup.continueBtn, [this] { HandleLosePopup(false); });
   OnClick(pause.closeBtn, [this] { HandlePausePopup(false); });
+  OnClick(pause.menuBtn, [this] { PauseToMenu(); });
+  OnClick(pause.quitBtn, [this] { QuitGame(); });
   OnClick(general.privacyOK, [this] {
     Show(general.policyPopup, false);
     Store::Get().SetString(SharedPref::PolicyPopupApear, "true");
@@ -338,7 +342,13 @@ void UiHandler::ApplyAudioImages(bool msic) {
 
 void UiHandler::OpenPolicyLink() {
   BtnSound();
-  if (UrlOpener* opener = UrlOpener::TryGet()) opener->OpenURL(GameManager::privacyPolicyURL);
+  UrlOpener* opener = UrlOpener::TryGet();
+  if (!opener || !opener->OpenURL(GameManager::privacyPolicyURL))
+    ShowNotice(std::string(kNoBrowser) + "\n" + GameManager::privacyPolicyURL);
+}
+
+void UiHandler::ShowNotice(const std::string& text) {
+  if (ScreenNotice* n = notice.get()) n->Show(text);
 }
 
 void UiHandler::HandleRateUsPopup(bool value) {
@@ -402,6 +412,18 @@ void UiHandler::PauseKeyPressed() {
 
 void UiHandler::FocusLost() {
   if (!Open(pause.targetPopup)) PressPause(mainUiPanel.pause);
+}
+
+void UiHandler::PauseToMenu() {
+  HandlePausePopup(false);
+  ResetBools();
+  // Built as at start: a fight left from the pause is not a finished fight (no review request).
+  if (GameManager* manager = GameManager::Instance()) manager->SetLevel(true);
+}
+
+void UiHandler::QuitGame() {
+  BtnSound();
+  Application::Quit();
 }
 
 void UiHandler::HandleWatchAdsPopup(bool value) {

@@ -8,6 +8,7 @@
 // it before (or without) a UI.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "game/core/GameType.h"
@@ -20,6 +21,7 @@ namespace rb {
 class CharacterBuyConfig;
 class CharController;
 class ScreenGoFollow;
+class ScreenNotice;
 
 // Found through Singleton::Instance(): the first active UiHandler of the scene (a hidden one is
 // made when there is none).
@@ -63,7 +65,9 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   static void SetAudioBtn(bool msic);
   static inline bool audioButtonOn = true;
   static void ResetClassWide() { audioButtonOn = true; }  // as the run starts (tests only)
+  // Opens the privacy page; with no way to open it, says so on screen with the address.
   void OpenPolicyLink();
+  static constexpr const char* kNoBrowser = "NO BROWSER TO OPEN THE PRIVACY PAGE:";
 
   void HandleRateUsPopup(bool value);
   void HandleSkinAndStorePopup(bool value, bool isSkin);
@@ -74,6 +78,14 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // The game lost the focus: the pause popup opens unless it is open (the player resumes by hand).
   void FocusLost();
   void HandleWatchAdsPopup(bool value);
+  // The pause popup's way out: the fight is dropped and the level built again behind the main
+  // menu (no coins, no loss), or the game ends.
+  void PauseToMenu();
+  void QuitGame();
+
+  // A short message over the screen (ScreenNotice); nothing when the layout has no notice.
+  void ShowNotice(const std::string& text);
+  Ref<ScreenNotice> notice;
 
   void ShowWinScreen();
   void ShowLoseScreen();

@@ -183,6 +183,71 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   EXPECT_GE(starts, 20);
 }
 
+// Ninja fights through the real stick: one line per fight with its mode, the same lines for the
+// same seed, both outcomes over a few seeds, and the store and the analytics follow the wins.
+TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
+  auto run = [](const test::TempDir& dir, int fights, int seed) {
+    return test::RunRagbrawl({"--headless", "--autoplay", "--fights", std::to_string(fights), "--seed",
+                              std::to_string(seed), "--mode", "ninja", "--data-dir", dir.path().string()},
+                             dir.path());
+  };
+  test::TempDir again;
+  int wins = 0, losses = 0;
+  for (int seed : {1, 2, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::TempDir dir;
+    const test::ProcessResult r = run(dir, 8, seed);
+    ASSERT_EQ(r.exitCode, 0) << Tail(r.err);
+    if (seed == 1) {
+      const test::ProcessResult repeat = run(again, 8, seed);
+      ASSERT_EQ(repeat.exitCode, 0) << Tail(repeat.err);
+      std::string linesRepeat, linesRun;
+      ParseSummary(repeat.out, &linesRepeat);
+      ParseSummary(r.out, &linesRun);
+      EXPECT_EQ(linesRepeat, linesRun) << "a seeded run repeats its fights exactly";
+    }
+    const std::vector<FightLine> fights = ParseLines(r.out);
+    ASSERT_EQ(fights.size(), 8u) << r.out;
+    int level = 0, coins = 0, won = 0;
+    for (const FightLine& f : fights) {
+      EXPECT_EQ(f.mode, "ninja");
+      EXPECT_EQ(f.level, level);
+      if (f.outcome == "win")
+        EXPECT_GE(f.coins, coins + 30) << "a won ninja fight pays at least its base reward";
+      else
+        EXPECT_EQ(f.coins, coins);
+      level += f.outcome == "win";
+      won += f.outcome == "win";
+      coins = f.coins;
+    }
+    wins += won;
+    losses += 8 - won;
+
+    Database db(dir.path() / "store.db");
+    SqliteStore store(db);
+    EXPECT_EQ(store.GetInt(SharedPref::Level, -1), won);
+    EXPECT_EQ(store.GetInt(SharedPref::Coins, -1), coins);
+    // Every fourth win brings the next arena (with one more opponent) and a stronger opponent.
+    EXPECT_EQ(store.GetInt(SharedPref::ENVLevel, -1), won / 4);
+    EXPECT_FLOAT_EQ(store.GetFloat(SharedPref::OpponentPower, -1.0f), 5.0f * static_cast<float>(won / 4));
+    std::istringstream analytics(test::ReadFile(dir.path() / "analytics.jsonl"));
+    int starts = 0, winEvents = 0, loseEvents = 0;
+    for (std::string line; std::getline(analytics, line);) {
+      const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+      ASSERT_FALSE(e.is_discarded()) << line;
+      const std::string name = e.value("event", "");
+      starts += name == "level_start";
+      winEvents += name == "level_win";
+      loseEvents += name == "level_lose";
+    }
+    EXPECT_EQ(winEvents, won);
+    EXPECT_EQ(loseEvents, 8 - won);
+    EXPECT_GE(starts, 8);
+  }
+  EXPECT_GT(wins, 0);
+  EXPECT_GT(losses, 0) << "a careless moment costs a fight now and then";
+}
+
 // Pose fights played through the UI: the bot picks weapons, drags circles and confirms; a seed
 // repeats its run, a few seeds show both outcomes, and the store and the analytics follow.
 TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
@@ -243,16 +308,8 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
   EXPECT_TRUE(sawPose) << run.out;
 }
 
-TEST(Autoplay, ModesMissingFromThisBuildPlayRagdollAndBadOptionsAreRefused) {
+TEST(Autoplay, BadOptionsAreRefused) {
   test::TempDir dir;
-  const test::ProcessResult ninja = test::RunRagbrawl(Autoplay(dir, 1, "ninja"), dir.path());
-  ASSERT_EQ(ninja.exitCode, 0) << Tail(ninja.err);
-  EXPECT_NE(ninja.err.find("The ninja fight is not part of this build; playing ragdoll fights instead."),
-            std::string::npos);
-  const std::vector<FightLine> fights = ParseLines(ninja.out);
-  ASSERT_EQ(fights.size(), 1u);
-  EXPECT_EQ(fights[0].mode, "ragdoll");
-
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--autoplay", "--fights", "0"}, {"--autoplay", "--fights", "many"}, {"--mode", "boxing"}}) {
     const test::ProcessResult r = test::RunRagbrawl(args, dir.path());

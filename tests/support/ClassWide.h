@@ -14,6 +14,7 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
+#include "platform/Application.h"
 
 namespace rb::test {
 
@@ -30,6 +31,7 @@ inline void ResetClassWide() {
   AngleFight::ResetClassWide();
   ScreenGoFollow::ResetClassWide();
   Draging::ResetClassWide();
+  Application::ResetClassWide();
 }
 
 }  // namespace rb::test

@@ -698,6 +698,14 @@ TEST_F(UiTest, MarkersSitOverTheirObjectOrWaitAtTheScreenEdge) {
     EXPECT_NEAR(items[0].rotation, c.rotation, 1e-3f) << c.at.x;
   }
 
+  // A marker that only points at what is out of view: gone on screen, kept at the edge.
+  marker->showOnScreen = false;
+  enemy->transform().SetPosition({1, 1, 0});
+  EXPECT_TRUE(BuildUiDrawList(scene(), project).empty()) << "on screen";
+  enemy->transform().SetPosition({20, 0, 0});
+  ASSERT_EQ(BuildUiDrawList(scene(), project).size(), 1u) << "off screen";
+  marker->showOnScreen = true;
+
   marker->clampToScreen = false;
   EXPECT_TRUE(BuildUiDrawList(scene(), project).empty());
   marker->SetEnabled(false);

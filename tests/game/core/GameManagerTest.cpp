@@ -26,15 +26,11 @@ TEST(GameManagerRules, LevelModeFollowsTheGameTypeAndTheTurn) {
     EXPECT_EQ(GameManager::LevelMode(c.type, c.turn), c.mode) << GameTypeName(c.type) << " turn " << c.turn;
 }
 
-TEST(GameManagerRules, TheNinjaFightMissingFromThisBuildPlaysAsRagdollWithAnError) {
+TEST(GameManagerRules, EveryModeIsPlayedAsRequested) {
   test::LogCapture log;
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::all), GameType::all);
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::ragdoll), GameType::ragdoll);
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::angle), GameType::angle);
+  for (GameType t : {GameType::all, GameType::ragdoll, GameType::angle, GameType::ninja})
+    EXPECT_EQ(GameManager::PlayableGameType(t), t) << GameTypeName(t);
   EXPECT_TRUE(log.errors.empty());
-  EXPECT_EQ(GameManager::PlayableGameType(GameType::ninja), GameType::ragdoll);
-  EXPECT_EQ(log.errors.size(), 1u);
-  EXPECT_TRUE(log.HasError("ninja fight is not part of this build"));
 }
 
 TEST(GameManagerRules, RemainderOfZeroIsTheDividend) {

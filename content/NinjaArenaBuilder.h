@@ -1,0 +1,56 @@
+// The arenas of the ninja fight, built from the "arenas" list of assets/ninja.json: each with its
+// own sky, sun, floor and scenery, the player's spawn point, one to three opponent spawn points
+// and its breakable crates. They stand apart from the fist-fight arenas (kOrigin), with the
+// fight along the world x axis, seen side-on from -z.
+//
+// Ownership: every object built belongs to the scene.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/MeshPart.h"
+#include "game/ninja/NinjaEnvironments.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
+
+namespace rb {
+
+struct CrateDefinition {
+  Vector3 position;  // of the crate's bottom centre
+  Vector3 size{0.8f, 0.8f, 0.8f};
+  Color color{0.62f, 0.44f, 0.22f, 1.0f};
+};
+
+struct NinjaArenaDefinition {
+  std::string name = "NinjaArena";
+  Color skyTop{0.35f, 0.55f, 0.85f, 1}, skyHorizon{0.8f, 0.85f, 0.9f, 1}, skyGround{0.3f, 0.3f, 0.3f, 1};
+  float fogStart = 30.0f, fogEnd = 90.0f;
+  Vector3 sunRotation{45, -30, 0};
+  Color sunColor = Color::White();
+  float sunIntensity = 1.0f;
+  Color ambient{0.35f, 0.38f, 0.45f, 1};
+  MeshPart floor;
+  std::vector<MeshPart> decor;
+  Vector3 player{-4, 0, 0};
+  std::vector<Vector3> opponents{{3, 0, 0}};
+  std::vector<CrateDefinition> crates;
+};
+
+class NinjaArenaBuilder {
+ public:
+  static constexpr Vector3 kOrigin{0.0f, 0.0f, 60.0f};
+
+  static std::vector<NinjaArenaDefinition> Load(const std::filesystem::path& file);
+  static std::optional<std::vector<NinjaArenaDefinition>> FromJson(const json::Value& document, std::string* error);
+  static std::vector<NinjaArenaDefinition> Defaults();
+
+  // Builds every arena under one inactive container "NinjaEnvironments", each arena inactive.
+  static std::vector<NinjaEnvironments> Build(Scene& scene, const std::vector<NinjaArenaDefinition>& arenas);
+  // One breakable crate under `parent`: a solid box, its pieces kinematic inside it.
+  static GameObject& BuildCrate(Transform& parent, const CrateDefinition& crate);
+};
+
+}  // namespace rb

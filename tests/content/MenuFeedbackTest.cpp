@@ -1,0 +1,218 @@
+// The shipped game, run by the headless runtime and pressed through the input as a player
+// presses: the shop tiles' portraits and the preview stand, the pause popup's ways out, and
+// the answers the menus give to presses that change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "content/AssetPaths.h"
+#include "content/ShopStand.h"
+#include "content/StartScene.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/UiDriver.h"
+#include "game/core/GameManager.h"
+#include "game/core/SharedPref.h"
+#include "game/services/AdsHandler.h"
+#include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/CharacterPreview.h"
+#include "game/shop/UpgradeButtonLook.h"
+#include "game/ui/ScreenNotice.h"
+#include "game/ui/UiHandler.h"
+#include "platform/Camera.h"
+#include "platform/Render.h"
+#include "platform/Review.h"
+#include "platform/Store.h"
+#include "support/ClassWide.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+class RefusingOpener final : public UrlOpener {
+ public:
+  bool OpenURL(std::string_view) override { return false; }
+};
+
+class MenuFeedback : public ::testing::Test {
+ protected:
+  MenuFeedback() : runtime_(Options(dir_)) {
+    StartScene::Build(runtime_.scene(), StartOptions{});
+    ui = UiHandler::Instance();
+    // Past the transition; the privacy notice accepted.
+    RunSeconds(2.5f);
+    if (ui->general.privacyOK && ui->general.privacyOK->gameObject().activeInHierarchy()) Click("privacyOK");
+  }
+  static RuntimeOptions Options(const test::TempDir& dir) {
+    test::ResetClassWide();
+    RuntimeOptions options;
+    options.dataDir = dir.path();
+    options.assetsDir = AssetPaths::Find();
+    options.echoLog = false;
+    return options;
+  }
+  void RunSeconds(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) runtime_.Frame();
+  }
+  void Click(std::string_view name) {
+    ASSERT_EQ(driver.ClickButton(name), UiDriver::Result::Queued) << name;
+    runtime_.Frame();
+    runtime_.Frame();
+  }
+  static bool Shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+  std::string Notice() const { return ui->notice ? ui->notice->text() : std::string(); }
+
+  test::TempDir dir_;
+  Runtime runtime_;
+  UiDriver driver{runtime_.input()};
+  UiHandler* ui = nullptr;
+};
+
+// Each tile looks at its own fighter: a camera standing at that fighter's plinth, one per tile;
+// the preview stand follows the fighter in use.
+TEST_F(MenuFeedback, ShopTilesShowTheirOwnFighterAndThePreviewTheOneInUse) {
+  Click("skinBtn");
+  ASSERT_TRUE(Shown(ui->skinAndStore.targetPopup));
+  ASSERT_EQ(ui->characterBuyConfigs.size(), 7u);
+  std::vector<const Camera*> seen;
+  for (const Ref<CharacterBuyConfig>& entry : ui->characterBuyConfigs) {
+    const int index = entry->itemConfig.index;
+    SCOPED_TRACE(index);
+    Transform* portrait = entry->transform().Find("Portrait");
+    ASSERT_NE(portrait, nullptr);
+    const auto* view = portrait->gameObject().GetComponent<CameraView>();
+    ASSERT_TRUE(view && view->source);
+    EXPECT_TRUE(view->source->isActiveAndEnabled()) << "the shop is open";
+    const Vector3 stand = ShopStand::kOrigin + Vector3{ShopStand::kSpacing * static_cast<float>(index), 0, 0};
+    const Vector3 eye = view->source->transform().position();
+    EXPECT_LT(Vector3::Distance({eye.x, 0, eye.z}, stand), 3.0f);
+    // It looks toward its fighter, not away.
+    EXPECT_GT(Vector3::Dot(view->source->transform().forward(), stand + Vector3{0, 1.2f, 0} - eye), 0.0f);
+    for (const Camera* other : seen) EXPECT_NE(other, view->source.get());
+    seen.push_back(view->source.get());
+  }
+
+  GameObject* cam = ui->general.characterSelectionCam.get();
+  ASSERT_TRUE(cam && cam->activeInHierarchy());
+  auto* preview = cam->GetComponent<CharacterPreview>();
+  ASSERT_NE(preview, nullptr);
+  auto* popupView = ui->skinAndStore.targetPopup->transform().FindDeep("Preview");
+  ASSERT_NE(popupView, nullptr);
+  EXPECT_EQ(popupView->gameObject().GetComponent<CameraView>()->source.get(), cam->GetComponent<Camera>());
+
+  // Buy fighter 1; the stand turns to it.
+  Store::Get().SetInt(SharedPref::Coins, ui->characterBuyConfigs[1]->itemConfig.price);
+  ui->characterBuyConfigs[1]->UnlockCharacter();
+  runtime_.Frame();
+  ASSERT_NE(preview->shown(), nullptr);
+  EXPECT_EQ(preview->shown()->gameObject().name, "Stand1");
+  EXPECT_LT(Vector3::Distance(cam->transform().position(), preview->shown()->position()), preview->distance + 1.5f);
+  EXPECT_TRUE(ui->characterBuyConfigs[1]->transform().Find("InUse")->gameObject().activeSelf());
+
+  Click("closeBtn");
+  EXPECT_FALSE(Shown(ui->skinAndStore.targetPopup));
+  const auto* view = ui->characterBuyConfigs[0]->transform().Find("Portrait")->gameObject().GetComponent<CameraView>();
+  EXPECT_FALSE(view->source->isActiveAndEnabled()) << "no portrait camera runs with the shop closed";
+  EXPECT_FALSE(ui->mainUiPanel.hairBtn->gameObject().activeInHierarchy()) << "no hair tab: fighters come whole";
+}
+
+TEST_F(MenuFeedback, PausePopupLeadsBackToTheMenuOrOutOfTheGame) {
+  Click("playBtn");
+  RunSeconds(0.5f);
+  ASSERT_TRUE(GameManager::startGame);
+  Click("pause");
+  ASSERT_TRUE(Shown(ui->pause.targetPopup));
+  ASSERT_FLOAT_EQ(Time::timeScale, 0.0f);
+
+  Click("menuBtn");
+  runtime_.Frame();
+  EXPECT_FALSE(Shown(ui->pause.targetPopup));
+  EXPECT_FALSE(GameManager::startGame) << "the fight is dropped";
+  EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+  EXPECT_TRUE(Shown(ui->mainUiPanel.targetPanel));
+  EXPECT_TRUE(ui->mainUiPanel.playBtn->gameObject().activeInHierarchy());
+  EXPECT_FALSE(ui->mainUiPanel.pause->gameObject().activeInHierarchy());
+  EXPECT_EQ(Store::Get().GetInt(SharedPref::Level, 0), 0) << "leaving a fight wins nothing";
+
+  // The next fight can be played, and quit from.
+  Click("playBtn");
+  RunSeconds(0.5f);
+  EXPECT_TRUE(GameManager::startGame);
+  Click("pause");
+  EXPECT_FALSE(runtime_.quitRequested());
+  Click("quitBtn");
+  EXPECT_TRUE(runtime_.quitRequested());
+}
+
+TEST_F(MenuFeedback, PrivacyButtonSaysSoWhenNoBrowserCanOpenThePage) {
+  RefusingOpener refusing;
+  UrlOpener* installed = UrlOpener::TryGet();
+  for (UrlOpener* opener : {static_cast<UrlOpener*>(nullptr), static_cast<UrlOpener*>(&refusing)}) {
+    SCOPED_TRACE(opener ? "refusing opener" : "no opener");
+    UrlOpener::Install(opener);
+    ui->OpenPolicyLink();
+    runtime_.Frame();
+    EXPECT_EQ(Notice().rfind(UiHandler::kNoBrowser, 0), 0u) << Notice();
+    EXPECT_NE(Notice().find(GameManager::privacyPolicyURL), std::string::npos);
+    RunSeconds(ScreenNotice::kSeconds + 0.2f);
+    EXPECT_EQ(Notice(), "") << "the notice goes away by itself";
+  }
+  UrlOpener::Install(installed);
+  ui->OpenPolicyLink();  // the headless opener takes it: nothing to say
+  runtime_.Frame();
+  EXPECT_EQ(Notice(), "");
+}
+
+TEST_F(MenuFeedback, UpgradeButtonsLookUnusableWithoutCoinsAndAnswerEveryPress) {
+  Button* health = ui->mainUiPanel.healthUpgradeBtn.get();
+  auto* look = health->gameObject().GetComponent<UpgradeButtonLook>();
+  ASSERT_NE(look, nullptr);
+  const int price = ui->general.upgradePrices.front();
+  Store::Get().SetInt(SharedPref::Coins, price - 1);
+  runtime_.Frame();
+  EXPECT_FALSE(look->affordable());
+  EXPECT_EQ(health->GetComponent<Image>()->color, UpgradeButtonLook::kDimFace);
+  Click("healthUpgradeBtn");
+  EXPECT_EQ(Notice(), "NOT ENOUGH COINS: " + std::to_string(price) + " NEEDED");
+  EXPECT_EQ(Store::Get().GetInt(SharedPref::HealthLevel, 1), 1);
+
+  Store::Get().SetInt(SharedPref::Coins, price);
+  runtime_.Frame();
+  EXPECT_TRUE(look->affordable());
+  EXPECT_NE(health->GetComponent<Image>()->color, UpgradeButtonLook::kDimFace);
+  Click("healthUpgradeBtn");
+  EXPECT_EQ(Notice(), "HEALTH UP: LEVEL 2");
+  runtime_.Frame();
+  // The next level costs more than is left.
+  EXPECT_FALSE(look->affordable());
+}
+
+// The reason under a dimmed advert button comes and goes with the advert's readiness.
+TEST_F(MenuFeedback, WatchButtonSaysWhyItIsDimmedUntilTheNextAdvertLoads) {
+  auto runUntil = [&](auto done) {
+    for (int i = 0; i < 60 * 20 && !done(); ++i) runtime_.Frame();
+    return done();
+  };
+  ASSERT_TRUE(runUntil([] { return AdsHandler::IsRewardedAdReady(); }));
+  Button* watch = ui->watchAdsPanel.watchAds.get();
+  const GameObject& reason = watch->transform().Find("Reason")->gameObject();
+  ui->HandleWatchAdsPopup(true);
+  runtime_.Frame();
+  EXPECT_TRUE(watch->IsInteractable());
+  EXPECT_FALSE(reason.activeInHierarchy());
+
+  watch->onClick.Invoke();  // the advert plays to its end and the popup closes
+  ASSERT_TRUE(runUntil([&] { return !Shown(ui->watchAdsPanel.targetPopup); }));
+  ASSERT_FALSE(AdsHandler::IsRewardedAdReady()) << "the next advert is still loading";
+  ui->HandleWatchAdsPopup(true);
+  runtime_.Frame();
+  EXPECT_FALSE(watch->IsInteractable());
+  EXPECT_TRUE(reason.activeInHierarchy());
+  ASSERT_TRUE(runUntil([] { return AdsHandler::IsRewardedAdReady(); }));
+  runtime_.Frame();
+  EXPECT_TRUE(watch->IsInteractable());
+  EXPECT_FALSE(reason.activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace rb

@@ -1,0 +1,181 @@
+// Blade contacts: one hit per reaction, the slow motion and its end, the cut on a pass, the
+// knock-out (joints, paint, marker, camera target) and the win and lose screens it opens.
+#include "tests/game/ninja/NinjaWorld.h"
+
+namespace rb::test {
+namespace {
+
+class BladeHitTest : public NinjaWorld {
+ protected:
+  void SetUp() override {
+    BuildLevel(2);
+    GameManager::startGame = true;
+    player = Player();
+    blade = Blade(*player);
+    ASSERT_NE(blade, nullptr);
+  }
+  NinjaHandController* player = nullptr;
+  HitObjectNinja* blade = nullptr;
+};
+
+TEST_F(BladeHitTest, TwoBladesInOneStepHitOnceAndTheSlowMotionEndsWithTheReaction) {
+  NinjaAI* enemy = Opponent(0);
+  const float before = enemy->myHealthInfo.myHealth;
+  // A second striking part of the player's side, as a second blade would be.
+  HitObjectNinja* second = Create("SecondBlade")->AddComponent<HitObjectNinja>();
+  second->myInfo = blade->myInfo;
+  Collide(*blade, *Part(*enemy, "Chest"));
+  Collide(*second, *Part(*enemy, "Head"));
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - values.bladeDamage);
+  EXPECT_TRUE(enemy->isReacting);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, NinjaExtension::kHitTimeScale);
+
+  const double start = Time::time;
+  ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+  EXPECT_NEAR(Time::time - start, NinjaExtension::kHitSeconds, 0.05) << "0.35 s of game time";
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 1.0f);
+  StepSeconds(1.0f);
+  EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+
+  // Reacting no more: the next blade counts again.
+  Collide(*blade, *Part(*enemy, "Chest"));
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - 2 * values.bladeDamage);
+}
+
+TEST_F(BladeHitTest, ContactsThatAreNoHitChangeNothing) {
+  NinjaAI* enemy = Opponent(0);
+  HitObjectNinja* enemyBlade = Blade(*enemy);
+  struct Case {
+    const char* what;
+    std::function<void()> touch;
+    bool running = true;
+  };
+  const Case cases[] = {
+      {"blade against blade", [&] { Collide(*blade, *enemyBlade); }},
+      {"own side", [&] { Collide(*blade, *Part(*player, "Chest")); }},
+      {"a struck part does not strike", [&] { Collide(*Part(*player, "Chest"), *Part(*enemy, "Chest")); }},
+      {"the fight is not running", [&] { Collide(*blade, *Part(*enemy, "Chest")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager::startGame = c.running;
+    const float enemyHealth = enemy->myHealthInfo.myHealth, playerHealth = player->myHealthInfo.myHealth;
+    const std::size_t joints = enemy->joints.size();
+    c.touch();
+    EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, enemyHealth);
+    EXPECT_FLOAT_EQ(player->myHealthInfo.myHealth, playerHealth);
+    EXPECT_FALSE(enemy->isReacting || player->isReacting);
+    EXPECT_EQ(enemy->joints.size(), joints);
+  }
+}
+
+TEST_F(BladeHitTest, APassThroughAnInvulnerableOpponentCutsALimbButKeepsItsHealth) {
+  NinjaAI* enemy = Opponent(0);
+  enemy->myHealthInfo.canDie = false;
+  const float health = enemy->myHealthInfo.myHealth;
+  const std::size_t joints = enemy->joints.size();
+  const int hinges = HingesLeft(*enemy);
+  ASSERT_GT(joints, 0u);
+  Pass(*blade, *Part(*enemy, "Chest"));
+  EXPECT_EQ(enemy->joints.size(), joints - 1);
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, health);
+  Step();
+  EXPECT_EQ(HingesLeft(*enemy), hinges - 1) << "the cut limb's hinge is gone, so it falls";
+  // A collision (no pass) never cuts.
+  Collide(*blade, *Part(*enemy, "Chest"));
+  EXPECT_EQ(enemy->joints.size(), joints - 1);
+}
+
+TEST_F(BladeHitTest, AKnockOutDissolvesTheBodyAndAPassThroughItDoesNothing) {
+  NinjaAI* enemy = Opponent(0);
+  enemy->myHealthInfo.myHealth = 1.0f;
+  Transform* cam = enemy->targetCam.get();
+  auto* marker = enemy->gameObject().GetComponentInChildren<ScreenMarker>();
+  ASSERT_NE(marker, nullptr);
+  ASSERT_TRUE(marker->enabled());
+  Collide(*blade, *Part(*enemy, "Chest"));
+  EXPECT_TRUE(enemy->myHealthInfo.isDead);
+  EXPECT_TRUE(enemy->joints.empty());
+  EXPECT_FALSE(marker->enabled());
+  EXPECT_EQ(cam->parent(), nullptr) << "the camera target stays where the opponent fell";
+  for (const Ref<MeshRenderer>& r : enemy->meshRenderers) EXPECT_EQ(r->material, gm->general.deadCharacterMat);
+  EXPECT_EQ(GameManager::ninjaEnemyCount, 2);
+  Step();
+  EXPECT_EQ(HingesLeft(*enemy), 0);
+  EXPECT_TRUE(enemy->gameObject().GetComponentsInChildren<ConfigurableJoint>().empty()) << "the trunk lets go too";
+
+  ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+  const float health = enemy->myHealthInfo.myHealth;
+  Pass(*blade, *Part(*enemy, "Head"));
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, health);
+  EXPECT_FALSE(enemy->isReacting);
+  EXPECT_EQ(GameManager::ninjaEnemyCount, 2);
+  // Its blade lies in the arena and hurts nobody.
+  const float playerHealth = player->myHealthInfo.myHealth;
+  Collide(*Blade(*enemy), *Part(*player, "Chest"));
+  EXPECT_FLOAT_EQ(player->myHealthInfo.myHealth, playerHealth);
+}
+
+TEST_F(BladeHitTest, ThreeOpponentsOpenTheWinScreenAtTheThirdKnockOutAndNotBefore) {
+  ASSERT_EQ(GameManager::ninjaEnemyCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("knock-out " + std::to_string(i + 1));
+    EXPECT_FALSE(WinShown());
+    NinjaAI* enemy = Opponent(static_cast<std::size_t>(i));
+    enemy->myHealthInfo.myHealth = 1.0f;
+    Pass(*blade, *Part(*enemy, "Chest"));
+    EXPECT_TRUE(enemy->myHealthInfo.isDead);
+    EXPECT_EQ(GameManager::ninjaEnemyCount, 2 - i);
+  }
+  EXPECT_TRUE(WinShown());
+  EXPECT_FALSE(GameManager::startGame) << "the fight is over";
+  EXPECT_EQ(store.GetInt(SharedPref::Level, -1), 1);
+  EXPECT_EQ(UiBaseClass::coins, NinjaExtension::kCleanWinCoins) << "the puppet was never touched";
+  EXPECT_FALSE(LoseShown());
+}
+
+TEST_F(BladeHitTest, TheWinRewardIsFiftyForAWinWithFourFifthsOfTheHealthLeftElseThirty) {
+  struct Case {
+    float health;
+    int coins;
+  };
+  for (const Case& c : {Case{100, 50}, Case{80, 50}, Case{79, 30}, Case{10, 30}}) {
+    player->myHealthInfo.myHealth = c.health * player->startingHealth / 100.0f;
+    EXPECT_EQ(NinjaExtension::WinReward(player), c.coins) << c.health;
+  }
+  EXPECT_EQ(NinjaExtension::WinReward(nullptr), NinjaExtension::kWinCoins);
+}
+
+TEST_F(BladeHitTest, ThePlayerOutOpensTheLoseScreenAtOnceWithOpponentsStanding) {
+  NinjaAI* enemy = Opponent(1);
+  player->myHealthInfo.myHealth = 5.0f;
+  Collide(*Blade(*enemy), *Part(*player, "Chest"));
+  EXPECT_TRUE(player->myHealthInfo.isDead);
+  EXPECT_TRUE(LoseShown()) << "no delay";
+  EXPECT_FALSE(WinShown());
+  EXPECT_FALSE(GameManager::startGame);
+  EXPECT_EQ(GameManager::ninjaEnemyCount, 3);
+  ASSERT_FALSE(analytics.events.empty());
+  EXPECT_EQ(analytics.events.back().name, "level_lose");
+}
+
+TEST_F(BladeHitTest, StoredBonusesLoadAtTheStartOfTheFighters) {
+  store.SetFloat(SharedPref::PlayerHealth, 40.0f);
+  store.SetFloat(SharedPref::OpponentHealth, 20.0f);
+  store.SetFloat(SharedPref::PlayerPower, 3.0f);
+  store.SetFloat(SharedPref::OpponentPower, 5.0f);
+  BuildLevel(0);
+  GameManager::startGame = true;
+  NinjaHandController* p = Player();
+  NinjaAI* enemy = Opponent(0);
+  EXPECT_FLOAT_EQ(p->startingHealth, values.playerHealth + 40.0f);
+  const float enemyHealth = enemy->myHealthInfo.myHealth;
+  Collide(*Blade(*p), *Part(*enemy, "Chest"));
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, enemyHealth - values.bladeDamage - 3.0f);
+  const float playerHealth = p->myHealthInfo.myHealth;
+  Collide(*Blade(*enemy), *Part(*p, "Chest"));
+  EXPECT_FLOAT_EQ(p->myHealthInfo.myHealth, playerHealth - values.opponentBladeDamage - 5.0f);
+}
+
+}  // namespace
+}  // namespace rb::test

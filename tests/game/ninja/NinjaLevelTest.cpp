@@ -1,0 +1,95 @@
+// The ninja level set-up: the arena of the stored index (wrapped and stored when past the end),
+// one opponent per spawn point from the designs the opponent level allows, the player's puppet
+// built afresh at its spawn point, the side-on camera framing them all.
+#include <set>
+
+#include "tests/game/ninja/NinjaWorld.h"
+
+namespace rb::test {
+namespace {
+
+using NinjaLevelTest = NinjaWorld;
+
+TEST_F(NinjaLevelTest, ShowsTheStoredArenaWrapsItAndPlacesOneOpponentPerSpawnPoint) {
+  struct Case {
+    int stored, arena, stored_after;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 0, 0}, {9, 0, 0}, {-1, 0, 0}};
+  std::vector<Ref<NinjaExtension>> previous;
+  Ref<NinjaHandController> previousPlayer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stored ENVLevel " + std::to_string(c.stored));
+    LogCapture log;
+    BuildLevel(c.stored);
+    EXPECT_EQ(store.GetInt(SharedPref::ENVLevel, -5), c.stored_after);
+    for (std::size_t i = 0; i < gm->NinjaEnvironments.size(); ++i)
+      EXPECT_EQ(gm->NinjaEnvironments[i].env->activeInHierarchy(), static_cast<int>(i) == c.arena) << i;
+    EXPECT_TRUE(log.HasError(gm->NinjaEnvironments[static_cast<std::size_t>(c.arena)].env->name));
+    EXPECT_TRUE(log.HasError("EnvSettingComplete"));
+
+    const auto& spawns = gm->NinjaEnvironments[static_cast<std::size_t>(c.arena)].ninjaOpps;
+    ASSERT_EQ(GameManager::ninjaEnemyCount, static_cast<int>(spawns.size()));
+    ASSERT_EQ(gm->enemyExtensions.size(), spawns.size());
+    for (std::size_t i = 0; i < spawns.size(); ++i) {
+      NinjaAI* ai = Opponent(i);
+      ASSERT_NE(ai, nullptr);
+      EXPECT_EQ(ai->transform().parent(), spawns[i].enemySpawnPoint.get());
+      EXPECT_LT(Vector3::Distance(ai->transform().position(), spawns[i].enemySpawnPoint->position()), 1e-4f);
+      EXPECT_FALSE(ai->isPlayer);
+    }
+    NinjaHandController* player = Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->gameObject().name, "NinjaPlayer");
+    EXPECT_LT(Vector3::Distance(player->transform().position(),
+                                gm->NinjaEnvironments[static_cast<std::size_t>(c.arena)].playerSpawnPoint->position()),
+              1e-4f);
+    auto* group = gm->general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true);
+    EXPECT_EQ(group->targets.size(), spawns.size() + 1) << "the puppet and every opponent in the picture";
+
+    // The level before is gone: its opponents and its puppet.
+    for (auto& old : previous) EXPECT_FALSE(old) << "an opponent of the previous level survived";
+    EXPECT_FALSE(previousPlayer);
+    previous = gm->enemyExtensions;
+    previousPlayer = gm->currentNinjaPlayer;
+  }
+}
+
+TEST_F(NinjaLevelTest, OpponentsComeFromTheDesignsUpToTheOpponentLevelAndAPastLevelUsesTheWholeRoster) {
+  struct Case {
+    int opponentLevel;
+    std::set<std::string> designs;  // exactly these show up over the builds
+  };
+  const Case cases[] = {
+      {0, {"NinjaDesign0"}}, {1, {"NinjaDesign0", "NinjaDesign1"}}, {7, {"NinjaDesign0", "NinjaDesign1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("OpponentLevel " + std::to_string(c.opponentLevel));
+    store.SetInt(SharedPref::OpponentLevel, c.opponentLevel);
+    std::set<std::string> seen;
+    for (int round = 0; round < 8; ++round) {
+      BuildLevel(2);
+      for (std::size_t i = 0; i < gm->enemyExtensions.size(); ++i) seen.insert(Opponent(i)->gameObject().name);
+    }
+    EXPECT_EQ(seen, c.designs);
+    EXPECT_EQ(store.GetInt(SharedPref::OpponentLevel, -1), c.opponentLevel) << "the ninja set-up does not wrap it";
+  }
+}
+
+TEST_F(NinjaLevelTest, TheModeBuilderSwitchesCamerasHidesTheFistFightArenaAndShowsTheNinjaMenu) {
+  GameObject* ragdollArena = Create("RagdollArena");
+  gm->environmentData.push_back({ragdollArena, nullptr, nullptr});
+  ui->mainUiPanel.playBtnNinjaFight = Create("playBtnNinjaFight")->AddComponent<Button>();
+  ui->mainUiPanel.playBtn = Create("playBtn")->AddComponent<Button>();
+  gm->SetLevel(false);
+  Step(2);
+  EXPECT_TRUE(gm->general.ninjaCam->activeSelf());
+  EXPECT_FALSE(gm->general.ragDollCam->activeSelf());
+  EXPECT_FALSE(ragdollArena->activeSelf());
+  EXPECT_TRUE(ui->mainUiPanel.playBtnNinjaFight->gameObject().activeSelf());
+  EXPECT_FALSE(ui->mainUiPanel.playBtn->gameObject().activeSelf());
+  EXPECT_EQ(gm->enemyExtensions.size(), 1u);
+  ASSERT_FALSE(analytics.events.empty());
+  EXPECT_EQ(analytics.events.front().name, "level_start");
+}
+
+}  // namespace
+}  // namespace rb::test
