@@ -84,6 +84,7 @@ class TweenManager {
 
  private:
   std::vector<std::shared_ptr<Tween::State>> active_;
+  std::vector<std::shared_ptr<Tween::State>> snapshot_;  // Update's and KillAll's copy of active_
 };
 
 struct Scene::Impl {
