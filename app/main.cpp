@@ -15,6 +15,7 @@
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
   } else if (!cmd.screenshots.empty()) {
     rb::Log::Error("--screenshot needs a window; none is taken in a headless run");
   }
+  // Headless, the pause action (a scripted Esc or Start) works the pause popup as in the window.
+  if (!front)
+    if (rb::UiSystem* ui = rb::UiSystem::Find(runtime.scene()))
+      ui->focus().onPause = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();

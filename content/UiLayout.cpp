@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "content/ControlsLayout.h"
 #include "content/UiAnimations.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/UpgradeButtonLook.h"
@@ -245,6 +246,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.lvlnumber = Label("lvlnumber", root, {360, 64}, "LEVEL 1", {0, -kMargin}, kTop, 44.0f);
 
   // Settings: the toggle on top, the drawer of sound and privacy buttons unrolling below it.
+  // The controls button (ControlsLayout) stands beside the quality button under the drawer.
   RectTransform* settings =
       UiFactory::CreateElement("SettingPanel", root, {kIcon, 3 * kIcon + 40}, {-kMargin, -kMargin}, kTopRight);
   m.setting = MakeButton("setting", T(settings), {kIcon, kIcon}, {}, kTop, {}, kGrey, "Settings");
@@ -350,6 +352,9 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
     image->sprite = "Ring";
     image->color = Color{1.0f, 0.92f, 0.3f, 0.95f};
     root.AddComponent<ScreenGoFollow>();
+    // Keys and gamepad focus it as a button (PadPoseControl grabs it); a pointer's press still
+    // reaches ScreenGoFollow's hooks on the same object.
+    root.AddComponent<Button>();
     // Copies start switched off: a free circle is one that is not shown.
     root.SetActive(false);
   });
@@ -632,7 +637,9 @@ UiHandler* UiLayout::Build(Scene& scene) {
   BuildCoinTemplate(*ui, counterIcon);
   BuildPolicy(*ui, root);
   BuildNotice(*ui, root);
+  if (Transform* drawer = root->Find("MainUi/SettingPanel/Drawer")) ControlsLayout::Build(*root, *drawer);
   BuildTransition(*ui, root);
+  ControlsLayout::MarkFocus(*ui);
 
   // The fighter preview's camera stands apart from the canvas; the shop points it at a fighter.
   GameObject* previewCam = scene.CreateObject("characterSelectionCam");

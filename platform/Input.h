@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Math.h"
@@ -69,6 +70,38 @@ class Input {
   static Vector2 gamepadLeftStick();  // each axis in [-1, 1], y up
   static bool GetGamepadButton(GamepadButton button);
   static bool GetGamepadButtonDown(GamepadButton button);
+  // The gamepad in use went away this frame (and no other took its place): games pause on it.
+  static bool gamepadLost();
+};
+
+inline constexpr int kGamepadButtonCount = 12;
+
+// What the player does with keys and buttons, each rebindable. The left stick always moves.
+enum class InputAction : std::uint8_t { MoveUp, MoveDown, MoveLeft, MoveRight, Confirm, Back, Pause, Screenshot, Fullscreen };
+inline constexpr int kInputActionCount = 9;
+
+// Up to two keys and one gamepad button per action.
+struct ActionBinding {
+  Key key = Key::None;
+  Key altKey = Key::None;
+  std::optional<GamepadButton> button;
+  bool operator==(const ActionBinding&) const = default;
+  bool Uses(Key k) const { return k != Key::None && (key == k || altKey == k); }
+};
+
+// The bindings in force, read by the UI's navigation, the joystick fallback and the window's
+// shortcuts. Back and Pause share Esc by default on purpose: Esc closes what is open, and
+// pauses when nothing is.
+class InputBindings {
+ public:
+  static ActionBinding Get(InputAction action);
+  static void Set(InputAction action, const ActionBinding& binding);
+  static ActionBinding Default(InputAction action);
+  static void ResetToDefaults();
+  static void ResetClassWide() { ResetToDefaults(); }
+  // One of the action's keys or its button is held / went down this frame.
+  static bool GetAction(InputAction action);
+  static bool GetActionDown(InputAction action);
 };
 
 struct Screen {

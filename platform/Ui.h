@@ -212,6 +212,12 @@ class Selectable : public UiBehaviour {
   // The tint for the current state.
   Color stateColor() const;
 
+  // Keys and gamepad: a default takes the focus when its screen comes up; a cancel button is
+  // what the back action (Esc, the gamepad's east button) presses while it can be reached.
+  bool defaultFocus = false;
+  bool cancelButton = false;
+
+  void OnEnable() override;
   void OnDisable() override { pressed_ = false; }
 
  private:
@@ -352,6 +358,17 @@ class EventSystem {
   // The focused element (an input field while it is being typed into).
   static GameObject* currentSelectedGameObject();
   static void SetSelectedGameObject(GameObject* selected);
+
+  // Keyboard and gamepad focus: the button the directions move from and Confirm presses. Only
+  // elements a pointer could press at their centre take it, so a popup keeps it to itself. The
+  // ring shows from the first key or button and hides when the pointer moves.
+  static GameObject* focusedGameObject();
+  static void SetFocus(GameObject* object);
+  static bool focusRingVisible();
+  // While on, keys and buttons reach the game alone (a controls panel waiting for the key to
+  // bind, a held pose circle): no focus moves, presses, back or pause. The window's shortcuts
+  // (fullscreen, screenshot) go to the game too unless `keepShortcuts`.
+  static void SetInputCapture(bool on, bool keepShortcuts = false);
 };
 
 // ---------------------------------------------------------------------------------------------

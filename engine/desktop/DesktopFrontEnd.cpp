@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"
 #include "engine/desktop/SdlAudioOutput.h"
@@ -66,10 +67,12 @@ void DesktopFrontEnd::Init(const DesktopOptions& options) {
   ui_.reserve(256);
 
   window_->onScreenshotKey = [this] { screenshotRequested_ = true; };
-  window_->onPauseKey = [this] {
-    // Esc inside a text field ends the edit (the UI does that), it does not pause.
-    if (!TypingInField() && onPauseToggle) onPauseToggle();
-  };
+  // The UI system hears the pause action after Esc had its chance to close a popup; inside a
+  // text field Esc ends the edit instead.
+  if (UiSystem* ui = UiSystem::Find(runtime_.scene()))
+    ui->focus().onPause = [this] {
+      if (onPauseToggle) onPauseToggle();
+    };
   window_->onFocusChanged = [this](bool focused) {
     if (onFocusChanged) onFocusChanged(focused);
   };
@@ -92,6 +95,7 @@ std::uint64_t DesktopFrontEnd::FocusedTextObject() const {
 bool DesktopFrontEnd::PumpEvents() {
   if (!ok_) return false;
   window_->SetTextInput(TypingInField());
+  if (UiSystem* ui = UiSystem::Find(runtime_.scene())) window_->SetShortcutsOff(ui->focus().shortcutsCaptured());
   return window_->PumpEvents(runtime_.input());
 }
 

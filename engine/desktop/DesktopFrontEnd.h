@@ -75,7 +75,8 @@ class DesktopFrontEnd {
   // renderer suits (GlRenderer::QualityFor). The front end then follows RenderSettings::quality.
   static RenderQuality StartQuality(const Store* store, std::string_view rendererName);
 
-  // Esc or the gamepad's Start (not while a text field takes the typing).
+  // The pause action (Esc or the gamepad's Start unless rebound) when no popup's cancel button
+  // took it, and not while a text field takes the typing.
   std::function<void()> onPauseToggle;
   // The window lost (false) or regained (true) the focus.
   std::function<void(bool focused)> onFocusChanged;

@@ -168,22 +168,30 @@ bool DesktopWindow::PumpEvents(InputState& input) {
       case SDL_KEYDOWN: {
         const SDL_Scancode sc = e.key.keysym.scancode;
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        if (!e.key.repeat) {
-          if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+        const Key key = SdlInput::KeyFromScancode(sc);
+        if (!e.key.repeat && !shortcutsOff_) {
+          if (InputBindings::Get(InputAction::Fullscreen).Uses(key) ||
+              (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
             SetFullscreen(!fullscreen_);
             RefreshSizes(&input);
             break;  // a window shortcut, not a key press for the game
           }
-          if (sc == SDL_SCANCODE_F12 && onScreenshotKey) onScreenshotKey();
-          if (sc == SDL_SCANCODE_ESCAPE && onPauseKey) onPauseKey();
+          if (InputBindings::Get(InputAction::Screenshot).Uses(key) && onScreenshotKey) onScreenshotKey();
         }
         input_.Handle(e, input);
         break;
       }
-      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONDOWN: {
         input_.Handle(e, input);
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && onPauseKey) onPauseKey();
+        const auto button = SdlInput::ButtonFromSdl(e.cbutton.button);
+        if (!button || shortcutsOff_ || e.cbutton.which != input_.controllerId()) break;
+        if (InputBindings::Get(InputAction::Fullscreen).button == button) {
+          SetFullscreen(!fullscreen_);
+          RefreshSizes(&input);
+        }
+        if (InputBindings::Get(InputAction::Screenshot).button == button && onScreenshotKey) onScreenshotKey();
         break;
+      }
       default:
         input_.Handle(e, input);
         break;

@@ -1,7 +1,8 @@
 // The game's window on SDL2: a resizable, high-DPI aware window with an OpenGL 3.3 core
-// context, desktop fullscreen on F11 and Alt+Enter (no mode change), vsync plus a frame cap,
-// and the window's events turned into input (SdlInput) and into callbacks for what the game
-// does about them (focus, the pause key, the screenshot key, closing).
+// context, desktop fullscreen on the fullscreen action (F11 unless rebound) and Alt+Enter (no
+// mode change), vsync plus a frame cap, and the window's events turned into input (SdlInput)
+// and into callbacks for what the game does about them (focus, the screenshot action, closing).
+// The pause action is the UI system's (Esc closes a popup first).
 //
 // Ownership: owns SDL's video and controller subsystems, the window and the GL context, for
 // its whole life. One window per process.
@@ -42,8 +43,7 @@ class DesktopWindow {
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
   std::function<void(bool focused)> onFocusChanged;
-  std::function<void()> onPauseKey;       // Esc, or the gamepad's Start
-  std::function<void()> onScreenshotKey;  // F12
+  std::function<void()> onScreenshotKey;  // the screenshot action (F12 unless rebound)
 
   // Takes every pending event: input into `input`, the rest to the callbacks. False once the
   // window has been asked to close.
@@ -53,6 +53,9 @@ class DesktopWindow {
   bool fullscreen() const { return fullscreen_; }
   // Typed text arrives only while on (so the IME shows only for a text field).
   void SetTextInput(bool on);
+  // While on, the shortcut keys and buttons reach the game as plain input (a controls panel
+  // is waiting for the key to bind).
+  void SetShortcutsOff(bool off) { shortcutsOff_ = off; }
 
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }
@@ -76,6 +79,7 @@ class DesktopWindow {
   WindowOptions options_;
   bool fullscreen_ = false;
   bool textInput_ = true;
+  bool shortcutsOff_ = false;
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
   std::chrono::steady_clock::time_point nextFrame_{};
 };

@@ -170,11 +170,16 @@ void SdlInput::Handle(const SDL_Event& e, InputState& input) {
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
         controllerId_ = -1;
-        input.SetGamepadStick({});
-        input.SetGamepadConnected(false);
         Log::Info("Game controller removed");
-        // Another one still plugged in takes over.
-        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i, input);
+        // Buttons held on the one that left must not stay down on the next.
+        for (int b = 0; b < kGamepadButtonCount; ++b)
+          if (held_ & (1u << b)) input.ReleaseGamepadButton(static_cast<GamepadButton>(b));
+        held_ = 0;
+        input.SetGamepadStick({});
+        // Another one still plugged in takes over; the device being removed may still be listed.
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+          if (SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) OpenController(i, input);
+        if (!controller_) input.SetGamepadConnected(false);
       }
       return;
     case SDL_CONTROLLERAXISMOTION:
@@ -192,10 +197,13 @@ void SdlInput::Handle(const SDL_Event& e, InputState& input) {
       if (e.cbutton.which != controllerId_) return;
       const auto b = ButtonFromSdl(e.cbutton.button);
       if (!b) return;
-      if (e.type == SDL_CONTROLLERBUTTONDOWN)
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) {
         input.PressGamepadButton(*b);
-      else
+        held_ |= 1u << static_cast<int>(*b);
+      } else {
         input.ReleaseGamepadButton(*b);
+        held_ &= ~(1u << static_cast<int>(*b));
+      }
       return;
     }
     default:
@@ -213,6 +221,9 @@ void SdlInput::ReleaseAll(InputState& input) {
   if (controller_) {
     axisX_ = axisY_ = 0;
     input.SetGamepadStick({});
+    for (int b = 0; b < kGamepadButtonCount; ++b)
+      if (held_ & (1u << b)) input.ReleaseGamepadButton(static_cast<GamepadButton>(b));
+    held_ = 0;
   }
 }
 

@@ -1,8 +1,10 @@
 // Turns SDL's events into the engine's input state: the mouse as the pointer, touches with
 // phases, keys by scancode (so W/A/S/D sit where they sit on any layout), typed text, and one
-// game controller through SDL's game-controller API (its mapping database, extended by the file
+// game controller at a time through SDL's game-controller API (its mapping database, extended by the file
 // named in SDL_GAMECONTROLLERCONFIG_FILE). The UI system then drives the on-screen joystick
-// from the keys and the left stick.
+// from the keys and the left stick. A controller plugged in while one is in use waits; when the
+// one in use is unplugged, a waiting one takes over without a moment of "no gamepad", and when
+// none is left the input state reports the gamepad lost (the game pauses).
 //
 // Ownership: owns the opened game controller; writes into the InputState it is handed per call.
 #pragma once
@@ -48,6 +50,8 @@ class SdlInput {
   void ReleaseAll(InputState& input);
 
   bool gamepadOpen() const { return controller_ != nullptr; }
+  // The instance id of the controller in use, -1 when none.
+  SDL_JoystickID controllerId() const { return controllerId_; }
 
  private:
   int FingerId(SDL_FingerID finger, bool create);
@@ -62,6 +66,7 @@ class SdlInput {
   SDL_GameController* controller_ = nullptr;
   SDL_JoystickID controllerId_ = -1;
   std::int16_t axisX_ = 0, axisY_ = 0;
+  std::uint32_t held_ = 0;  // buttons of the controller in use held down, bit per GamepadButton
 };
 
 }  // namespace rb

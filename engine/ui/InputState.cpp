@@ -262,6 +262,7 @@ void InputState::BeginFrame() {
       t.phase = f.position == f.previous ? TouchPhase::Stationary : TouchPhase::Moved;
     snap_.touches.push_back(t);
   }
+  snap_.gamepadLost = snap_.gamepadConnected && !padConnected_;
   snap_.gamepadConnected = padConnected_;
   snap_.gamepadStick = padConnected_ ? padStick_ : Vector2{};
   snap_.gamepadHeld = padConnected_ ? padHeld_ : 0;
@@ -291,6 +292,7 @@ bool Input::GetKeyUp(Key key) { return ValidKey(key) && Snap().keyUp[static_cast
 const std::string& Input::inputString() { return Snap().inputString; }
 
 bool Input::gamepadConnected() { return Snap().gamepadConnected; }
+bool Input::gamepadLost() { return Snap().gamepadLost; }
 Vector2 Input::gamepadLeftStick() { return Snap().gamepadStick; }
 bool Input::GetGamepadButton(GamepadButton button) {
   return ValidPad(button) && (Snap().gamepadHeld & (1u << static_cast<int>(button)));

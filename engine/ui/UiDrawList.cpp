@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/scene/SceneWalk.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiWalk.h"
 #include "platform/Input.h"
 
@@ -217,6 +218,28 @@ void BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen, std::vect
         }
       }
     });
+  }
+
+  // The keyboard and gamepad focus: a ring of four bars just outside the focused element, over
+  // everything, so it reads on any button colour.
+  if (UiSystem* ui = UiSystem::Find(scene); ui && ui->focus().ringVisible()) {
+    Selectable* focused = ui->focus().focused();
+    auto* rt = focused->GetComponent<RectTransform>();
+    const Rect r = rt ? rt->screenRect() : Rect{};
+    if (!r.empty()) {
+      const float w = std::max(3.0f, static_cast<float>(Screen::height()) / 180.0f), gap = w;
+      const Rect outer = Rect::MinMax(r.xMin() - gap - w, r.yMin() - gap - w, r.xMax() + gap + w, r.yMax() + gap + w);
+      const Rect bars[4] = {{outer.x, outer.y, outer.width, w},
+                            {outer.x, outer.yMax() - w, outer.width, w},
+                            {outer.x, outer.y + w, w, outer.height - 2 * w},
+                            {outer.xMax() - w, outer.y + w, w, outer.height - 2 * w}};
+      for (const Rect& bar : bars) {
+        UiDrawItem& item = out.Next(focused->gameObject());
+        item.objectName.assign(kFocusRingName);
+        item.rect = bar;
+        item.color = kFocusRingColor;
+      }
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 // markers, then the world's labels (texts on objects outside any canvas, such as a fighter's
 // name over its head: placed on screen where their object stands, sized by its distance, far
 // ones first, always facing the viewer), then every root canvas by sortingOrder, each in
-// hierarchy order. A renderer draws the list as it stands; tests read layouts from it.
+// hierarchy order, then the keyboard focus's ring. A renderer draws the list as it stands; tests read layouts from it.
 //
 // Colours already carry the tint of a button's state. Items wholly outside their masks are
 // left out; the rest carry the clip rect to scissor with.
@@ -58,5 +58,9 @@ void BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen, std::vect
 // Pixel size limits of a world label's text, so a far name stays legible and a near one modest.
 inline constexpr float kWorldLabelMinPixels = 13.0f;
 inline constexpr float kWorldLabelMaxPixels = 40.0f;
+
+// The focus ring's four bars are drawn last, named so, in a warm yellow.
+inline constexpr const char* kFocusRingName = "FocusRing";
+inline constexpr Color kFocusRingColor{1.0f, 0.84f, 0.1f, 1.0f};
 
 }  // namespace rb

@@ -181,7 +181,8 @@ void UiSystem::ProcessEvents() {
   for (int id : lost) Release(id, {}, false);
 
   DriveJoysticks();
-  Typing();
+  const bool fieldOpened = focus_.Frame(Scene::Current(), joysticks_);
+  if (!fieldOpened) Typing();
 }
 
 void UiSystem::Press(int id, Vector2 position) {
@@ -199,7 +200,10 @@ void UiSystem::Press(int id, Vector2 position) {
   p.target = pt.object;
   p.selectable = pt.selectable;
   p.pressPosition = position;
-  if (pt.selectable && pt.selectable->IsInteractable()) pt.selectable->SetPressed(true);
+  if (pt.selectable && pt.selectable->IsInteractable()) {
+    pt.selectable->SetPressed(true);
+    focus_.SetFocus(pt.selectable);  // keys go on from what the pointer pressed last
+  }
   // One pointer at a time holds a joystick; a second finger on it does not take it over.
   if (pt.joystick && !pt.joystick->dragging()) {
     p.joystick = pt.joystick;
@@ -236,20 +240,14 @@ void UiSystem::DriveJoysticks() {
   GameObject* sel = EventSystem::currentSelectedGameObject();
   InputField* field = sel ? sel->GetComponent<InputField>() : nullptr;
   if (!(field && field->isFocused())) {  // letters typed into a field do not steer
-    auto axis = [](Key plus1, Key plus2, Key minus1, Key minus2) {
-      return static_cast<float>((Input::GetKey(plus1) || Input::GetKey(plus2)) -
-                                (Input::GetKey(minus1) || Input::GetKey(minus2)));
+    // The move actions' keys and buttons (the arrows, W/A/S/D and the d-pad unless rebound).
+    auto axis = [](InputAction plus, InputAction minus) {
+      return static_cast<float>(InputBindings::GetAction(plus) - InputBindings::GetAction(minus));
     };
-    v.x = axis(Key::Right, Key::D, Key::Left, Key::A);
-    v.y = axis(Key::Up, Key::W, Key::Down, Key::S);
+    v.x = axis(InputAction::MoveRight, InputAction::MoveLeft);
+    v.y = axis(InputAction::MoveUp, InputAction::MoveDown);
   }
-  if (Input::gamepadConnected()) {
-    v += Input::gamepadLeftStick();
-    v.x += static_cast<float>(Input::GetGamepadButton(GamepadButton::DpadRight) -
-                              Input::GetGamepadButton(GamepadButton::DpadLeft));
-    v.y += static_cast<float>(Input::GetGamepadButton(GamepadButton::DpadUp) -
-                              Input::GetGamepadButton(GamepadButton::DpadDown));
-  }
+  if (Input::gamepadConnected()) v += Input::gamepadLeftStick();
   v = {Mathf::Clamp(v.x, -1.0f, 1.0f), Mathf::Clamp(v.y, -1.0f, 1.0f)};
   for (const Ref<Joystick>& ref : joysticks_)
     if (Joystick* j = ref.get(); j && j->keyboardFallback) j->SetFromDevices(v);

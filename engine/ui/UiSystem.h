@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/InputState.h"
 #include "platform/Ui.h"
 
@@ -49,6 +50,8 @@ class UiSystem {
   // devices steer them each frame without a walk of the scene. Joystick calls these.
   void AddJoystick(Joystick& joystick);
   void RemoveJoystick(Joystick& joystick);
+  // Keyboard and gamepad focus; its onPause hears the pause action.
+  FocusNavigator& focus() { return focus_; }
 
  private:
   struct Pointer {
@@ -68,6 +71,7 @@ class UiSystem {
   // Kept between frames, so that a frame's touches and joysticks allocate nothing.
   std::vector<int> fingers_, lost_;
   std::vector<Ref<Joystick>> joysticks_;
+  FocusNavigator focus_;
   const Scene* scene_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

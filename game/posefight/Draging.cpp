@@ -20,12 +20,20 @@ Vector3 Draging::Clamp(Vector3 c, Vector3 lower, Vector3 upper) {
   return {ClampOne(c.x, lower.x, upper.x), ClampOne(c.y, lower.y, upper.y), ClampOne(c.z, lower.z, upper.z)};
 }
 
-// The primary pointer: the first touch while there is one, else the mouse.
+// The primary pointer: the pad's stand-in while it holds a circle, else the first touch while
+// there is one, else the mouse.
 Vector2 Draging::PointerPosition() {
+  if (padPointer) return *padPointer;
   return Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
 }
 
 bool Draging::PointerReleased() {
+  if (padPointer) {
+    if (!padReleased) return false;
+    padReleased = false;
+    padPointer.reset();
+    return true;
+  }
   if (Input::GetMouseButtonUp(0)) return true;
   if (Input::touchCount() == 0) return false;
   const TouchPhase phase = Input::GetTouch(0).phase;

@@ -6,6 +6,8 @@
 // Drag phase `clicked`: -1 idle, 1 a circle has just been pressed, 0 a drag is running.
 #pragma once
 
+#include <optional>
+
 #include "game/core/Singleton.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
@@ -15,7 +17,15 @@ namespace rb {
 class Draging : public Singleton<Draging> {
  public:
   static inline int clicked = -1;
-  static void ResetClassWide() { clicked = -1; }  // as the run starts (tests only)
+  // A gamepad or the keys holding a circle (PadPoseControl): the screen point that stands in
+  // for the pointer while set, and a release asked for, taken at the next update.
+  static inline std::optional<Vector2> padPointer;
+  static inline bool padReleased = false;
+  static void ResetClassWide() {  // as the run starts (tests only)
+    clicked = -1;
+    padPointer.reset();
+    padReleased = false;
+  }
 
   Vector3 screenPoint;
   Vector3 offset;

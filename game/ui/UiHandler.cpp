@@ -21,6 +21,7 @@
 #include "game/ui/ScreenNotice.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
+#include "platform/Input.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
 #include "platform/TextCase.h"
@@ -146,6 +147,8 @@ void UiHandler::OnNameChanged(const std::string& text) {
 }
 
 void UiHandler::Update() {
+  // The gamepad in use was unplugged with nothing to take its place: the fight waits for the player.
+  if (Input::gamepadLost()) FocusLost();
   if (mainUiPanel.lvlnumber)
     mainUiPanel.lvlnumber->text = "LEVEL " + std::to_string(Store::Get().GetInt(SharedPref::Level, 0) + 1);
   // An advert may finish loading while a popup that offers one is open.

@@ -15,6 +15,7 @@
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Application.h"
+#include "platform/Input.h"
 
 namespace rb::test {
 
@@ -32,6 +33,7 @@ inline void ResetClassWide() {
   ScreenGoFollow::ResetClassWide();
   Draging::ResetClassWide();
   Application::ResetClassWide();
+  InputBindings::ResetClassWide();
 }
 
 }  // namespace rb::test

@@ -253,3 +253,122 @@ TEST_F(SdlInputTest, TouchesKeepTheirPhasesAndSmallFingerIds) {
 
 }  // namespace
 }  // namespace rb
+
+namespace rb {
+namespace {
+
+// Two virtual controllers through SDL's game-controller layer, against a menu of two buttons:
+// the first one plugged in drives the focus and presses, Start asks for the pause, a second one
+// plugged in meanwhile waits its turn, and unplugging the last one reports the gamepad lost.
+TEST_F(SdlInputTest, AVirtualGamepadWorksTheMenusAndASecondOneDoesNotStealControl) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no SDL game controllers: " << SDL_GetError();
+  auto attach = [] {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+  };
+  const int first = attach();
+  if (first < 0) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  }
+  std::vector<std::string> clicks;
+  int pauses = 0;
+  ui.focus().onPause = [&] { ++pauses; };
+  for (auto [name, x] : {std::pair{"Play", -200.0f}, std::pair{"Shop", 200.0f}}) {
+    Button* b = UiFactory::CreateButton(name, &canvas->transform(), {160, 60}, {x, 0});
+    b->onClick.AddListener([&clicks, n = std::string(name)] { clicks.push_back(n); });
+    b->defaultFocus = std::string(name) == "Play";
+  }
+  auto pump = [&] {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.Handle(e, ui.input());
+    Step();
+  };
+  auto joystick = [](int device) { return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device)); };
+  auto press = [&](SDL_Joystick* joy, SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(joy, button, 1);
+    pump();
+    SDL_JoystickSetVirtualButton(joy, button, 0);
+    pump();
+  };
+  auto focused = [] {
+    GameObject* g = EventSystem::focusedGameObject();
+    return g ? g->name : std::string("(none)");
+  };
+  pump();
+  ASSERT_TRUE(sdl.gamepadOpen());
+  SDL_Joystick* pad = joystick(first);
+  ASSERT_NE(pad, nullptr);
+  const SDL_JoystickID firstId = SDL_JoystickInstanceID(pad);
+  EXPECT_EQ(sdl.controllerId(), firstId);
+  EXPECT_EQ(focused(), "Play");
+
+  press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // shows the ring
+  press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(focused(), "Shop");
+  EXPECT_TRUE(EventSystem::focusRingVisible());
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);  // the stick steps once
+  pump();
+  pump();
+  EXPECT_EQ(focused(), "Play");
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pump();
+  press(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
+  press(pad, SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(pauses, 1);
+
+  // A second controller arrives: it is not the one in use, and its buttons do nothing.
+  const int second = attach();
+  ASSERT_GE(second, 0);
+  pump();
+  SDL_Joystick* other = SDL_JoystickOpen(second);  // the test's own handle, to set its buttons
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(sdl.controllerId(), firstId);
+  press(other, SDL_CONTROLLER_BUTTON_A);
+  press(other, SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(pauses, 1);
+
+  // The one in use leaves with a button held: the waiting one takes over at once (no lost
+  // frame), and the held button does not stay down.
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+  pump();
+  ASSERT_TRUE(Input::GetGamepadButton(GamepadButton::East));
+  SDL_JoystickDetachVirtual(first);
+  bool lost = false;
+  for (int i = 0; i < 3; ++i) {
+    pump();
+    lost = lost || Input::gamepadLost();
+  }
+  EXPECT_FALSE(lost);
+  EXPECT_TRUE(Input::gamepadConnected());
+  EXPECT_EQ(sdl.controllerId(), SDL_JoystickInstanceID(other));
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::East));
+  press(other, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(clicks.size(), 2u) << "the second one works now";
+
+  // The last one leaves: the frame after reports the gamepad lost, once.
+  // Device indexes move up as devices leave: find the second one's by its instance id.
+  const SDL_JoystickID otherId = SDL_JoystickInstanceID(other);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == otherId) SDL_JoystickDetachVirtual(i);
+  int lostFrames = 0;
+  for (int i = 0; i < 4; ++i) {
+    pump();
+    lostFrames += Input::gamepadLost();
+  }
+  EXPECT_EQ(lostFrames, 1);
+  EXPECT_FALSE(Input::gamepadConnected());
+  SDL_JoystickClose(other);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+}  // namespace
+}  // namespace rb

@@ -1,0 +1,129 @@
+#include "content/ControlsLayout.h"
+
+#include <string>
+
+#include "game/posefight/PadPoseControl.h"
+#include "game/ui/ControlBindings.h"
+#include "game/ui/ControlsPanel.h"
+#include "game/ui/UiHandler.h"
+#include "platform/TextCase.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+namespace {
+
+constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Vector2 kTop{0.5f, 1.0f};
+constexpr Vector2 kBottom{0.5f, 0.0f};
+const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
+const Color kWindow{0.16f, 0.18f, 0.26f, 1.0f};
+const Color kBlue{0.25f, 0.5f, 0.9f, 1.0f};
+const Color kSlot{0.3f, 0.34f, 0.46f, 1.0f};
+const Color kRed{0.85f, 0.25f, 0.25f, 1.0f};
+const Color kOrange{0.95f, 0.6f, 0.15f, 1.0f};
+
+constexpr float kRowHeight = 46.0f;
+constexpr float kSlotWidth = 190.0f;
+
+Text* Label(std::string name, Transform* parent, Vector2 size, std::string text, Vector2 offset, Vector2 anchor,
+            float fontSize, TextAnchor alignment = TextAnchor::MiddleCenter) {
+  Text* t = UiFactory::CreateText(std::move(name), parent, size, std::move(text), offset, anchor);
+  t->fontSize = fontSize;
+  t->alignment = alignment;
+  t->color = Color::White();
+  t->raycastTarget = false;
+  return t;
+}
+
+Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
+                   Color color, float fontSize) {
+  Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
+  if (auto* image = b->GetComponent<Image>()) {
+    image->color = color;
+    image->sprite = "Button";
+  }
+  if (Transform* text = b->transform().Find("Text"))
+    if (auto* t = text->gameObject().GetComponent<Text>()) {
+      t->fontSize = fontSize;
+      t->color = Color::White();
+      t->raycastTarget = false;
+    }
+  return b;
+}
+
+}  // namespace
+
+ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
+  auto* panel = canvas.gameObject().AddComponent<ControlsPanel>();
+  // Beside the picture-quality button under the drawer (the privacy button's label takes the
+  // place left of it), unrolling with the drawer.
+  panel->openBtn = FaceButton("controlsBtn", &drawer, {100, 60}, {-120, -80}, kBottom, "KEYS", kBlue, 26.0f);
+
+  Image* layer = UiFactory::CreateImage("controlsPopup", &canvas, {}, {}, kCentre, {}, kDim);
+  layer->GetComponent<RectTransform>()->Stretch();
+  Image* window = UiFactory::CreateImage("Window", &layer->transform(), {1000, 660}, {}, kCentre, "Panel", kWindow);
+  Transform* w = &window->transform();
+  panel->targetPopup = &layer->gameObject();
+
+  Label("Title", w, {900, 60}, "CONTROLS", {0, -14}, kTop, 40.0f);
+  const float top = -84.0f;
+  const float xLabel = -300.0f, xKey = -60.0f, xAlt = 150.0f, xPad = 360.0f;
+  Label("ActionHeader", w, {260, 32}, "ACTION", {xLabel, top}, kTop, 20.0f);
+  Label("KeyHeader", w, {kSlotWidth, 32}, "KEY", {xKey, top}, kTop, 20.0f);
+  Label("AltKeyHeader", w, {kSlotWidth, 32}, "OTHER KEY", {xAlt, top}, kTop, 20.0f);
+  Label("PadHeader", w, {kSlotWidth, 32}, "GAMEPAD", {xPad, top}, kTop, 20.0f);
+  float y = top - 38.0f;
+  for (InputAction a : ControlBindings::Actions()) {
+    const std::string id = std::to_string(static_cast<int>(a));
+    RectTransform* row = UiFactory::CreateElement("Row" + id, w, {960, kRowHeight - 6}, {0, y}, kTop);
+    Label("Action", &row->transform(), {260, kRowHeight - 6}, ToUpper(ControlBindings::ActionName(a)), {xLabel, 0},
+          kCentre, 22.0f, TextAnchor::MiddleLeft);
+    ControlsPanel::Row r;
+    r.action = a;
+    r.key = FaceButton("key", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xKey, 0}, kCentre, "-", kSlot, 20.0f);
+    r.altKey =
+        FaceButton("altKey", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xAlt, 0}, kCentre, "-", kSlot, 20.0f);
+    r.button =
+        FaceButton("button", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xPad, 0}, kCentre, "-", kSlot, 20.0f);
+    if (panel->rows.empty()) r.key->defaultFocus = true;
+    panel->rows.push_back(r);
+    y -= kRowHeight;
+  }
+  panel->notice = Label("notice", w, {940, 36}, "", {0, 100}, kBottom, 20.0f);
+  panel->notice->color = Color{1.0f, 0.84f, 0.3f, 1.0f};
+  panel->resetBtn = FaceButton("resetBtn", w, {300, 64}, {-200, 22}, kBottom, "RESET TO DEFAULTS", kOrange, 22.0f);
+  panel->closeBtn = FaceButton("closeBtn", w, {200, 64}, {250, 22}, kBottom, "CLOSE", kRed, 26.0f);
+  panel->closeBtn->cancelButton = true;
+  layer->gameObject().SetActive(false);
+  return panel;
+}
+
+void ControlsLayout::MarkFocus(UiHandler& ui) {
+  auto mark = [](const Ref<Button>& b, bool isDefault, bool isCancel) {
+    if (Button* button = b.get()) {
+      button->defaultFocus = isDefault;
+      button->cancelButton = isCancel;
+    }
+  };
+  mark(ui.mainUiPanel.playBtn, true, false);
+  mark(ui.mainUiPanel.playBtnAngleFight, true, false);
+  mark(ui.mainUiPanel.playBtnNinjaFight, true, false);
+  mark(ui.pause.closeBtn, true, true);
+  mark(ui.rateUsPanel.closeBtn, true, true);
+  mark(ui.watchAdsPanel.watchAds, true, false);
+  mark(ui.watchAdsPanel.closeBtn, false, true);
+  mark(ui.winPopup.continueBtn, true, false);
+  mark(ui.losePopup.continueBtn, true, false);
+  mark(ui.noAdsPopup.okBtn, true, true);
+  mark(ui.skinAndStore.closeBtn, true, true);
+  mark(ui.general.privacyOK, true, false);
+  mark(ui.general.adNotAvailableClsBtn, true, true);
+  mark(ui.general.startKavroFight, true, false);
+  mark(ui.angleFightWeaponSelector.simpleWeapon, true, false);
+
+  // The pose fight's circles (buttons from their template on) are grabbed by keys and gamepad.
+  if (!ui.GetComponent<PadPoseControl>()) ui.gameObject().AddComponent<PadPoseControl>();
+}
+
+}  // namespace rb
