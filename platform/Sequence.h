@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/SequenceFramePool.h"
+
 namespace rb {
 
 // Something that completes later: an HTTP request, a review request, another sequence.
@@ -86,6 +88,9 @@ class Sequence {
   struct promise_type {
     SequenceWait wait;
     std::exception_ptr error;
+
+    static void* operator new(std::size_t bytes) { return SequenceFramePool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { SequenceFramePool::Free(p, bytes); }
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -7,13 +7,13 @@
 // collider they carry; a rigid record carries every solid collider that moves with its body.
 #pragma once
 
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/physics/DrivenConstraint.h"
 #include "engine/physics/HandleTable.h"
 #include "platform/Physics.h"
 
@@ -120,7 +120,7 @@ struct PhysicsJoint {
   Joint* joint = nullptr;
   Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
   std::uint64_t ownHierarchy = ~std::uint64_t{0};
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<DrivenConstraint> constraint;
   PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
   PhysicsBody* bodyB = nullptr;  // the joint's own body
   Ref<Rigidbody> connectedAtBuild;

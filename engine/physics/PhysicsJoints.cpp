@@ -183,7 +183,7 @@ void PhysicsWorld::Impl::SyncJoints() {
     pj.bodyB = b;
     btRigidBody& rigidA = a ? *a->rigid() : btTypedConstraint::getFixedBody();
     pj.constraint =
-        std::make_unique<btGeneric6DofSpring2Constraint>(rigidA, *b->rigid(), pj.frameObjA, pj.frameObjB, RO_XYZ);
+        std::make_unique<DrivenConstraint>(rigidA, *b->rigid(), pj.frameObjA, pj.frameObjB, RO_XYZ);
     ApplyFrames(pj);
     for (int axis = 0; axis < 6; ++axis) pj.constraint->setParam(BT_CONSTRAINT_STOP_ERP, jointErpValue(), axis);
     ConfigureLimits(pj);
@@ -224,7 +224,7 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
       if (body) iterations = std::max(iterations, body->rigidbody->solverIterations);
     c.setOverrideNumSolverIterations(iterations > 0 ? std::min(iterations, kMaxSolverIterations) : -1);
     bool wake = (pj.bodyA && pj.bodyA->moved) || pj.bodyB->moved;
-    c.calculateTransforms();
+    pj.constraint->CalculateForStep();
     const btVector3 wA = pj.bodyA ? pj.bodyA->rigid()->getAngularVelocity() : btVector3(0, 0, 0);
     const btVector3 wB = pj.bodyB->rigid()->getAngularVelocity();
     if (j.kind() == Joint::Kind::Hinge) {

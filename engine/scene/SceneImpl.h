@@ -43,7 +43,13 @@ class Scheduler {
   void Compact();
 
   std::vector<std::unique_ptr<Entry>> entries_;
+  // Owners keep their (possibly empty) lists until there are many empty ones, and finished
+  // entries wait in spare_ for the next start: a sequence started in the middle of a fight
+  // then allocates nothing once the same kinds have run before.
   std::unordered_map<Component*, std::vector<Entry*>> byOwner_;
+  std::size_t emptyOwners_ = 0;
+  std::vector<std::unique_ptr<Entry>> spare_;
+  std::vector<Entry*> dueScratch_;
   bool needsCompact_ = false;
 };
 
@@ -78,6 +84,7 @@ class TweenManager {
 
  private:
   std::vector<std::shared_ptr<Tween::State>> active_;
+  std::vector<std::shared_ptr<Tween::State>> snapshot_;  // Update's and KillAll's copy of active_
 };
 
 struct Scene::Impl {

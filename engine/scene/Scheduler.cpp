@@ -20,13 +20,29 @@ Scheduler::~Scheduler() {
 SequenceHandle Scheduler::Start(Component* owner, Sequence sequence) {
   auto h = sequence.Release();
   if (!h) return {};
-  auto entry = std::make_unique<Entry>();
+  std::unique_ptr<Entry> entry;
+  std::shared_ptr<SequenceHandle::State> state;
+  if (!spare_.empty()) {
+    entry = std::move(spare_.back());
+    spare_.pop_back();
+    // A state nobody else holds any more can name the new sequence; one still held by a
+    // handle stays done for its holder.
+    if (entry->state && entry->state.use_count() == 1) {
+      state = std::move(entry->state);
+      *state = SequenceHandle::State{};
+    }
+    *entry = Entry{};
+  } else {
+    entry = std::make_unique<Entry>();
+  }
   entry->handle = h;
   entry->owner = owner;
-  entry->state = std::make_shared<SequenceHandle::State>();
+  entry->state = state ? std::move(state) : std::make_shared<SequenceHandle::State>();
   Entry* e = entry.get();
   entries_.push_back(std::move(entry));
-  byOwner_[owner].push_back(e);
+  std::vector<Entry*>& mine = byOwner_[owner];
+  if (mine.empty() && emptyOwners_ > 0 && mine.capacity() > 0) --emptyOwners_;
+  mine.push_back(e);
   SequenceHandle handle(e->state);
   Resume(*e);  // runs up to its first wait, as the caller expects
   return handle;
@@ -136,11 +152,15 @@ void Scheduler::RunUpdatePhase() {
 }
 
 void Scheduler::RunEndOfFramePhase() {
-  std::vector<Entry*> due;
+  // Taken out of the member while it runs: a sequence resumed here may start others.
+  std::vector<Entry*> due = std::move(dueScratch_);
+  due.clear();
   for (auto& e : entries_)
     if (!e->dead && e->handle.promise().wait.kind == SequenceWait::Kind::EndOfFrame) due.push_back(e.get());
   for (Entry* e : due)
     if (!e->dead) Resume(*e);
+  due.clear();
+  dueScratch_ = std::move(due);
   Compact();
 }
 
@@ -152,10 +172,18 @@ void Scheduler::Compact() {
     if (it == byOwner_.end()) continue;
     auto& v = it->second;
     v.erase(std::remove(v.begin(), v.end(), e.get()), v.end());
-    if (v.empty()) byOwner_.erase(it);
+    if (v.empty()) ++emptyOwners_;
   }
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->dead; }),
-                 entries_.end());
+  for (auto& e : entries_)
+    if (e->dead) spare_.push_back(std::move(e));
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e; }), entries_.end());
+  // Components come and go; the lists of those gone are dropped once they are many.
+  constexpr std::size_t kMaxEmptyOwners = 256;
+  if (emptyOwners_ > kMaxEmptyOwners) {
+    for (auto it = byOwner_.begin(); it != byOwner_.end();)
+      it = it->second.empty() ? byOwner_.erase(it) : std::next(it);
+    emptyOwners_ = 0;
+  }
   needsCompact_ = false;
 }
 

@@ -136,8 +136,10 @@ Tween::State* Leaf(std::shared_ptr<Tween::State>& s, float duration) {
 void TweenManager::Add(std::shared_ptr<Tween::State> s) { active_.push_back(std::move(s)); }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-  // Completion actions may start new tweens; those begin next frame.
-  std::vector<std::shared_ptr<Tween::State>> now = active_;
+  // Completion actions may start new tweens; those begin next frame. The snapshot keeps its
+  // storage from frame to frame (taken out of the member while it is in use).
+  std::vector<std::shared_ptr<Tween::State>> now = std::move(snapshot_);
+  now.assign(active_.begin(), active_.end());
   for (auto& s : now) {
     if (s->killed || s->complete || s->owned) continue;
     s->elapsed += s->unscaled ? unscaledDelta : scaledDelta;
@@ -146,6 +148,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
   active_.erase(std::remove_if(active_.begin(), active_.end(),
                                [](const auto& s) { return s->killed || s->complete || s->owned; }),
                 active_.end());
+  now.clear();
+  snapshot_ = std::move(now);
 }
 
 int TweenManager::KillAll(const Object& target, bool complete) {
@@ -156,12 +160,15 @@ int TweenManager::KillAll(const Object& target, bool complete) {
     return go && s.targetLife == go->transform().life();
   };
   int n = 0;
-  std::vector<std::shared_ptr<Tween::State>> now = active_;
+  std::vector<std::shared_ptr<Tween::State>> now = std::move(snapshot_);
+  now.assign(active_.begin(), active_.end());
   for (auto& s : now)
     if (!s->killed && !s->complete && matches(*s)) {
       Tween(s).Kill(complete);
       ++n;
     }
+  now.clear();
+  snapshot_ = std::move(now);
   return n;
 }
 

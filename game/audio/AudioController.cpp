@@ -34,7 +34,7 @@ void AudioController::Start() {
 void AudioController::PlaySfxSound(SoundsNames::Sound name, Ref<GameObject> btnObj) {
   GameObject* target = btnObj.get();
   const bool temporary = target == nullptr;
-  if (temporary) target = gameObject().scene().CreateObject("Sfx " + std::string(SoundsNames::NameOf(name)), &transform());
+  if (temporary) target = TakeSfxObject(name);
 
   AudioSource* source = target->GetComponent<AudioSource>();
   if (!source) source = target->AddComponent<AudioSource>();
@@ -53,6 +53,19 @@ void AudioController::PlaySfxSound(SoundsNames::Sound name, Ref<GameObject> btnO
   if (temporary) StartCoroutine(DestryGo(Ref<GameObject>(target)));
 }
 
+GameObject* AudioController::TakeSfxObject(SoundsNames::Sound name) {
+  while (!spareSfx_.empty()) {
+    Ref<GameObject> spare = spareSfx_.back();
+    spareSfx_.pop_back();
+    GameObject* go = spare.get();
+    if (!go || go->activeSelf()) continue;
+    go->name.assign("Sfx ").append(SoundsNames::NameOf(name));
+    go->SetActive(true);
+    return go;
+  }
+  return gameObject().scene().CreateObject("Sfx " + std::string(SoundsNames::NameOf(name)), &transform());
+}
+
 Sequence AudioController::DestryGo(Ref<GameObject> go) {
   co_await WaitForEndOfFrame{};
   co_await WaitUntil{[&go] {
@@ -62,7 +75,7 @@ Sequence AudioController::DestryGo(Ref<GameObject> go) {
   co_await WaitForSeconds{1.0f};
   if (!go) co_return;
   go->SetActive(false);
-  go->scene().Destroy(go.get(), 2.0f);
+  spareSfx_.push_back(go);
 }
 
 void AudioController::PlayBgMusic(SoundsNames::Sound name) {

@@ -2,11 +2,13 @@
 // that the menus' sound button switches between 100 and 0 together. The first controller
 // created lives for the whole run; later ones remove themselves.
 //
-// Effects played without a target object get a child object of their own, removed about 3 s
-// after the sound ends, so any number of effects can overlap.
+// Effects played without a target object get a child object of their own, switched off 1 s
+// after the sound ends, so any number of effects can overlap. Switched-off ones are kept and
+// given to later effects: a hit's sound in the middle of a fight allocates nothing.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "game/audio/SoundsData.h"
 #include "game/audio/SoundsInfo.h"
@@ -44,6 +46,9 @@ class AudioController : public Component {
 
  private:
   Sequence DestryGo(Ref<GameObject> go);
+  GameObject* TakeSfxObject(SoundsNames::Sound name);
+
+  std::vector<Ref<GameObject>> spareSfx_;  // switched off, ready for the next effect
 
   static inline Ref<AudioController> instance_;
 };

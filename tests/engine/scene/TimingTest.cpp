@@ -166,6 +166,40 @@ TEST(SequenceOwnership, StopFromInsideItselfIsSafe) {
   EXPECT_TRUE(h.done());
 }
 
+// Finished sequences leave their storage to later ones: a handle still held names its own
+// sequence, finished, and is never taken over by a new one; frames of the same size are reused.
+TEST(SequenceReuse, HeldHandlesStayDoneAndFramesAreReused) {
+  SceneFixture f;
+  auto* p = f.Create("p")->AddComponent<Probe>();
+  int runs = 0;
+  auto seq = [&](float seconds) -> Sequence {
+    co_await WaitForSeconds{seconds};
+    ++runs;
+  };
+  SequenceHandle first = p->StartCoroutine(seq(0.0f));
+  f.Step(2);
+  ASSERT_EQ(runs, 1);
+  ASSERT_TRUE(first.done());
+  SequenceHandle longOne = p->StartCoroutine(seq(10.0f));  // takes the finished one's entry
+  for (int i = 0; i < 3; ++i) p->StartCoroutine(seq(0.0f));
+  f.Step(2);
+  EXPECT_EQ(runs, 4);
+  EXPECT_TRUE(first.done());
+  EXPECT_FALSE(longOne.done());
+  EXPECT_NE(first, longOne);
+  p->StopCoroutine(first);  // a finished handle stops nothing else
+  f.StepSeconds(11.0f);
+  EXPECT_EQ(runs, 5);
+  EXPECT_TRUE(longOne.done());
+
+  void* a = SequenceFramePool::Allocate(100);
+  SequenceFramePool::Free(a, 100);
+  EXPECT_EQ(SequenceFramePool::Allocate(128), a);  // same class of 64-byte steps
+  void* big = SequenceFramePool::Allocate(1 << 20);  // past the pooled sizes: the heap's own
+  SequenceFramePool::Free(big, 1 << 20);
+  SequenceFramePool::Free(a, 128);
+}
+
 TEST(SequenceErrors, ExceptionEndsOnlyThatSequence) {
   SceneFixture f;
   test::LogCapture log;

@@ -178,7 +178,7 @@ TEST_F(AudioControllerTest, ReplayingOnACallersObjectRestartsItsOneSource) {
 }
 
 // Temporary objects: active until 1 s after the sound ends, then inactive, then gone 2 s later.
-TEST_F(AudioControllerTest, TemporaryObjectsGoAwayAfterTheirSound) {
+TEST_F(AudioControllerTest, TemporaryObjectsSwitchOffAfterTheirSoundAndServeTheNextEffect) {
   struct Case {
     Sound sound;
     float soundSeconds;  // 0: not in the catalogue
@@ -197,10 +197,19 @@ TEST_F(AudioControllerTest, TemporaryObjectsGoAwayAfterTheirSound) {
     fixture.StepSeconds(0.2f);
     ASSERT_TRUE(temp);
     EXPECT_FALSE(temp->activeSelf());
-    fixture.StepSeconds(1.8f);
-    EXPECT_TRUE(temp);
-    fixture.StepSeconds(0.2f);
-    EXPECT_FALSE(temp);
+    fixture.StepSeconds(2.0f);
+    ASSERT_TRUE(temp);
+    EXPECT_FALSE(temp->activeSelf());
+    // The next effect gets the switched-off object back, named after its own sound.
+    c->PlaySfxSound(Sound::Win);
+    ASSERT_EQ(TempObjects(c).size(), 1u);
+    EXPECT_EQ(TempObjects(c)[0], temp.get());
+    EXPECT_TRUE(temp->activeSelf());
+    EXPECT_EQ(temp->name, "Sfx " + std::string(SoundsNames::NameOf(Sound::Win)));
+    EXPECT_EQ(OnlySource(temp.get())->clip != nullptr, OnlySource(temp.get())->isPlaying());
+    // While it plays, another effect needs an object of its own.
+    c->PlaySfxSound(k.sound);
+    EXPECT_EQ(TempObjects(c).size(), 2u);
     c->gameObject().scene().DestroyImmediate(&c->gameObject());
   }
 }

@@ -1,0 +1,27 @@
+// A joint's Bullet constraint that remembers the frames it computed for the drives, so that the
+// solver, asking for them again at the start of the same step, reuses them instead of computing
+// them a second time. Reused only when both bodies still stand, bit for bit, where they stood
+// when the drives asked; otherwise the solver computes afresh, as Bullet does.
+#pragma once
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+namespace rb {
+
+class DrivenConstraint final : public btGeneric6DofSpring2Constraint {
+ public:
+  using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+  // Computes the frames, angles and axes from both bodies' current poses and keeps them for the
+  // solver's next look at this constraint.
+  void CalculateForStep();
+
+  void getInfo1(btConstraintInfo1* info) override;
+
+ private:
+  bool prepared_ = false;
+  btTransform preparedA_, preparedB_;
+  btScalar preparedInvMassA_ = 0, preparedInvMassB_ = 0;
+};
+
+}  // namespace rb
