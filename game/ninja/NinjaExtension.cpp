@@ -5,12 +5,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
-#include "game/ragdoll/EnemyNames.h"
 #include "game/ragdoll/FighterChores.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
-#include "platform/TextCase.h"
 #include "platform/Ui.h"
 
 namespace rb {
@@ -114,16 +112,9 @@ void NinjaExtension::CheckHealth() {
   if (Image* bar = myHealthInfo.myHealthShower.get()) bar->SetFillAmount(1.0f);
 }
 
-void NinjaExtension::SetEnemyName() {
-  const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(kEnemyNames[static_cast<std::size_t>(index)]);
-}
+void NinjaExtension::SetEnemyName() { fighterchores::ShowEnemyName(myHealthInfo.myNameTxt); }
 
-void NinjaExtension::SetCharacterName() {
-  Store* store = Store::TryGet();
-  const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(name);
-}
+void NinjaExtension::SetCharacterName() { fighterchores::ShowPlayerName(myHealthInfo.myNameTxt); }
 
 void NinjaExtension::SetThisGun(SwordType swordType) {
   for (CharacterSwords& sword : allCharacterSwords) {

@@ -6,14 +6,12 @@
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
-#include "game/ragdoll/EnemyNames.h"
 #include "game/ragdoll/FighterChores.h"
 #include "game/ragdoll/KnockOutMoment.h"
 #include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
-#include "platform/TextCase.h"
 #include "platform/Tween.h"
 
 namespace rb {
@@ -97,16 +95,9 @@ void CharacterExtension::CheckHealth() {
   playerPower = StoredFloat(SharedPref::PlayerPower);
 }
 
-void CharacterExtension::SetEnemyName() {
-  const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(kEnemyNames[static_cast<std::size_t>(index)]);
-}
+void CharacterExtension::SetEnemyName() { fighterchores::ShowEnemyName(myHealthInfo.myNameTxt); }
 
-void CharacterExtension::SetCharacterName() {
-  Store* store = Store::TryGet();
-  const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
-  if (Text* label = myHealthInfo.myNameTxt.get()) label->text = ToUpper(name);
-}
+void CharacterExtension::SetCharacterName() { fighterchores::ShowPlayerName(myHealthInfo.myNameTxt); }
 
 // ---------------------------------------------------------------------------------------------
 // Animation

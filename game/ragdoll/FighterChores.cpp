@@ -3,6 +3,10 @@
 #include <string>
 
 #include "game/audio/AudioController.h"
+#include "game/core/SharedPref.h"
+#include "game/ragdoll/EnemyNames.h"
+#include "platform/Store.h"
+#include "platform/TextCase.h"
 
 namespace rb::fighterchores {
 
@@ -28,6 +32,17 @@ void PlayHitSound(const Ref<GameObject>& splash) {
 
 void PlayLastBreath() {
   PlaySfx(Random::Range(0, 1) == 0 ? SoundsNames::Sound::LastBreath1 : SoundsNames::Sound::LastBreath2);
+}
+
+void ShowEnemyName(const Ref<Text>& label) {
+  const int index = Random::Range(0, static_cast<int>(kEnemyNames.size()) - 1);
+  if (Text* text = label.get()) text->text = ToUpper(kEnemyNames[static_cast<std::size_t>(index)]);
+}
+
+void ShowPlayerName(const Ref<Text>& label) {
+  Store* store = Store::TryGet();
+  const std::string name = store ? store->GetString(SharedPref::PlayerName, "Player") : "Player";
+  if (Text* text = label.get()) text->text = ToUpper(name);
 }
 
 }  // namespace rb::fighterchores

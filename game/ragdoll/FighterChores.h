@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/Ui.h"
 
 namespace rb::fighterchores {
 
@@ -31,5 +32,9 @@ void PlayHitSound(const Ref<GameObject>& splash);
 
 // One of the two last-breath sounds at random.
 void PlayLastBreath();
+
+// The name label shows a random opponent name, or the player's stored name, upper-cased.
+void ShowEnemyName(const Ref<Text>& label);
+void ShowPlayerName(const Ref<Text>& label);
 
 }  // namespace rb::fighterchores
