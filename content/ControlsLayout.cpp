@@ -106,6 +106,8 @@ void ControlsLayout::MarkFocus(UiHandler& ui) {
       button->cancelButton = isCancel;
     }
   };
+  for (const Ref<Button>* fightControl : {&ui.mainUiPanel.pause, &ui.mainUiPanel.replay})
+    if (Button* button = fightControl->get()) button->fallbackFocus = false;
   mark(ui.mainUiPanel.playBtn, true, false);
   mark(ui.mainUiPanel.playBtnAngleFight, true, false);
   mark(ui.mainUiPanel.playBtnNinjaFight, true, false);

@@ -216,6 +216,9 @@ class Selectable : public UiBehaviour {
   // what the back action (Esc, the gamepad's east button) presses while it can be reached.
   bool defaultFocus = false;
   bool cancelButton = false;
+  // False for a control that must be chosen to take the focus, never handed it because nothing
+  // else is on screen: a fight's pause button would turn a stray Enter into a pause.
+  bool fallbackFocus = true;
 
   void OnEnable() override;
   void OnDisable() override { pressed_ = false; }

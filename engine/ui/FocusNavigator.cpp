@@ -116,6 +116,7 @@ Selectable* FocusNavigator::Fallback(Scene& scene, Vector2 near) {
   Selectable* best = nullptr;
   float bestDistance = INFINITY;
   for (Selectable* s : candidates_) {
+    if (!s->fallbackFocus) continue;
     const float d = (ScreenRectOf(*s).center() - near).SqrMagnitude();
     if (d < bestDistance) bestDistance = d, best = s;
   }

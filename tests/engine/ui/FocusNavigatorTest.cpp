@@ -106,6 +106,31 @@ TEST_F(FocusTest, TheDefaultTakesTheFocusAndDirectionsMoveToTheNearestButton) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"Down", "Down"}));
 }
 
+// A fight's pause button is on screen alone before the fight's own popups come up: a stray
+// Enter must not pause, yet a direction from a neighbour still reaches it.
+TEST_F(FocusTest, AButtonThatTakesNoFallbackFocusIsReachedOnlyByAChoice) {
+  menu->SetActive(false);
+  GameObject* fight = &UiFactory::CreateElement("Fight", &canvas->transform(), {1280, 720})->gameObject();
+  Button* pause = UiFactory::CreateButton("Pause", &fight->transform(), {100, 60}, {500, 300});
+  pause->fallbackFocus = false;
+  pause->onClick.AddListener([this] { clicks.emplace_back("Pause"); });
+  Step();
+  Tap(Key::Return);
+  Tap(Key::Return);
+  EXPECT_TRUE(clicks.empty()) << "Enter with only the pause button on screen";
+  EXPECT_EQ(Focused(), "(none)");
+
+  Button* replay = UiFactory::CreateButton("Replay", &fight->transform(), {100, 60}, {300, 300});
+  replay->onClick.AddListener([this] { clicks.emplace_back("Replay"); });
+  Step();
+  Tap(Key::Right);
+  EXPECT_EQ(Focused(), "Replay") << "an ordinary button takes the focus when nothing holds it";
+  Tap(Key::Right);
+  EXPECT_EQ(Focused(), "Pause") << "chosen by a direction";
+  Tap(Key::Return);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Pause"}));
+}
+
 TEST_F(FocusTest, APopupKeepsTheFocusAndBackClosesItBeforeThePauseIsAsked) {
   Tap(Key::Left);
   Tap(Key::Left);
