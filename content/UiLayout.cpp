@@ -366,8 +366,9 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   Label("Hint", T(tut), {720, 40}, "REACH HIS BODY FIRST, THEN PRESS FIGHT!", {0, 0}, kBottom, 26.0f);
   Hide(tut);
 
-  // The opponent's pose seen through the level's pose-render camera, in a gold frame.
-  Image* pose = UiFactory::CreateImage("poseRender", canvas, {300, 300}, {-kMargin, -140}, kTopRight, "PoseRender",
+  // The opponent's pose seen through the level's pose-render camera, in a gold frame, below the
+  // pause button and its caption.
+  Image* pose = UiFactory::CreateImage("poseRender", canvas, {300, 300}, {-kMargin, -180}, kTopRight, "PoseRender",
                                        Color::Clear());
   pose->raycastTarget = false;
   pose->gameObject().AddComponent<CameraView>();
