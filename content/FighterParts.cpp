@@ -1,6 +1,10 @@
 #include "content/FighterParts.h"
 
+#include <array>
+
 #include "game/ragdoll/HealthBarView.h"
+#include "game/ragdoll/HitEnabler.h"
+#include "platform/Animator.h"
 
 namespace rb::fighterparts {
 
@@ -34,6 +38,42 @@ Image* BuildHealthBar(Transform& overhead, float height, bool player, const Mate
   view->fill = &fill->transform();
   view->width = kWidth;
   return image;
+}
+
+GameObject* BuildHitSplash(Transform& chest, float height, const MaterialMaker& paint) {
+  Scene& scene = chest.gameObject().scene();
+  GameObject* splash = scene.CreateObject("HitSplash", &chest);
+  splash->transform().SetLocalPosition({0, height, 0.16f});
+  const std::array<Color, 3> colours = {Color{1.0f, 0.9f, 0.3f, 1.0f}, Color{1.0f, 0.45f, 0.1f, 1.0f},
+                                        Color{1.0f, 1.0f, 1.0f, 1.0f}};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    GameObject* variant = scene.CreateObject("Variant", &splash->transform());
+    MeshRenderer* r = AddMesh(*variant, i == 1 ? MeshShape::Box : MeshShape::Sphere,
+                              Vector3::One() * (0.16f + 0.05f * static_cast<float>(i)), {},
+                              paint("HitSplash", colours[i], 0.0f, colours[i]));
+    r->castShadows = false;
+    variant->SetActive(false);
+  }
+  auto* enabler = splash->AddComponent<HitEnabler>();
+
+  static const std::shared_ptr<const AnimatorController> controller = [] {
+    auto clip = std::make_shared<AnimationClip>("Pop", 0.3f, false);
+    clip->AddLocalScale("",
+                        {{0.0f, Vector3::One() * 0.3f}, {0.12f, Vector3::One() * 1.3f}, {0.3f, Vector3::One() * 0.8f}});
+    AnimationEvent done;
+    done.time = 0.3f;
+    done.functionName = "DisableMe";
+    clip->AddEvent(done);
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "HitSplash";
+    c->AddState("Pop", clip);
+    return std::shared_ptr<const AnimatorController>(c);
+  }();
+  auto* anim = splash->AddComponent<Animator>();
+  anim->SetController(controller);
+  anim->AddEventListener("DisableMe", *enabler, [enabler](const AnimationEvent&) { enabler->DisableMe(); });
+  splash->SetActive(false);
+  return splash;
 }
 
 }  // namespace rb::fighterparts

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces every kind of fighter is built from alike: a shown mesh on an object, the health bar
-// over its head.
+// over its head, the hit splash.
 
 #include <functional>
 #include <memory>
@@ -21,5 +21,9 @@ using MaterialMaker = std::function<std::shared_ptr<const Material>(const std::s
 // The filled bar (green for the player, red for an opponent) with its backing, `height` above
 // the overhead object, emptying as its image's fill amount drops. Returns the bar's image.
 Image* BuildHealthBar(Transform& overhead, float height, bool player, const MaterialMaker& paint);
+
+// The hit splash on the chest, `height` above it: a few bright variants, inactive; each hit
+// shown picks one, and its pop animation hides it again.
+GameObject* BuildHitSplash(Transform& chest, float height, const MaterialMaker& paint);
 
 }  // namespace rb::fighterparts

@@ -255,6 +255,12 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   cam->transform().SetLocalPosition({0, 0.2f, 0});
   fighter.targetCam = &cam->transform();
 
+  fighter.hitSplash =
+      fighterparts::BuildHitSplash(t.chest->transform(), 0.3f, [](const std::string& name, Color color, float smoothness,
+                                                                   Color emission) {
+        return Paint(name, color, smoothness, emission);
+      });
+
   GameObject* sparks = scene.CreateObject("HitParticle", &t.chest->transform());
   sparks->transform().SetLocalPosition({0, 0.25f, 0.12f});
   auto* burst = sparks->AddComponent<ParticleBurst>();

@@ -217,42 +217,6 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
   fighter.myHealthInfo.myNameTxt = text;
 }
 
-// A few bright variants; each hit shown picks one, and the pop animation hides it again.
-GameObject* BuildHitSplash(Transform& chest, float height) {
-  Scene& scene = chest.gameObject().scene();
-  GameObject* splash = scene.CreateObject("HitSplash", &chest);
-  splash->transform().SetLocalPosition({0, height, 0.16f});
-  const std::array<Color, 3> colours = {Color{1.0f, 0.9f, 0.3f, 1.0f}, Color{1.0f, 0.45f, 0.1f, 1.0f},
-                                        Color{1.0f, 1.0f, 1.0f, 1.0f}};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    MeshRenderer* r = AddDetail(splash->transform(), "Variant", i == 1 ? MeshShape::Box : MeshShape::Sphere,
-                                Vector3::One() * (0.16f + 0.05f * static_cast<float>(i)), {},
-                                SharedMaterial("HitSplash", colours[i], 0.0f, colours[i]));
-    r->castShadows = false;
-    r->gameObject().SetActive(false);
-  }
-  auto* enabler = splash->AddComponent<HitEnabler>();
-
-  static const std::shared_ptr<const AnimatorController> controller = [] {
-    auto clip = std::make_shared<AnimationClip>("Pop", 0.3f, false);
-    clip->AddLocalScale("",
-                        {{0.0f, Vector3::One() * 0.3f}, {0.12f, Vector3::One() * 1.3f}, {0.3f, Vector3::One() * 0.8f}});
-    AnimationEvent done;
-    done.time = 0.3f;
-    done.functionName = "DisableMe";
-    clip->AddEvent(done);
-    auto c = std::make_shared<AnimatorController>();
-    c->name = "HitSplash";
-    c->AddState("Pop", clip);
-    return std::shared_ptr<const AnimatorController>(c);
-  }();
-  auto* anim = splash->AddComponent<Animator>();
-  anim->SetController(controller);
-  anim->AddEventListener("DisableMe", *enabler, [enabler](const AnimationEvent&) { enabler->DisableMe(); });
-  splash->SetActive(false);
-  return splash;
-}
-
 // The sparks a struck part throws off when its reaction starts (the reaction shows it afresh).
 GameObject* BuildHitParticle(GameObject& part, Vector3 centre) {
   GameObject* effect = part.scene().CreateObject("HitParticle", &part.transform());
@@ -619,7 +583,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
                                                 {0.31f * d.bulk, 0.05f, 0.21f * d.bulk}, {0, p.spineLength, 0},
                                                 SharedMaterial(d.name + ".Belt", d.shoes, 0.6f)));
 
-  fighter->hitSplash = BuildHitSplash(parts[2]->transform(), p.neckLength * 0.5f);
+  fighter->hitSplash = fighterparts::BuildHitSplash(parts[2]->transform(), p.neckLength * 0.5f, SharedMaterial);
 
   // The guns hang from the right fist, aiming from the skeleton (which turns with the fighter).
   Transform& rightHand = parts[9]->transform();
