@@ -21,6 +21,7 @@
 #include "game/ui/UiHandler.h"
 #include "support/ClassWide.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedRuntime.h"
 
 namespace rb {
 namespace {
@@ -51,13 +52,8 @@ class GamepadPlayTest : public ::testing::Test {
 };
 
 TEST_F(GamepadPlayTest, APadAloneStartsAFightWalksPausesAndUnpluggingPauses) {
-  test::ResetClassWide();
   test::TempDir dir;
-  RuntimeOptions options;
-  options.dataDir = dir.path();
-  options.assetsDir = AssetPaths::Find();
-  options.echoLog = false;
-  Runtime runtime(options);
+  Runtime runtime(test::ShippedRuntimeOptions(dir));
   StartOptions start;
   start.mode = GameType::ragdoll;
   StartScene::Build(runtime.scene(), start);
@@ -150,13 +146,8 @@ TEST_F(GamepadPlayTest, APadAloneStartsAFightWalksPausesAndUnpluggingPauses) {
 // arrows drag its effector through the drag controller, Enter lets go, and the FIGHT! button
 // is reached and pressed by keys.
 TEST(PoseFightByKeys, ACircleIsGrabbedDraggedAndLetGoAndTheFightConfirmed) {
-  test::ResetClassWide();
   test::TempDir dir;
-  RuntimeOptions options;
-  options.dataDir = dir.path();
-  options.assetsDir = AssetPaths::Find();
-  options.echoLog = false;
-  Runtime runtime(options);
+  Runtime runtime(test::ShippedRuntimeOptions(dir));
   StartOptions start;
   start.mode = GameType::angle;
   StartScene::Build(runtime.scene(), start);

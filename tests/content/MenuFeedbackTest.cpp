@@ -25,6 +25,7 @@
 #include "platform/Store.h"
 #include "support/ClassWide.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedRuntime.h"
 
 namespace rb {
 namespace {
@@ -36,20 +37,12 @@ class RefusingOpener final : public UrlOpener {
 
 class MenuFeedback : public ::testing::Test {
  protected:
-  MenuFeedback() : runtime_(Options(dir_)) {
+  MenuFeedback() : runtime_(test::ShippedRuntimeOptions(dir_)) {
     StartScene::Build(runtime_.scene(), StartOptions{});
     ui = UiHandler::Instance();
     // Past the transition; the privacy notice accepted.
     RunSeconds(2.5f);
     if (ui->general.privacyOK && ui->general.privacyOK->gameObject().activeInHierarchy()) Click("privacyOK");
-  }
-  static RuntimeOptions Options(const test::TempDir& dir) {
-    test::ResetClassWide();
-    RuntimeOptions options;
-    options.dataDir = dir.path();
-    options.assetsDir = AssetPaths::Find();
-    options.echoLog = false;
-    return options;
   }
   void RunSeconds(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) runtime_.Frame();

@@ -13,19 +13,15 @@
 #include "platform/Store.h"
 #include "support/ClassWide.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedRuntime.h"
 
 namespace rb {
 namespace {
 
 // The shop's "AD" button pressed again while the advert after the one just watched still loads.
 TEST(StartScene, ARewardedRequestWithNoAdvertReadyShowsTheAdvertNoticeAndGrantsNothing) {
-  test::ResetClassWide();
   test::TempDir dir;
-  RuntimeOptions options;
-  options.dataDir = dir.path();
-  options.assetsDir = AssetPaths::Find();
-  options.echoLog = false;
-  Runtime runtime(options);
+  Runtime runtime(test::ShippedRuntimeOptions(dir));
   StartScene::Build(runtime.scene(), StartOptions{});
   auto runUntil = [&](auto done) {
     for (int i = 0; i < 60 * 20; ++i) {
