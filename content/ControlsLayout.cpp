@@ -1,6 +1,9 @@
 #include "content/ControlsLayout.h"
 
 #include <string>
+#include <utility>
+
+#include "content/UiKit.h"
 
 #include "game/posefight/PadPoseControl.h"
 #include "game/ui/ControlBindings.h"
@@ -13,43 +16,25 @@ namespace rb {
 
 namespace {
 
-constexpr Vector2 kCentre{0.5f, 0.5f};
-constexpr Vector2 kTop{0.5f, 1.0f};
-constexpr Vector2 kBottom{0.5f, 0.0f};
-const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
-const Color kWindow{0.16f, 0.18f, 0.26f, 1.0f};
-const Color kBlue{0.25f, 0.5f, 0.9f, 1.0f};
+using uikit::kBlue;
+using uikit::kBottom;
+using uikit::kCentre;
+using uikit::kDim;
+using uikit::kOrange;
+using uikit::kRed;
+using uikit::kTop;
+using uikit::kWindow;
+using uikit::Label;
+
 const Color kSlot{0.3f, 0.34f, 0.46f, 1.0f};
-const Color kRed{0.85f, 0.25f, 0.25f, 1.0f};
-const Color kOrange{0.95f, 0.6f, 0.15f, 1.0f};
 
 constexpr float kRowHeight = 46.0f;
 constexpr float kSlotWidth = 190.0f;
 
-Text* Label(std::string name, Transform* parent, Vector2 size, std::string text, Vector2 offset, Vector2 anchor,
-            float fontSize, TextAnchor alignment = TextAnchor::MiddleCenter) {
-  Text* t = UiFactory::CreateText(std::move(name), parent, size, std::move(text), offset, anchor);
-  t->fontSize = fontSize;
-  t->alignment = alignment;
-  t->color = Color::White();
-  t->raycastTarget = false;
-  return t;
-}
-
+// The panel's buttons: a rounded face with a white label of the given size.
 Button* FaceButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
                    Color color, float fontSize) {
-  Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
-  if (auto* image = b->GetComponent<Image>()) {
-    image->color = color;
-    image->sprite = "Button";
-  }
-  if (Transform* text = b->transform().Find("Text"))
-    if (auto* t = text->gameObject().GetComponent<Text>()) {
-      t->fontSize = fontSize;
-      t->color = Color::White();
-      t->raycastTarget = false;
-    }
-  return b;
+  return uikit::MakeButton(std::move(name), parent, size, offset, anchor, std::move(label), color, "Button", fontSize);
 }
 
 }  // namespace
@@ -78,7 +63,7 @@ ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
     const std::string id = std::to_string(static_cast<int>(a));
     RectTransform* row = UiFactory::CreateElement("Row" + id, w, {960, kRowHeight - 6}, {0, y}, kTop);
     Label("Action", &row->transform(), {260, kRowHeight - 6}, ToUpper(ControlBindings::ActionName(a)), {xLabel, 0},
-          kCentre, 22.0f, TextAnchor::MiddleLeft);
+          kCentre, 22.0f, Color::White(), TextAnchor::MiddleLeft);
     ControlsPanel::Row r;
     r.action = a;
     r.key = FaceButton("key", &row->transform(), {kSlotWidth, kRowHeight - 8}, {xKey, 0}, kCentre, "-", kSlot, 20.0f);

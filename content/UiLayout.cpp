@@ -7,6 +7,7 @@
 
 #include "content/ControlsLayout.h"
 #include "content/UiAnimations.h"
+#include "content/UiKit.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/UpgradeButtonLook.h"
 #include "game/shop/UpgradeHandler.h"
@@ -29,58 +30,30 @@ namespace rb {
 
 namespace {
 
-// Anchors, as fractions of the parent's rect.
-constexpr Vector2 kCentre{0.5f, 0.5f};
-constexpr Vector2 kTop{0.5f, 1.0f};
-constexpr Vector2 kBottom{0.5f, 0.0f};
-constexpr Vector2 kLeft{0.0f, 0.5f};
-constexpr Vector2 kRight{1.0f, 0.5f};
-constexpr Vector2 kTopLeft{0.0f, 1.0f};
-constexpr Vector2 kTopRight{1.0f, 1.0f};
-constexpr Vector2 kBottomLeft{0.0f, 0.0f};
-constexpr Vector2 kBottomRight{1.0f, 0.0f};
-
-const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
-const Color kWindow{0.16f, 0.18f, 0.26f, 1.0f};
-const Color kGreen{0.25f, 0.75f, 0.35f, 1.0f};
-const Color kOrange{0.95f, 0.6f, 0.15f, 1.0f};
-const Color kBlue{0.25f, 0.5f, 0.9f, 1.0f};
-const Color kRed{0.85f, 0.25f, 0.25f, 1.0f};
-const Color kGrey{0.55f, 0.58f, 0.65f, 1.0f};
-const Color kGold{1.0f, 0.82f, 0.2f, 1.0f};
+using uikit::kBottom;
+using uikit::kBottomLeft;
+using uikit::kBottomRight;
+using uikit::kCentre;
+using uikit::kLeft;
+using uikit::kRight;
+using uikit::kTop;
+using uikit::kTopLeft;
+using uikit::kTopRight;
+using uikit::kBlue;
+using uikit::kDim;
+using uikit::kGold;
+using uikit::kGreen;
+using uikit::kGrey;
+using uikit::kOrange;
+using uikit::kRed;
+using uikit::kWindow;
+using uikit::Label;
+using uikit::MakeButton;
 
 constexpr float kMargin = 20.0f;
 constexpr float kIcon = 100.0f;
 
 Transform* T(Component* c) { return &c->transform(); }
-
-Text* Label(std::string name, Transform* parent, Vector2 size, std::string text, Vector2 offset = {},
-            Vector2 anchor = kCentre, float fontSize = 32.0f, Color color = Color::White()) {
-  Text* t = UiFactory::CreateText(std::move(name), parent, size, std::move(text), offset, anchor);
-  t->fontSize = fontSize;
-  t->color = color;
-  t->raycastTarget = false;
-  return t;
-}
-
-// A button: a rounded face in `color` ("Button"), or the picture `sprite` names on it (see the
-// renderer's icon atlas), with an optional label.
-Button* MakeButton(std::string name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, std::string label,
-                   Color color, std::string sprite = "Button") {
-  Button* b = UiFactory::CreateButton(std::move(name), parent, size, offset, anchor, std::move(label));
-  if (auto* image = b->GetComponent<Image>()) {
-    image->color = color;
-    image->sprite = std::move(sprite);
-  }
-  if (Transform* text = b->transform().Find("Text")) {
-    if (auto* t = text->gameObject().GetComponent<Text>()) {
-      t->color = Color::White();
-      t->fontSize = size.y >= 90.0f ? 36.0f : 26.0f;
-      t->raycastTarget = false;
-    }
-  }
-  return b;
-}
 
 // A square button with a picture above a short label: the picture is a child image (so the
 // label keeps the bottom strip to itself).
