@@ -27,7 +27,7 @@ using B = HumanBodyBones;
 enum class Volume { None, Struck, Striking };
 
 struct PartDef {
-  const char* name;
+  std::string name;
   B bone;
   MeshShape shape;
   Vector3 size;    // as MeshRenderer reads it
@@ -38,10 +38,17 @@ struct PartDef {
 
 // The same parts as the fist-fight fighter, hung from the bones instead of joined bodies. The
 // forearms and hands are the guard: a strike there does not count, so a bout is won on the body.
+// The right-side twin of a left part: the mirrored bone, "Right" in place of "Left" in its name.
+PartDef Mirrored(PartDef left) {
+  left.name = "Right" + left.name.substr(std::string_view("Left").size());
+  left.bone = FighterSkeleton::MirrorOf(left.bone);
+  return left;
+}
+
 std::vector<PartDef> Parts(const FighterDesign& d, const FighterProportions& p) {
   const float b = d.bulk;
   const float torsoBottom = p.spineLength + 0.04f;
-  return {
+  const std::vector<PartDef> torso = {
       {"Pelvis",
        B::Hips,
        MeshShape::Box,
@@ -70,6 +77,8 @@ std::vector<PartDef> Parts(const FighterDesign& d, const FighterProportions& p) 
        {0, p.headLength + 0.06f, 0.01f},
        d.skin,
        Volume::Struck},
+  };
+  const std::vector<PartDef> leftArm = {
       {"LeftUpperArm",
        B::LeftUpperArm,
        MeshShape::Capsule,
@@ -85,21 +94,8 @@ std::vector<PartDef> Parts(const FighterDesign& d, const FighterProportions& p) 
        d.skin,
        Volume::None},
       {"LeftHand", B::LeftHand, MeshShape::Sphere, Vector3::One() * 0.12f, {0, -0.05f, 0}, d.gloves, Volume::None},
-      {"RightUpperArm",
-       B::RightUpperArm,
-       MeshShape::Capsule,
-       {0.10f * b, p.upperArmLength + 0.02f, 0.10f * b},
-       {0, -p.upperArmLength * 0.5f, 0},
-       d.shirt,
-       Volume::Struck},
-      {"RightLowerArm",
-       B::RightLowerArm,
-       MeshShape::Capsule,
-       {0.09f * b, p.lowerArmLength, 0.09f * b},
-       {0, -p.lowerArmLength * 0.5f, 0},
-       d.skin,
-       Volume::None},
-      {"RightHand", B::RightHand, MeshShape::Sphere, Vector3::One() * 0.12f, {0, -0.05f, 0}, d.gloves, Volume::None},
+  };
+  const std::vector<PartDef> leftLeg = {
       {"LeftUpperLeg",
        B::LeftUpperLeg,
        MeshShape::Capsule,
@@ -121,28 +117,15 @@ std::vector<PartDef> Parts(const FighterDesign& d, const FighterProportions& p) 
        {0, 0.04f - p.ankleHeight, 0.05f},
        d.shoes,
        Volume::Striking},
-      {"RightUpperLeg",
-       B::RightUpperLeg,
-       MeshShape::Capsule,
-       {0.15f * b, p.upperLegLength, 0.15f * b},
-       {0, -p.upperLegLength * 0.5f, 0},
-       d.pants,
-       Volume::Struck},
-      {"RightLowerLeg",
-       B::RightLowerLeg,
-       MeshShape::Capsule,
-       {0.12f * b, p.lowerLegLength, 0.12f * b},
-       {0, -p.lowerLegLength * 0.5f, 0},
-       d.pants,
-       Volume::Struck},
-      {"RightFoot",
-       B::RightFoot,
-       MeshShape::Box,
-       {0.10f * b, 0.08f, 0.24f},
-       {0, 0.04f - p.ankleHeight, 0.05f},
-       d.shoes,
-       Volume::Striking},
   };
+  // Each limb's parts hang straight below their bones, so the right side is the left one on the
+  // mirrored bones; the order (torso, arms, legs, left before right) is the build order.
+  std::vector<PartDef> parts = torso;
+  for (const std::vector<PartDef>* limb : {&leftArm, &leftLeg}) {
+    parts.insert(parts.end(), limb->begin(), limb->end());
+    for (const PartDef& left : *limb) parts.push_back(Mirrored(left));
+  }
+  return parts;
 }
 
 MeshPart Piece(std::string name, MeshShape shape, Vector3 size, Vector3 position, Color color,
