@@ -88,8 +88,10 @@ int CommandLine::Parse(int argc, char** argv) {
   app.set_version_flag("--version", kVersion);
   app.footer(kFooter);
   app.get_formatter()->column_width(34);
-  app.add_flag("--headless", headless, "Run without a window (fixed 1/60 s frames, no sleeping)");
-  app.add_flag("--realtime", realtime, "Pace headless frames to real time");
+  CLI::Option* headlessFlag =
+      app.add_flag("--headless", headless, "Run without a window (fixed 1/60 s frames, no sleeping)");
+  // A window already runs at the display's pace; asking for it there would be silently ignored.
+  app.add_flag("--realtime", realtime, "With --headless: pace frames to real time")->needs(headlessFlag);
   app.add_option("--data-dir", dataDir, "Folder for progress, analytics and the log (default " + DefaultDataDir() + ")")
       ->type_name("DIR");
   app.add_option("--settings", settingsFile, "Settings file whose fields override assets/settings.json")
