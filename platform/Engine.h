@@ -339,6 +339,13 @@ class GameObject final : public Object {
         if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
+  // GetComponents without the list: for walks that run every frame or every pointer event.
+  template <class T, class F>
+  void ForEachComponent(F&& visit) const {
+    for (auto& c : components_)
+      if (!c->destroyQueued_)
+        if (auto* t = ComponentCast<T>(c.get())) visit(t);
+  }
   // Depth first, this object included; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {

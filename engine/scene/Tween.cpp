@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/scene/SceneImpl.h"
+#include "platform/SequenceFramePool.h"
 
 namespace rb {
 
@@ -35,6 +36,10 @@ struct Tween::State {
   float duration = 0.0f;
   std::function<void()> capture;        // reads the start value when the tween first runs
   std::function<void(float)> apply;     // eased progress 0..1
+  // A value tween keeps its ends here rather than in a wrapping closure, so that a caller's
+  // small setter is the only callable it holds (and fits std::function's own storage).
+  float valueFrom = 0.0f, valueTo = 0.0f;
+  std::function<void(float)> valueSetter;
   // Sequences
   struct Item {
     float at = 0.0f;
@@ -104,9 +109,12 @@ struct Tween::State {
         }
         if (it.tween && inLoop >= it.at) it.tween->Goto(inLoop - it.at);
       }
-    } else if (apply) {
+    } else if (apply || valueSetter) {
       float p = duration > 0.0f ? inLoop / duration : 1.0f;
-      apply(Evaluate(ease, p));
+      if (apply)
+        apply(Evaluate(ease, p));
+      else
+        valueSetter(Mathf::LerpUnclamped(valueFrom, valueTo, Evaluate(ease, p)));
     }
     bool finished = loops >= 0 && local >= len * static_cast<float>(loops);
     if (finished) Complete();
@@ -126,8 +134,24 @@ struct Tween::State {
 namespace {
 TweenManager& Manager() { return Scene::Current().impl().tweens; }
 
+// Tween states come from the storage kept for sequence frames: a fighter's change of pose
+// fades two weights per joint, and each fade would otherwise allocate in the middle of a fight.
+template <class T>
+struct PooledAllocator {
+  using value_type = T;
+  PooledAllocator() = default;
+  template <class U>
+  PooledAllocator(const PooledAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(SequenceFramePool::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { SequenceFramePool::Free(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PooledAllocator<U>&) const { return true; }
+};
+
+std::shared_ptr<Tween::State> NewState() { return std::allocate_shared<Tween::State>(PooledAllocator<Tween::State>{}); }
+
 Tween::State* Leaf(std::shared_ptr<Tween::State>& s, float duration) {
-  s = std::make_shared<Tween::State>();
+  s = NewState();
   s->duration = std::max(0.0f, duration);
   return s.get();
 }
@@ -252,15 +276,15 @@ Tween Tween::LocalRotate(Transform& target, Vector3 eulerTo, float duration) {
 Tween Tween::Value(float from, float to, float duration, std::function<void(float)> setter) {
   std::shared_ptr<State> s;
   Leaf(s, duration);
-  s->apply = [from, to, setter = std::move(setter)](float p) {
-    if (setter) setter(Mathf::LerpUnclamped(from, to, p));
-  };
+  s->valueFrom = from;
+  s->valueTo = to;
+  s->valueSetter = setter ? std::move(setter) : [](float) {};
   Manager().Add(s);
   return Tween(s);
 }
 
 Tween Tween::NewSequence() {
-  auto s = std::make_shared<State>();
+  auto s = NewState();
   s->isSequence = true;
   s->ease = Ease::Linear;
   Manager().Add(s);

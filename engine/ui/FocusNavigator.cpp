@@ -99,8 +99,9 @@ void FocusNavigator::Collect(Scene& scene) {
   walked_ = canvases_;  // Reachable reuses the list
   for (Canvas* canvas : walked_)
     UiWalkCanvas(*canvas, [list = &all](GameObject& g, const Rect&, const UiClip&) {
-      for (Selectable* s : g.GetComponents<Selectable>())
+      g.ForEachComponent<Selectable>([list](Selectable* s) {
         if (s->IsInteractable()) list->push_back(s);
+      });
     });
   for (Selectable* s : all)
     if (Reachable(scene, *s)) candidates_.push_back(s);

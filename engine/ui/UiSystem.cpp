@@ -32,22 +32,54 @@ PressTarget Resolve(GameObject* hit) {
   if (!hit) return {};
   for (Transform* t = &hit->transform(); t; t = t->parent()) {
     GameObject& g = t->gameObject();
-    for (Selectable* s : g.GetComponents<Selectable>())
-      if (s->enabled()) return {&g, s, nullptr};
-    for (Joystick* j : g.GetComponents<Joystick>())
-      if (j->enabled()) return {&g, nullptr, j};
+    Selectable* selectable = nullptr;
+    g.ForEachComponent<Selectable>([&](Selectable* s) {
+      if (!selectable && s->enabled()) selectable = s;
+    });
+    if (selectable) return {&g, selectable, nullptr};
+    Joystick* joystick = nullptr;
+    g.ForEachComponent<Joystick>([&](Joystick* j) {
+      if (!joystick && j->enabled()) joystick = j;
+    });
+    if (joystick) return {&g, nullptr, joystick};
   }
   for (Transform* t = &hit->transform(); t; t = t->parent()) {
     GameObject& g = t->gameObject();
-    for (Component* c : g.GetComponents<Component>())
-      if (IsGameComponent(c)) return {&g, nullptr, nullptr};
+    bool game = false;
+    g.ForEachComponent<Component>([&](Component* c) { game = game || IsGameComponent(c); });
+    if (game) return {&g, nullptr, nullptr};
   }
   return {};
 }
 
+// Every raycast target under the point, topmost last, into a list the caller keeps (cleared
+// first): hit tests run for every pointer event, so they reuse their lists.
+void RaycastInto(Vector2 screenPoint, std::vector<RaycastResult>& out) {
+  out.clear();
+  if (!Scene::HasCurrent()) return;
+  static std::vector<Canvas*> canvases;
+  UiRootCanvases(Scene::Current(), canvases);
+  struct Walk {
+    Vector2 point;
+    std::vector<RaycastResult>* out;
+    int depth = 0;
+  } walk{screenPoint, &out};
+  Walk* w = &walk;  // one pointer keeps the visitor inside std::function's own storage
+  for (Canvas* canvas : canvases) {
+    UiWalkCanvas(*canvas, [w](GameObject& g, const Rect& r, const UiClip& clip) {
+      g.ForEachComponent<Graphic>([&](Graphic* graphic) {
+        ++w->depth;
+        if (graphic->enabled() && graphic->raycastTarget && r.Contains(w->point) && clip.Contains(w->point))
+          w->out->push_back({&g, graphic, w->depth});
+      });
+    });
+  }
+}
+
 GameObject* TopHit(Vector2 position) {
-  auto hits = EventSystem::RaycastAll(position);
-  return hits.empty() ? nullptr : hits.front().gameObject;
+  static std::vector<RaycastResult> hits;
+  RaycastInto(position, hits);
+  return hits.empty() ? nullptr : hits.back().gameObject;
 }
 
 // Every component of the object gets the hook; one may destroy or deactivate another meanwhile.
@@ -71,17 +103,7 @@ void Deliver(GameObject& target, bool down, const PointerEvent& ev) {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
   std::vector<RaycastResult> out;
-  if (!Scene::HasCurrent()) return out;
-  int depth = 0;
-  for (Canvas* canvas : UiRootCanvases(Scene::Current())) {
-    UiWalkCanvas(*canvas, [&](GameObject& g, const Rect& r, const UiClip& clip) {
-      for (Graphic* graphic : g.GetComponents<Graphic>()) {
-        ++depth;
-        if (graphic->enabled() && graphic->raycastTarget && r.Contains(screenPoint) && clip.Contains(screenPoint))
-          out.push_back({&g, graphic, depth});
-      }
-    });
-  }
+  RaycastInto(screenPoint, out);
   std::reverse(out.begin(), out.end());
   return out;
 }
@@ -90,7 +112,9 @@ GameObject* EventSystem::Raycast(Vector2 screenPoint) { return Resolve(TopHit(sc
 
 bool EventSystem::IsPointerOverUI() {
   const Vector2 p = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
-  return !RaycastAll(p).empty();
+  static std::vector<RaycastResult> hits;
+  RaycastInto(p, hits);
+  return !hits.empty();
 }
 
 GameObject* EventSystem::currentSelectedGameObject() { return selected.get(); }

@@ -57,14 +57,15 @@ void CharController::SetEffectorWeight(JointName jn, float posWeight, float pulW
   if (!Addressable(jn) || !fBik) return;
   const IkEffector which = SolverEffectorOf(jn);
   const FullBodyIk::Effector& e = fBik->effector(which);
-  Ref<FullBodyIk> solver = fBik;
   // Linear: the weight is the fraction of the second gone by, which is what a fade should be.
-  Tween::Value(e.positionWeight, posWeight, kWeightFadeSeconds, [solver, which](float v) {
-    if (solver) solver->effector(which).positionWeight = v;
-  }).SetEase(Ease::Linear);
-  Tween::Value(e.pullWeight, pulWeight, kWeightFadeSeconds, [solver, which](float v) {
-    if (solver) solver->effector(which).pullWeight = v;
-  }).SetEase(Ease::Linear);
+  // The fades die with this controller, so the setters may hold it by its address;
+  // that keeps each setter small enough to live inside its std::function, allocation-free.
+  Tween::Value(e.positionWeight, posWeight, kWeightFadeSeconds, [self = this, which](float v) {
+    if (self->fBik) self->fBik->effector(which).positionWeight = v;
+  }).SetEase(Ease::Linear).SetTarget(*this);
+  Tween::Value(e.pullWeight, pulWeight, kWeightFadeSeconds, [self = this, which](float v) {
+    if (self->fBik) self->fBik->effector(which).pullWeight = v;
+  }).SetEase(Ease::Linear).SetTarget(*this);
 }
 
 void CharController::DisableAllEffectors() {

@@ -12,13 +12,12 @@ namespace rb {
 
 namespace {
 
-// The circles on screen now, in pool order.
-std::vector<ScreenGoFollow*> ShownCircles() {
-  std::vector<ScreenGoFollow*> out;
+// The circles on screen now, in pool order; runs every frame, so it refills the caller's list.
+void ShownCircles(std::vector<ScreenGoFollow*>& out) {
+  out.clear();
   if (UiHandler* ui = UiHandler::Instance())
     for (const Ref<ScreenGoFollow>& c : ui->sPOutlines)
       if (c && c->isActiveAndEnabled()) out.push_back(c.get());
-  return out;
 }
 
 Vector2 CentreOf(const ScreenGoFollow& c) {
@@ -29,7 +28,8 @@ Vector2 CentreOf(const ScreenGoFollow& c) {
 }  // namespace
 
 void PadPoseControl::WireCircles() {
-  for (ScreenGoFollow* circle : ShownCircles()) {
+  ShownCircles(circles_);
+  for (ScreenGoFollow* circle : circles_) {
     Button* button = circle->GetComponent<Button>();
     if (!button || button->onClick.listenerCount() > 0) continue;
     Ref<ScreenGoFollow> ref(circle);
@@ -64,7 +64,8 @@ void PadPoseControl::Release() {
 }
 
 void PadPoseControl::StepFocus(int by) {
-  const std::vector<ScreenGoFollow*> circles = ShownCircles();
+  ShownCircles(circles_);
+  const std::vector<ScreenGoFollow*>& circles = circles_;
   if (circles.empty()) return;
   GameObject* focused = EventSystem::focusedGameObject();
   int at = -1;

@@ -7,6 +7,8 @@
 // Ownership: on the canvas for the whole run; reaches the circles through UiHandler's pool.
 #pragma once
 
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Math.h"
 
@@ -31,6 +33,7 @@ class PadPoseControl : public Component {
   void WireCircles();
   void StepFocus(int by);
 
+  std::vector<ScreenGoFollow*> circles_;  // scratch, kept for its storage
   Ref<ScreenGoFollow> held_;
   Vector2 cursor_;
   bool armed_ = false;  // the press that grabbed is over

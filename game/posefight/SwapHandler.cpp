@@ -6,8 +6,7 @@
 namespace rb {
 
 bool SwapHandler::IsPointerOverUIObject() {
-  const Vector2 p = Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
-  return !EventSystem::RaycastAll(p).empty();
+  return EventSystem::IsPointerOverUI();
 }
 
 bool SwapHandler::IsMouseInScreen() const {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "content/AssetPaths.h"
 #include "engine/ui/InputState.h"
 #include "engine/runtime/Runtime.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/posefight/PoseDataHolder.h"
+#include "support/AllocationCounter.h"
 #include "support/PoseFightFixture.h"
 
 namespace rb {
@@ -36,6 +37,36 @@ TEST_F(PoseFighterTest, TheLaterOfTwoOverlappingWeightFadesDecides) {
   c->SetEffectorWeight(static_cast<JointName>(12), 0, 0);
   StepSeconds(1.2f);
   EXPECT_NEAR(PositionWeight(*c, JointName::L_Hand), 1.0f, 1e-4f);
+}
+
+// Every change of pose fades two weights on each joint; in a fight that happens every few
+// seconds, so once the first fades have run the next ones take no heap memory.
+TEST_F(PoseFighterTest, WeightFadesAfterTheFirstTakeNoHeapMemory) {
+  CharController* c = BuildFighter(true);
+  auto changePose = [c] {
+    c->SetEffectorWeight(JointName::L_Hand, 1, 1);
+    c->SetEffectorWeight(JointName::R_Leg, 0.5f, 1);
+    c->DisableAllEffectors();
+  };
+  changePose();
+  StepSeconds(1.2f);
+  test::AllocationCounter::Start();
+  changePose();
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+  StepSeconds(1.2f);
+  EXPECT_NEAR(PositionWeight(*c, JointName::L_Hand), 0.0f, 1e-4f) << "the later fade decides";
+
+  // The fades end with the fighter that started them.
+  Ref<FullBodyIk> solver = c->fBik;
+  FullBodyIk::Effector& hand = solver->effector(CharController::SolverEffectorOf(JointName::L_Hand));
+  c->SetEffectorWeight(JointName::L_Hand, 1, 1);
+  Step();
+  scene().Destroy(c);  // the controller alone; the solver stays on the fighter
+  Step();
+  hand.positionWeight = 0.25f;
+  StepSeconds(1.2f);
+  ASSERT_TRUE(solver);
+  EXPECT_FLOAT_EQ(hand.positionWeight, 0.25f);
 }
 
 TEST_F(PoseFighterTest, APoseRecordedAndTakenAgainPutsRootAndEffectorsBack) {
