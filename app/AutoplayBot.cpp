@@ -105,16 +105,16 @@ void AutoplayBot::Update() {
 
 bool AutoplayBot::HandleAdvert() {
   Ads* ads = Ads::TryGet();
-  std::optional<ShownAdvert> ad = ads ? ads->CurrentAdvert() : std::nullopt;
-  if (!ad) {
+  const ShownAdvert& ad = shownAd_;
+  if (!ads || !ads->CurrentAdvert(shownAd_)) {
     closeAdEarly_.reset();
     return false;
   }
   ReleaseStick();
   // Interstitials are closed as soon as the button shows; a rewarded video is mostly watched
   // for its reward but now and then given up on.
-  if (!closeAdEarly_) closeAdEarly_ = ad->kind != AdKind::Rewarded || Chance(0.2f);
-  if (ad->closable && (ad->finished || *closeAdEarly_)) ads->CloseShownAd();
+  if (!closeAdEarly_) closeAdEarly_ = ad.kind != AdKind::Rewarded || Chance(0.2f);
+  if (ad.closable && (ad.finished || *closeAdEarly_)) ads->CloseShownAd();
   waitSeconds_ = kReactionSeconds;
   return true;
 }

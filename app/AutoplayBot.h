@@ -29,6 +29,7 @@
 
 #include "engine/ui/InputState.h"
 #include "engine/ui/UiDriver.h"
+#include "platform/Ads.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -98,6 +99,7 @@ class AutoplayBot : public Component {
   std::optional<Fight> fight_;
   bool claimTried_ = false;           // this win screen's claim was tried once
   std::optional<bool> closeAdEarly_;  // decided once per advert
+  ShownAdvert shownAd_;               // read every frame an advert shows; kept for its storage
   Steer steer_ = Steer::Close;
   float steerSeconds_ = 0.0f;  // game seconds left in the current steering mode
   bool holding_ = false;

@@ -202,7 +202,14 @@ class Ads : public Service<Ads> {
   virtual bool IsBannerVisible(const std::string& adUnitId) const = 0;
 
   // The full-screen advert on screen, if any.
-  virtual std::optional<ShownAdvert> CurrentAdvert() const = 0;
+  std::optional<ShownAdvert> CurrentAdvert() const {
+    ShownAdvert ad;
+    if (!CurrentAdvert(ad)) return std::nullopt;
+    return ad;
+  }
+  // The same into the caller's record, for a caller that asks every frame: its strings keep
+  // their storage. False, and the record untouched, when no advert is on screen.
+  virtual bool CurrentAdvert(ShownAdvert& out) const = 0;
   // The player's close button: before the end of a rewarded video the reward is forfeited.
   // Ignored while the close button is not yet on screen; returns whether the advert closed.
   virtual bool CloseShownAd() = 0;

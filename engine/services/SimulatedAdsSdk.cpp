@@ -222,9 +222,8 @@ void SimulatedAdsSdk::HideShowing() {
   EventsOf(info.kind).hidden.Invoke(info);
 }
 
-std::optional<ShownAdvert> SimulatedAdsSdk::CurrentAdvert() const {
-  if (!showing_) return std::nullopt;
-  ShownAdvert ad;
+bool SimulatedAdsSdk::CurrentAdvert(ShownAdvert& ad) const {
+  if (!showing_) return false;
   ad.kind = showing_->info.kind;
   ad.adUnitId = showing_->info.adUnitId;
   ad.placement = showing_->info.placement;
@@ -232,7 +231,7 @@ std::optional<ShownAdvert> SimulatedAdsSdk::CurrentAdvert() const {
   ad.lengthSeconds = showing_->length;
   ad.finished = showing_->finished || ad.elapsedSeconds >= ad.lengthSeconds;
   ad.closable = ad.finished || ad.elapsedSeconds >= settings.closeButtonSeconds;
-  return ad;
+  return true;
 }
 
 bool SimulatedAdsSdk::CloseShownAd() {

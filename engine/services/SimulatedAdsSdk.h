@@ -60,7 +60,8 @@ class SimulatedAdsSdk final : public Ads {
   void HideBanner(const std::string& adUnitId) override;
   bool IsBannerVisible(const std::string& adUnitId) const override;
 
-  std::optional<ShownAdvert> CurrentAdvert() const override;
+  using Ads::CurrentAdvert;
+  bool CurrentAdvert(ShownAdvert& out) const override;
   bool CloseShownAd() override;
 
  private:
