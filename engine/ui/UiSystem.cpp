@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/scene/FrameLoop.h"
@@ -83,9 +84,20 @@ GameObject* TopHit(Vector2 position) {
 }
 
 // Every component of the object gets the hook; one may destroy or deactivate another meanwhile.
+// The lists are kept per depth (a hook may set off another delivery), so a
+// press allocates nothing once the first presses have run.
 void Deliver(GameObject& target, bool down, const PointerEvent& ev) {
-  std::vector<Ref<Component>> list;
-  for (Component* c : target.GetComponents<Component>()) list.emplace_back(c);
+  static std::array<std::vector<Ref<Component>>, 4> kept;
+  static std::size_t depth = 0;
+  std::vector<Ref<Component>> own;
+  std::vector<Ref<Component>>& list = depth < kept.size() ? kept[depth] : own;
+  list.clear();
+  target.ForEachComponent<Component>([&](Component* c) { list.emplace_back(c); });
+  struct Nest {
+    ~Nest() { list->clear(), --depth; }
+    std::vector<Ref<Component>>* list;
+  } nest{&list};
+  ++depth;
   for (auto& ref : list) {
     Component* c = ref.get();
     if (!c || !c->isActiveAndEnabled()) continue;
@@ -130,7 +142,16 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 // ---------------------------------------------------------------------------------------------
 // UiSystem
 
-UiSystem::UiSystem() { input_.Install(); }
+UiSystem::UiSystem() {
+  input_.Install();
+  pointers_.reserve(10);
+}
+
+std::vector<std::pair<int, UiSystem::Pointer>>::iterator UiSystem::FindPointer(int id) {
+  auto it = std::lower_bound(pointers_.begin(), pointers_.end(), id,
+                             [](const auto& entry, int key) { return entry.first < key; });
+  return it != pointers_.end() && it->first == id ? it : pointers_.end();
+}
 
 UiSystem::~UiSystem() {
   *alive_ = false;
@@ -194,7 +215,7 @@ void UiSystem::ProcessEvents() {
   }
 
   // Pointers that went up unseen (another input state took over) let go without a click.
-  if (pointers_.count(mouse) && !Input::GetMouseButton(0)) Release(mouse, Input::mousePosition(), false);
+  if (FindPointer(mouse) != pointers_.end() && !Input::GetMouseButton(0)) Release(mouse, Input::mousePosition(), false);
   std::vector<int>& fingers = fingers_;
   fingers.clear();
   for (int i = 0; i < Input::touchCount(); ++i) fingers.push_back(Input::GetTouch(i).fingerId);
@@ -210,7 +231,7 @@ void UiSystem::ProcessEvents() {
 }
 
 void UiSystem::Press(int id, Vector2 position) {
-  if (pointers_.count(id)) Release(id, position, false);
+  if (FindPointer(id) != pointers_.end()) Release(id, position, false);
   GameObject* hit = TopHit(position);
   const PressTarget pt = Resolve(hit);
 
@@ -233,18 +254,20 @@ void UiSystem::Press(int id, Vector2 position) {
     p.joystick = pt.joystick;
     pt.joystick->DragTo(position);
   }
-  pointers_[id] = p;
+  auto at = std::lower_bound(pointers_.begin(), pointers_.end(), id,
+                             [](const auto& entry, int key) { return entry.first < key; });
+  pointers_.insert(at, {id, p});  // the press above let go of any pointer with this id
   if (pt.object) Deliver(*pt.object, true, PointerEvent{id, position, position, pt.object, hit});
 }
 
 void UiSystem::Drag(int id, Vector2 position) {
-  auto it = pointers_.find(id);
+  auto it = FindPointer(id);
   if (it == pointers_.end()) return;
   if (Joystick* j = it->second.joystick.get(); j && j->isActiveAndEnabled()) j->DragTo(position);
 }
 
 void UiSystem::Release(int id, Vector2 position, bool mayClick) {
-  auto it = pointers_.find(id);
+  auto it = FindPointer(id);
   if (it == pointers_.end()) return;
   const Pointer p = it->second;
   pointers_.erase(it);

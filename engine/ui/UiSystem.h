@@ -16,7 +16,6 @@
 // once the UiSystem is gone.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -67,7 +66,10 @@ class UiSystem {
   void Typing();
 
   InputState input_;
-  std::map<int, Pointer> pointers_;
+  // The pointers held down, in id order. A flat list: a press or release must not allocate in
+  // the middle of a fight, and rarely more than two are down at once.
+  std::vector<std::pair<int, Pointer>> pointers_;
+  std::vector<std::pair<int, Pointer>>::iterator FindPointer(int id);
   // Kept between frames, so that a frame's touches and joysticks allocate nothing.
   std::vector<int> fingers_, lost_;
   std::vector<Ref<Joystick>> joysticks_;
