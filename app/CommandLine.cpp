@@ -124,12 +124,12 @@ int CommandLine::Parse(int argc, char** argv) {
   app.add_option("--screenshot", screenshots, "Save the window as a PNG at the matching --screenshot-at time")
       ->type_name("FILE")
       ->take_all()
-      ->allow_extra_args(false);
+      ->expected(1, CLI::detail::expected_max_vector_size);
   app.add_option("--screenshot-at", screenshotAt,
                  "Seconds into the run for each --screenshot (default 0: the first frame)")
       ->type_name("SECONDS")
       ->take_all()
-      ->allow_extra_args(false)
+      ->expected(1, CLI::detail::expected_max_vector_size)
       ->check(Seconds(true));
   try {
     app.parse(argc, argv);

@@ -45,7 +45,9 @@ TEST(RagbrawlCommand, HelpVersionAndBadArguments) {
       {"--no-such-option"},  {"--seed", "twelve"},   {"--seconds", "-1"},   {"--seconds", "0"},
       {"--frames", "0"},     {"--frames", "-3"},     {"--frames", "2.5"},   {"--frames"},
       {"--fights", "0"},     {"--fights", "-1"},     {"--mode", "boxing"},  {"--settings", "/no/such/file.json"},
-      {"--screenshot-at", "-2"}, {"--realtime"}};
+      {"--screenshot-at", "-2"}, {"--realtime"},
+      // Several files after one flag are taken (the help says FILE ...); the count must match.
+      {"--screenshot", "a.png", "b.png", "--screenshot-at", "1"}};
   for (const auto& args : bad) {
     Result r = Ragbrawl(args, dir.path());
     const std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
