@@ -202,7 +202,7 @@ constexpr float kPelvisSpring = 40000.0f;
 // How far apart the two fighters' parts start their contacts. A swung fist or shin covers
 // several times its own thickness in one physics step; found only once they overlap, it would
 // land deep inside the other fighter before the contact pushed it out.
-constexpr float kContactLookahead = 0.10f;
+constexpr float kContactLookahead = 0.20f;
 
 // ---------------------------------------------------------------------------------------------
 // Overhead display and hit splash
