@@ -32,7 +32,8 @@ btPersistentManifold* RbDispatcher::getNewManifold(const btCollisionObject* b0, 
   return m;
 }
 
-void RbDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+void RbDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   const float ahead = PairLookahead(a, b);
@@ -43,7 +44,8 @@ void RbDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
   if (!dispatcher.needsCollision(a, b)) return;
   btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
-  if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm)
+    pair.m_algorithm = dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
   if (!pair.m_algorithm) return;
   btManifoldResult result(&wrapA, &wrapB);
   result.m_closestPointDistanceThreshold = ahead;

@@ -1,4 +1,4 @@
-// In a clinch the two fighters' rounded parts (arms, legs, fists, heads) push on each other
+// In a clinch the two fighters' rounded parts (arms, legs, fists, heads, shoes) push on each other
 // rather than sinking through: over a long exchange, a part of one fighter is seldom found deep
 // inside a part of the other.
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST_F(FighterContact, NoPartStaysVisiblyInsideTheOtherFighter) {
   GameManager::startGame = true;
   Joystick* stick = gm->general.fixedJoystick.get();
 
-  constexpr float kVisible = 0.02f;  // deeper than this shows on screen
+  constexpr float kVisible = 0.02f;   // deeper than this shows on screen
   std::vector<std::vector<int>> run;  // per pair of parts: frames sunk deeper than kVisible
   int longest = 0, frames = 0, sunk = 0;
   float deepest = 0.0f;
