@@ -50,7 +50,9 @@ std::shared_ptr<const Material> SharedMaterial(const std::string& name, Color co
 // ---------------------------------------------------------------------------------------------
 // The body
 
-enum class Shape { Box, Sphere, Capsule };
+// Sole: a capsule lying along the part's forward axis (radius, length), so that a shoe
+// meeting a shin or the other shoe slides off its rounded sides.
+enum class Shape { Box, Sphere, Capsule, Sole };
 enum class Cloth { Skin, Shirt, Pants, Gloves, Shoes };
 enum class Strike { None, Punch, Kick };
 
@@ -59,7 +61,7 @@ struct BodyPartDef {
   B bone;
   int parent;  // index of the parent part; -1 hangs from the root
   Shape shape;
-  Vector3 dims;    // box size; sphere (radius); capsule (radius, height)
+  Vector3 dims;    // box size; sphere (radius); capsule and sole (radius, height)
   Vector3 center;  // collider centre from the joint, in the part's space
   float massShare;
   Cloth cloth;
@@ -87,7 +89,7 @@ std::vector<BodyPartDef> BodyParts(const FighterDesign& d, const FighterProporti
     BodyPartType reaction;
   };
   using enum HumanBodyBones;
-  constexpr Shape Box = Shape::Box, Ball = Shape::Sphere, Cap = Shape::Capsule;
+  constexpr Shape Box = Shape::Box, Ball = Shape::Sphere, Cap = Shape::Capsule, Sole = Shape::Sole;
   constexpr Cloth Skin = Cloth::Skin, Shirt = Cloth::Shirt, Pants = Cloth::Pants, Gloves = Cloth::Gloves,
                   Shoes = Cloth::Shoes;
   constexpr Strike No = Strike::None, Punch = Strike::Punch, Kick = Strike::Kick;
@@ -109,7 +111,7 @@ std::vector<BodyPartDef> BodyParts(const FighterDesign& d, const FighterProporti
        {"LeftHand", LeftHand, Ball, {0.06f, 0, 0}, {0, -0.05f, 0}, 0.008f, Gloves, Punch, Torso}},
       {{"LeftUpperLeg", LeftUpperLeg, Cap, {0.075f * b, upperLeg, 0}, {0, -upperLeg * 0.5f, 0}, 0.10f, Pants, No, Leg},
        {"LeftLowerLeg", LeftLowerLeg, Cap, {0.06f * b, lowerLeg, 0}, {0, -lowerLeg * 0.5f, 0}, 0.05f, Pants, No, Leg},
-       {"LeftFoot", LeftFoot, Box, {0.10f * b, 0.08f, 0.24f}, {0, ankle, 0.05f}, 0.015f, Shoes, Kick, Torso}},
+       {"LeftFoot", LeftFoot, Sole, {0.04f, 0.24f, 0}, {0, ankle, 0.05f}, 0.015f, Shoes, Kick, Torso}},
   };
   // clang-format on
   std::vector<BodyPartDef> parts;
@@ -176,6 +178,15 @@ MeshRenderer* AddTorsoMesh(GameObject& part, Vector3 box, Vector3 centre, std::s
   return AddMesh(*g, MeshShape::Capsule, {depth, std::max(box.x, depth), depth}, {}, std::move(m));
 }
 
+// A sole drawn as the capsule its collider is: turned from the mesh's length along y to the
+// part's forward axis.
+MeshRenderer* AddSoleMesh(GameObject& part, Vector3 dims, Vector3 centre, std::shared_ptr<const Material> m) {
+  GameObject* g = part.scene().CreateObject("SoleShape", &part.transform());
+  g->transform().SetLocalPosition(centre);
+  g->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
+  return AddMesh(*g, MeshShape::Capsule, {2.0f * dims.x, dims.y, 2.0f * dims.x}, {}, std::move(m));
+}
+
 // The guns keep the layers their builder gave them: a shot must still reach its own shooter.
 void SetLayerDeep(Transform& t, int layer) {
   if (t.gameObject().name == RagdollFighter::kGunHolder) return;
@@ -188,6 +199,10 @@ void SetLayerDeep(Transform& t, int layer) {
 constexpr float kSpringPerKilogram = 1500.0f;
 constexpr float kDamperRatio = 0.01f;  // damper / spring, in seconds
 constexpr float kPelvisSpring = 40000.0f;
+// How far apart the two fighters' parts start their contacts. A swung fist or shin covers
+// several times its own thickness in one physics step; found only once they overlap, it would
+// land deep inside the other fighter before the contact pushed it out.
+constexpr float kContactLookahead = 0.20f;
 
 // ---------------------------------------------------------------------------------------------
 // Overhead display and hit splash
@@ -496,9 +511,16 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         auto* c = part->AddComponent<BoxCollider>();
         c->size = s.dims;
         c->center = s.center;
-        fighter->meshRenderers.emplace_back(s.cloth == Cloth::Shoes
-                                                ? AddMesh(*part, MeshShape::Box, s.dims, s.center, material)
-                                                : AddTorsoMesh(*part, s.dims, s.center, material));
+        fighter->meshRenderers.emplace_back(AddTorsoMesh(*part, s.dims, s.center, material));
+        break;
+      }
+      case Shape::Sole: {
+        auto* c = part->AddComponent<CapsuleCollider>();
+        c->radius = s.dims.x;
+        c->height = s.dims.y;
+        c->direction = 2;
+        c->center = s.center;
+        fighter->meshRenderers.emplace_back(AddSoleMesh(*part, s.dims, s.center, material));
         break;
       }
       case Shape::Sphere: {
@@ -529,6 +551,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     body->drag = 0.05f;
     body->maxAngularVelocity = 30.0f;
     if (s.strike != Strike::None) body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    body->contactLookahead = kContactLookahead;
 
     auto* joint = part->AddComponent<ConfigurableJoint>();
     joint->connectedBody = top ? anchor : parts[static_cast<std::size_t>(s.parent)]->GetComponent<Rigidbody>();
@@ -622,10 +645,10 @@ void RagdollFighter::BuildLook(GameObject& root, const FighterDesign& d) {
     auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));
     switch (s.shape) {
       case Shape::Box:
-        if (s.cloth == Cloth::Shoes)
-          AddMesh(*part, MeshShape::Box, s.dims, s.center, material);
-        else
-          AddTorsoMesh(*part, s.dims, s.center, material);
+        AddTorsoMesh(*part, s.dims, s.center, material);
+        break;
+      case Shape::Sole:
+        AddSoleMesh(*part, s.dims, s.center, material);
         break;
       case Shape::Sphere:
         AddMesh(*part, MeshShape::Sphere, Vector3::One() * (2.0f * s.dims.x), s.center, material);

@@ -14,7 +14,9 @@
 // point of the fighter's guns (one inactive gun per kind, built by GunTemplates).
 //
 // Layers: the player's fighter is on kPlayerLayer, the opponent on kEnemyLayer; neither layer
-// collides with itself, so a fighter's own parts never push each other.
+// collides with itself, so a fighter's own parts never push each other. Against the other
+// fighter every part looks ahead (Rigidbody::contactLookahead), so a fist or a kick fast enough
+// to cover its own thickness in one step stops at the other's surface instead of inside it.
 //
 // Ownership: templates capture their design by value; every object they build belongs to the
 // scene. PrepareScene makes the scene-wide pieces the fighters share (the reaction poses and the

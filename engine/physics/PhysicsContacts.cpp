@@ -12,7 +12,45 @@ namespace {
 // keeps any point for it, so resting contacts that hover around zero report one start only.
 constexpr float kTouchDistance = 0.01f;
 
+// A looking-ahead pair stays touching while this near, as Bullet keeps an ordinary pair's
+// points only a few millimetres apart.
+constexpr float kStayDistance = 0.02f;
+
 }  // namespace
+
+float RbDispatcher::PairLookahead(const btCollisionObject* a, const btCollisionObject* b) {
+  const auto* ra = a ? static_cast<const PhysicsBody*>(a->getUserPointer()) : nullptr;
+  const auto* rb = b ? static_cast<const PhysicsBody*>(b->getUserPointer()) : nullptr;
+  if (!ra || !rb || !ra->isDynamic() || !rb->isDynamic()) return 0.0f;
+  return std::max(0.0f, std::min(ra->rigidbody->contactLookahead, rb->rigidbody->contactLookahead));
+}
+
+btPersistentManifold* RbDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+  const float ahead = PairLookahead(b0, b1);
+  if (ahead > m->getContactBreakingThreshold()) m->setContactBreakingThreshold(ahead);
+  return m;
+}
+
+void RbDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const float ahead = PairLookahead(a, b);
+  if (ahead <= 0.0f || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) {
+    defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  if (!dispatcher.needsCollision(a, b)) return;
+  btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+  if (!pair.m_algorithm)
+    pair.m_algorithm = dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm) return;
+  btManifoldResult result(&wrapA, &wrapB);
+  result.m_closestPointDistanceThreshold = ahead;
+  pair.m_algorithm->processCollision(&wrapA, &wrapB, info, &result);
+}
 
 // Called by Bullet while it looks for new pairs: reads our data, changes nothing.
 bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -58,18 +96,20 @@ void PhysicsWorld::Impl::NotifyContacts() {
     if (pm->getNumContacts() == 0 || world.IsPredictive(pm)) continue;
     PhysicsBody* r0 = RecordOf(pm->getBody0());
     PhysicsBody* r1 = RecordOf(pm->getBody1());
+    const float farthest = RbDispatcher::PairLookahead(pm->getBody0(), pm->getBody1()) > 0.0f ? kStayDistance : 1e30f;
     for (int p = 0; p < pm->getNumContacts(); ++p) {
       const btManifoldPoint& pt = pm->getContactPoint(p);
       Collider* c0 = ColliderAt(r0, pt.m_index0);
       Collider* c1 = ColliderAt(r1, pt.m_index1);
-      if (!c0 || !c1) continue;
+      const float distance = static_cast<float>(pt.getDistance());
+      // Points of a pair that looks ahead may still lie far apart: not part of a touch.
+      if (!c0 || !c1 || distance > farthest) continue;
       const bool zeroIsLo = c0->instanceId() < c1->instanceId();
       Touch& t = FoundTouch(Key(c0, c1));
       t.lo = zeroIsLo ? c0 : c1;
       t.hi = zeroIsLo ? c1 : c0;
       t.rlo = zeroIsLo ? r0 : r1;
       t.rhi = zeroIsLo ? r1 : r0;
-      const float distance = static_cast<float>(pt.getDistance());
       t.minDistance = std::min(t.minDistance, distance);
       // Bullet's normal points from body 1 toward body 0.
       const Vector3 normal = FromBt(pt.m_normalWorldOnB) * (zeroIsLo ? 1.0f : -1.0f);

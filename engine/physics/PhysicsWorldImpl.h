@@ -47,6 +47,18 @@ class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+// Bullet's dispatcher, keeping the contacts of a pair of bodies that look ahead (see
+// Rigidbody::contactLookahead) while they are that far apart, where Bullet would drop them.
+class RbDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  // How far ahead the pair looks: the smaller lookahead of two dynamic bodies, else 0.
+  static float PairLookahead(const btCollisionObject* a, const btCollisionObject* b);
+  // Bullet's own near callback, told to find the closest points of such a pair that far apart.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+};
+
 struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   struct ColliderEntry {
     Collider* collider = nullptr;
@@ -69,7 +81,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  RbDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -117,6 +129,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   explicit Impl(PhysicsWorld* w) : owner(w) {
     world.getPairCache()->setOverlapFilterCallback(this);
+    dispatcher.setNearCallback(&RbDispatcher::NearCallback);
     world.setGravity(btVector3(0, 0, 0));
   }
 

@@ -1,4 +1,4 @@
-// In a clinch the two fighters' rounded parts (arms, legs, fists, heads) push on each other
+// In a clinch the two fighters' rounded parts (arms, legs, fists, heads, shoes) push on each other
 // rather than sinking through: over a long exchange, a part of one fighter is seldom found deep
 // inside a part of the other.
 #include <gtest/gtest.h>
@@ -35,10 +35,10 @@ std::vector<Round> RoundParts(GameObject& root) {
     if (auto* s = dynamic_cast<SphereCollider*>(c)) {
       const Vector3 p = t.TransformPoint(s->center);
       out.push_back({p, p, s->radius});
-    } else if (auto* k = dynamic_cast<CapsuleCollider*>(c); k && k->direction == 1) {
-      const float half = std::max(0.0f, k->height * 0.5f - k->radius);
-      out.push_back({t.TransformPoint(k->center + Vector3{0, half, 0}),
-                     t.TransformPoint(k->center - Vector3{0, half, 0}), k->radius});
+    } else if (auto* k = dynamic_cast<CapsuleCollider*>(c)) {
+      Vector3 axis;
+      (k->direction == 0 ? axis.x : k->direction == 2 ? axis.z : axis.y) = std::max(0.0f, k->height * 0.5f - k->radius);
+      out.push_back({t.TransformPoint(k->center + axis), t.TransformPoint(k->center - axis), k->radius});
     }
   }
   return out;
@@ -117,6 +117,54 @@ TEST_F(FighterContact, LimbsOfTheTwoFightersDoNotSinkIntoEachOther) {
   // A fist crossing an arm mid-punch may still sink a few centimetres for a step; the bodies
   // jammed together (legs through legs as the roots walk in) must not.
   EXPECT_LT(deepFrames, frames / 100) << "deepest " << deepest;
+}
+
+// Fists, shins and shoes swing several times their own thickness in one physics step. Met
+// only once they overlap, they would show inside the other fighter for a few frames before
+// the contact pushed them out: no part may stay visibly inside the other fighter.
+TEST_F(FighterContact, NoPartStaysVisiblyInsideTheOtherFighter) {
+  store.SetInt(SharedPref::Level, 1);
+  f.UsePhysics();
+  GameManager* gm = GameSetup::Build(f.scene(), StartOptions{}, AssetPaths::Find());
+  ASSERT_NE(gm, nullptr);
+  f.StepSeconds(1.0f);
+  auto& live = gm->currentLevelData.currentPlayers;
+  ASSERT_TRUE(live.playerDataRagdoll.playerController && live.enemyDataRagdoll.enemyAI);
+  GameManager::startGame = true;
+  Joystick* stick = gm->general.fixedJoystick.get();
+
+  constexpr float kVisible = 0.02f;   // deeper than this shows on screen
+  std::vector<std::vector<int>> run;  // per pair of parts: frames sunk deeper than kVisible
+  int longest = 0, frames = 0, sunk = 0;
+  float deepest = 0.0f;
+  for (int frame = 0; frame < 90 * 60 && GameManager::startGame; ++frame) {
+    // Walk in now and then, so the fighters clinch and part again.
+    if (stick) stick->SetFromDevices({(frame / 240) % 3 == 0 ? 1.0f : 0.0f, 0});
+    f.Step();
+    PlayerController* p = live.playerDataRagdoll.playerController.get();
+    EnemyAI* e = live.enemyDataRagdoll.enemyAI.get();
+    if (!p || !e || p->myHealthInfo.isDead || e->myHealthInfo.isDead) break;
+    ++frames;
+    const std::vector<Round> mine = RoundParts(p->gameObject()), theirs = RoundParts(e->gameObject());
+    run.resize(mine.size(), std::vector<int>(theirs.size(), 0));
+    bool any = false;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+      for (std::size_t j = 0; j < theirs.size(); ++j) {
+        const Round &x = mine[i], &y = theirs[j];
+        const float sink = x.r + y.r - SegmentDistance(x.a, x.b, y.a, y.b);
+        deepest = std::max(deepest, sink);
+        int& r = run[i][j];
+        r = sink > kVisible ? r + 1 : 0;
+        any = any || r > 0;
+        longest = std::max(longest, r);
+      }
+    sunk += any;
+  }
+  ASSERT_GT(frames, 30 * 60) << "the exchange lasts";
+  // A fast part may still cross in for a step or two before its contact holds it: seldom, and
+  // never for a tenth of a second.
+  EXPECT_LT(sunk, frames / 100) << "deepest " << deepest << ", longest " << longest << " frames";
+  EXPECT_LT(longest, 6) << "deepest " << deepest << ", frames with a sink " << sunk << " of " << frames;
 }
 
 }  // namespace

@@ -225,6 +225,40 @@ TEST(PhysicsForces, ContinuousBodiesDoNotTunnelThroughThinWalls) {
   }
 }
 
+// A fist covering more than its own size per step meets a heavy ball: looking ahead, the pair's
+// contact starts before they overlap and stops the fist at the surface; each new touch is told
+// once, even when the fist only drew back within the lookahead.
+TEST(PhysicsContacts, LookingAheadStopsFastBodiesAtTheSurfaceAndTellsEachTouch) {
+  for (float lookahead : {0.0f, 0.1f}) {
+    World w;
+    GameObject* fist = w.Ball("fist", {0, 0, 0}, 0.05f, 0.5f);
+    GameObject* head = w.Ball("head", {0, 0, 0.2f}, 0.05f, 50.0f);
+    auto* log = fist->AddComponent<ContactLog>();
+    for (GameObject* g : {fist, head}) {
+      auto* body = g->GetComponent<Rigidbody>();
+      body->useGravity = false;
+      body->contactLookahead = lookahead;
+    }
+    auto* body = fist->GetComponent<Rigidbody>();
+    float deepest = 0.0f;
+    for (int punch = 0; punch < 2; ++punch) {
+      // Back off to 3 cm from the surface (within the lookahead), then 6 m/s at it.
+      head->GetComponent<Rigidbody>()->SetVelocity({});
+      fist->transform().SetPosition(head->transform().position() - Vector3{0, 0, 0.13f});
+      body->SetVelocity({0, 0, 6});
+      for (int step = 0; step < 5; ++step) {
+        w.Step();
+        deepest = std::max(deepest, 0.1f - (head->transform().position() - fist->transform().position()).Magnitude());
+      }
+    }
+    if (lookahead > 0)
+      EXPECT_LT(deepest, 0.01f);
+    else
+      EXPECT_GT(deepest, 0.03f);  // what looking ahead prevents
+    EXPECT_EQ(log->collisions.size(), 2u) << "lookahead " << lookahead;
+  }
+}
+
 TEST(PhysicsJoints, HingeMotorLimitsAndSpringTurnAboutItsAxis) {
   World w;
   GameObject* bar = w.Create("bar");
