@@ -47,9 +47,11 @@ TEST(HealthBarTest, FillAndBackLineUpOnScreenWhereverTheFighterStands) {
       auto screen = [&](const Transform& t, float x, float y, float z) {
         return camera->WorldToScreenPoint(t.TransformPoint({x, y, z}));
       };
-      const Vector3 backTopLeft = screen(bar, -0.32f, 0.045f, -0.01f), backTopRight = screen(bar, 0.32f, 0.045f, -0.01f);
+      const Vector3 backTopLeft = screen(bar, -0.32f, 0.045f, -0.01f),
+                    backTopRight = screen(bar, 0.32f, 0.045f, -0.01f);
       const Vector3 backBottomLeft = screen(bar, -0.32f, -0.045f, -0.01f);
-      const Vector3 fillTopLeft = screen(fill, -0.3f, 0.03f, -0.015f), fillTopRight = screen(fill, 0.3f, 0.03f, -0.015f);
+      const Vector3 fillTopLeft = screen(fill, -0.3f, 0.03f, -0.015f),
+                    fillTopRight = screen(fill, 0.3f, 0.03f, -0.015f);
       const Vector3 fillBottomLeft = screen(fill, -0.3f, -0.03f, -0.015f);
       // Level with the pixel rows, square at the ends: the two boxes step nowhere.
       EXPECT_NEAR(backTopLeft.y, backTopRight.y, 0.02f);
