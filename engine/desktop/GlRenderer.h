@@ -4,6 +4,10 @@
 // wider area) for graphics cards; the UI draws its own smooth edges either way. It reads the scene
 // and never changes it, so a windowed run plays exactly like a headless one.
 //
+// A software rasterizer pays for every vertex and texel, so a frame skips what no view (the main
+// camera or a picture in picture) can see, though it may still cast a shadow into one, and
+// draws only the part of the shadow map the views can show.
+//
 // After warm-up a frame allocates nothing of its own: draw records, UI vertices and the GPU
 // buffers keep their capacity. (The UI draw list it is handed is built by the UI toolkit.)
 //
