@@ -226,7 +226,7 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
       return;
     }
     if (quality) RenderSettings::quality = *quality;
-    std::vector<double> sim, render, whole, renderCpu;
+    std::vector<double> sim, render, whole, renderCpu, shadowShare;
     sim.reserve(kFrames), render.reserve(kFrames), whole.reserve(kFrames);
     std::uint64_t simAllocs = 0, renderAllocs = 0, counted = 0, renderFramesAllocating = 0;
     double fightStart = -1.0;
@@ -254,6 +254,9 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
       sim.push_back(1e3 * Seconds(t1 - t0));
       render.push_back(1e3 * Seconds(t2 - t1));
       renderCpu.push_back(1e3 * (cpu1 - cpu0));
+      const GlRenderer& renderer = game.front().renderer();
+      shadowShare.push_back(static_cast<double>(renderer.stats().shadowTexels) /
+                            (static_cast<double>(renderer.shadowMapSize()) * renderer.shadowMapSize()));
       whole.push_back(1e3 * Seconds(t2 - t0));
       if (counting) {
         simAllocs += a;
@@ -272,6 +275,8 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
     state.counters["render_median_ms"] = Percentile(render, 0.5);
     state.counters["render_p99_ms"] = Percentile(render, 0.99);
     state.counters["render_cpu_median_ms"] = Percentile(renderCpu, 0.5);
+    // The share of the shadow map's texels drawn: what the views can show of the light's square.
+    state.counters["shadow_window_median"] = Percentile(shadowShare, 0.5);
     state.counters["fine"] = game.front().renderer().quality() == RenderQuality::Fine ? 1 : 0;
     state.counters["samples"] = game.front().renderer().samples();
     state.counters["sim_allocs_per_frame"] = static_cast<double>(simAllocs) / n;

@@ -27,12 +27,15 @@ Image* BuildHealthBar(Transform& overhead, float height, bool player, const Mate
   image->color = player ? Color{0.2f, 0.85f, 0.3f, 1.0f} : Color{0.9f, 0.25f, 0.2f, 1.0f};
   image->raycastTarget = false;
   constexpr float kWidth = 0.6f;
-  AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {},
-          paint("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}, 0.35f, Color::Clear()));
+  MeshRenderer* backMesh = AddMesh(*bar, MeshShape::Box, {kWidth + 0.04f, 0.09f, 0.02f}, {},
+                                   paint("HealthBarBack", {0.08f, 0.08f, 0.1f, 1.0f}, 0.35f, Color::Clear()));
   GameObject* fill = scene.CreateObject("Fill", &bar->transform());
   MeshRenderer* fillMesh = AddMesh(*fill, MeshShape::Box, {kWidth, 0.06f, 0.03f}, {},
                                    paint("HealthBarFill", image->color, 0.2f, image->color));
-  fillMesh->castShadows = false;
+  // The bar is a sign, not a thing in the light: the back box sits inside the fill's depth, and
+  // its shadow at a shadow texel's coarseness fell across the fill in steps, which made the two
+  // look shifted and skewed against each other.
+  for (MeshRenderer* r : {backMesh, fillMesh}) r->castShadows = r->receiveShadows = false;
   auto* view = bar->AddComponent<HealthBarView>();
   view->image = image;
   view->fill = &fill->transform();

@@ -78,9 +78,12 @@ float shadowAt(float ndl) {
     for (int x = -1; x <= 1; ++x) lit += texture(uShadow, vec3(p.xy + vec2(x, y) * 1.5 * uShadowTexel, z));
   lit *= 1.0 / 9.0;
 #else
-  // One linear tap: the sampler compares the four nearest texels and blends them, a soft
-  // enough edge at a quarter of the cost of four taps on a software rasterizer.
-  float lit = texture(uShadow, vec3(p.xy, z));
+  // Two linear taps (the sampler compares the four nearest texels of each and blends them),
+  // 1.3 texels apart on a slant: the edge's ramp grows from one texel to two, and the steps a
+  // single tap leaves along it blend away, at half the cost of four taps on a software
+  // rasterizer. (A per-pixel jitter of one tap costs nothing but reads as grain.)
+  vec2 o = vec2(0.6, 0.3) * uShadowTexel;
+  float lit = 0.5 * (texture(uShadow, vec3(p.xy + o, z)) + texture(uShadow, vec3(p.xy - o, z)));
 #endif
   // Shadows thin out over the outer tenth of the map's square instead of ending at a line.
   vec2 e = abs(vLight.xy);
@@ -326,11 +329,12 @@ GlRenderer::GlRenderer() {
 
 GlRenderer::~GlRenderer() {
   if (!ready_) return;
-  for (auto& m : meshes_) {
-    gl_.DeleteBuffers(1, &m.vbo);
-    gl_.DeleteBuffers(1, &m.ebo);
-    gl_.DeleteVertexArrays(1, &m.vao);
-  }
+  for (auto* set : {&meshes_, &shadowMeshes_})
+    for (auto& m : *set) {
+      gl_.DeleteBuffers(1, &m.vbo);
+      gl_.DeleteBuffers(1, &m.ebo);
+      gl_.DeleteVertexArrays(1, &m.vao);
+    }
   for (Program* p :
        {meshProgram_.get(), softMeshProgram_.get(), shadowProgram_.get(), skyProgram_.get(), uiProgram_.get()})
     if (p && p->id) gl_.DeleteProgram(p->id);
@@ -423,9 +427,10 @@ bool GlRenderer::Init(const std::vector<std::filesystem::path>& fonts) {
     s.slot->Locate(gl_);
   }
 
-  for (int i = 0; i < 5; ++i) {
-    const MeshData data = MeshBuilder::Build(static_cast<MeshShape>(i), kSegments);
-    MeshBuffers& m = meshes_[i];
+  for (int i = 0; i < 10; ++i) {
+    const MeshShape shape = static_cast<MeshShape>(i % 5);
+    const MeshData data = MeshBuilder::Build(shape, i < 5 ? kSegments : kShadowSegments);
+    MeshBuffers& m = (i < 5 ? meshes_ : shadowMeshes_)[i % 5];
     gl_.GenVertexArrays(1, &m.vao);
     gl_.BindVertexArray(m.vao);
     gl_.GenBuffers(1, &m.vbo);
@@ -592,16 +597,19 @@ void GlRenderer::Collect(Scene& scene) {
         r.castShadows = mr->castShadows;
         r.receiveShadows = mr->receiveShadows;
         r.transparent = r.color.a < 0.999f;
-        // How far the mesh reaches from its centre: the largest scaled half extent, generously.
-        const Vector3 half = Vector3::Scale(r.size, scale) * 0.5f;
-        r.reach = (std::fabs(half.x) + std::fabs(half.y) + std::fabs(half.z)) * 2.0f + r.halfSegment * 2.0f;
+        // The unit meshes' half extents at this size (see MeshBuilder), then placed in the world.
+        Vector3 half = r.size * 0.5f;
+        if (r.shape == MeshShape::Sphere) half = r.size;
+        if (r.shape == MeshShape::Capsule) half = r.size + Vector3{0.0f, r.halfSegment, 0.0f};
+        if (r.shape == MeshShape::Plane) half.y = 0.0f;
+        r.bounds = ViewFrustum::Place(r.model, half);
         if (r.color.a > 0.0f) draws_.push_back(r);
       } else if (auto* burst = dynamic_cast<ParticleBurst*>(c)) {
         CollectSparks(*burst);
       } else if (auto* view = dynamic_cast<CameraView*>(c)) {
         const Camera* source = view->source.get();
         if (auto* rt = g.GetComponent<RectTransform>(); rt && source && source->isActiveAndEnabled())
-          views_.push_back({rt->screenRect(), source, g.instanceId()});
+          views_.push_back({rt->screenRect(), source, g.instanceId(), Matrix4::Identity()});
       } else if (auto* dl = dynamic_cast<DirectionalLight*>(c); dl && !haveLight) {
         haveLight = true;
         light_.direction = t->forward().Normalized();
@@ -627,7 +635,7 @@ void GlRenderer::CollectSparks(const ParticleBurst& burst) {
     r.model = Matrix4::TRS(spark.position, Quaternion::Identity(), Vector3::One());
     r.normal = r.model.NormalMatrix();
     r.size = Vector3::One() * std::max(spark.size * 0.5f, 1e-4f);
-    r.reach = spark.size;
+    r.bounds = {spark.position, r.size};
     // Sparks glow: mostly their own light, so they read against a bright arena too.
     r.color = spark.color;
     r.emission = {spark.color.r * 0.85f, spark.color.g * 0.85f, spark.color.b * 0.85f, 1.0f};
@@ -641,12 +649,41 @@ void GlRenderer::CollectSparks(const ParticleBurst& burst) {
   }
 }
 
-void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach) {
+void GlRenderer::BuildBatches(Vector3 eye) {
+  // What no view can see is left out of the views' passes: its vertices cost a software
+  // rasterizer as much as if it were on screen. It may still throw a shadow into a view.
+  float yMin = 1e30f, yMax = -1e30f;  // the heights of what is seen and takes shadows
+  for (DrawRecord& r : draws_) {
+    r.seen = std::any_of(frusta_.begin(), frusta_.end(), [&](const ViewFrustum& f) { return f.Touches(r.bounds); });
+    if (r.seen && r.receiveShadows) {
+      yMin = std::min(yMin, r.bounds.centre.y - r.bounds.half.y);
+      yMax = std::max(yMax, r.bounds.centre.y + r.bounds.half.y);
+    }
+  }
+  // The shadow map is drawn only where a view can show a shadow: its square cut to what the
+  // views see at those heights, a few texels wider for the filter's reach.
+  ViewFrustum::Area window;
+  if (yMin <= yMax)
+    for (const ViewFrustum& f : frusta_) window.Extend(f.LightArea(lightViewProj_, yMin, yMax));
+  const float size = static_cast<float>(shadowSize_), margin = 4.0f * 2.0f / size;
+  window = ViewFrustum::Area{window.x0 - margin, window.y0 - margin, window.x1 + margin, window.y1 + margin}.Intersect(
+      {-1.0f, -1.0f, 1.0f, 1.0f});
+  shadowWindow_ = {};
+  if (!window.empty()) {
+    auto texel = [size](float ndc, bool up) {
+      const float t = (ndc * 0.5f + 0.5f) * size;
+      return static_cast<int>(up ? std::ceil(t) : std::floor(t));
+    };
+    const int x0 = texel(window.x0, false), y0 = texel(window.y0, false);
+    shadowWindow_ = {x0, y0, texel(window.x1, true) - x0, texel(window.y1, true) - y0};
+  }
+  stats_.shadowTexels = shadowWindow_[2] * shadowWindow_[3];
+
   // By kind (each kind is one instanced draw, floors last), then small things near the eye
   // first, so the depth test spares most pixels behind the fighters their shading.
   auto key = [eye](const DrawRecord& r) {
-    const Vector3 p{r.model.at(0, 3), r.model.at(1, 3), r.model.at(2, 3)};
-    return (p - eye).SqrMagnitude() + (r.reach > 8.0f ? 1e12f : 0.0f);
+    const float big = r.bounds.half.x + r.bounds.half.y + r.bounds.half.z;
+    return (r.bounds.centre - eye).SqrMagnitude() + (big > 4.0f ? 1e12f : 0.0f);
   };
   auto order = [](const DrawRecord& r) {
     return (r.transparent ? 10 : 0) + (r.shape == MeshShape::Plane ? 5 : static_cast<int>(r.shape));
@@ -690,17 +727,18 @@ void GlRenderer::BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReac
     else
       batches_.push_back({pass, r.shape, index, 1});
   };
-  for (const DrawRecord& r : draws_) add(r, r.transparent ? Batch::Pass::Transparent : Batch::Pass::Opaque);
-  for (const DrawRecord& r : draws_) {
-    // Planes shadow only what lies under them; whatever lies wholly outside the shadow's box
-    // casts nothing into it.
-    if (!r.castShadows || r.transparent || r.shape == MeshShape::Plane) continue;
-    // What glows stands for a light (a lantern, a neon sign): a light casts no shadow of itself.
-    if (std::max({r.emission.r, r.emission.g, r.emission.b}) > 0.25f) continue;
-    const Vector3 c{r.model.at(0, 3), r.model.at(1, 3), r.model.at(2, 3)};
-    if (Vector3::Distance(c, shadowFocus) > shadowReach + r.reach) continue;
-    add(r, Batch::Pass::Shadow);
-  }
+  for (const DrawRecord& r : draws_)
+    if (r.seen) add(r, r.transparent ? Batch::Pass::Transparent : Batch::Pass::Opaque);
+  if (shadowWindow_[2] > 0 && shadowWindow_[3] > 0)
+    for (const DrawRecord& r : draws_) {
+      // Planes shadow only what lies under them; whatever lies wholly outside the shadow's
+      // window casts nothing into it.
+      if (!r.castShadows || r.transparent || r.shape == MeshShape::Plane) continue;
+      // What glows stands for a light (a lantern, a neon sign): a light casts no shadow of itself.
+      if (std::max({r.emission.r, r.emission.g, r.emission.b}) > 0.25f) continue;
+      if (ViewFrustum::Project(lightViewProj_, r.bounds).Intersect(window).empty()) continue;
+      add(r, Batch::Pass::Shadow);
+    }
 
   gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const std::size_t bytes = instances_.size() * sizeof(float);
@@ -715,7 +753,7 @@ void GlRenderer::DrawBatches(Batch::Pass pass) {
   const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
   for (const Batch& b : batches_) {
     if (b.pass != pass) continue;
-    const MeshBuffers& m = meshes_[static_cast<int>(b.shape)];
+    const MeshBuffers& m = (pass == Batch::Pass::Shadow ? shadowMeshes_ : meshes_)[static_cast<int>(b.shape)];
     gl_.BindVertexArray(m.vao);
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     // The batch's instances start `first` records into the buffer.
@@ -738,7 +776,7 @@ void GlRenderer::DrawBatches(Batch::Pass pass) {
   }
 }
 
-Vector3 GlRenderer::PlaceShadow(const Vector3& focus) {
+void GlRenderer::PlaceShadow(const Vector3& focus) {
   const float radius = shadowRadius_, depth = 120.0f;
   const Quaternion rot = Quaternion::LookRotation(
       light_.direction, std::fabs(light_.direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
@@ -751,27 +789,52 @@ Vector3 GlRenderer::PlaceShadow(const Vector3& focus) {
   const Vector3 snapped = rot * lf;
   const Vector3 eye = snapped - light_.direction * (depth * 0.5f);
   lightViewProj_ = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.0f, depth) * Matrix4::View(eye, rot);
-  return snapped;
+}
+
+Matrix4 GlRenderer::ViewProjection(const Camera& camera, float aspect) {
+  const Transform& ct = camera.transform();
+  const float nearZ = std::max(0.01f, camera.nearClipPlane);
+  const float farZ = std::max(nearZ + 1.0f, camera.farClipPlane);
+  return Matrix4::Perspective(Mathf::Clamp(camera.fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
+         Matrix4::View(ct.position(), ct.rotation());
 }
 
 void GlRenderer::ShadowPass() {
   shadowsThisFrame_ = false;
   if (!light_.shadows || !shadowFbo_) return;
+  shadowsThisFrame_ = true;
+  // Nothing any view shows takes a shadow: the map is not read this frame.
+  if (shadowWindow_[2] <= 0 || shadowWindow_[3] <= 0) return;
   gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  gl_.Viewport(0, 0, shadowSize_, shadowSize_);
+  // Only the window's texels are drawn; the shader reads no others this frame. The viewport
+  // holds the drawing to them (the light's square narrowed to the window puts every texel where
+  // it was), and the whole map is cleared: a software rasterizer clears whole tiles far faster
+  // than a scissored part of them, so a scissor costs more than the texels it spares.
+  const auto [wx, wy, ww, wh] = shadowWindow_;
+  gl_.Viewport(wx, wy, ww, wh);
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthMask(GL_TRUE);
   gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  const float size = static_cast<float>(shadowSize_);
+  auto narrow = [size](int first, int count, int row, Matrix4& m) {
+    const float a = static_cast<float>(first) / size * 2.0f - 1.0f;
+    const float b = static_cast<float>(first + count) / size * 2.0f - 1.0f;
+    m.at(row, row) = 2.0f / (b - a);
+    m.at(row, 3) = -(b + a) / (b - a);
+  };
+  Matrix4 window;
+  narrow(wx, ww, 0, window);
+  narrow(wy, wh, 1, window);
+  const Matrix4 windowViewProj = window * lightViewProj_;
   gl_.Disable(GL_CULL_FACE);  // thin planes and open shapes cast from either side
   gl_.Enable(GL_POLYGON_OFFSET_FILL);
   gl_.PolygonOffset(2.0f, 4.0f);
   const Program& p = *shadowProgram_;
   gl_.UseProgram(p.id);
-  gl_.UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, lightViewProj_.data());
+  gl_.UniformMatrix4fv(p.uLightViewProj, 1, GL_FALSE, windowViewProj.data());
   DrawBatches(Batch::Pass::Shadow);
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  shadowsThisFrame_ = true;
 }
 
 void GlRenderer::SkyPass(const Matrix4& viewProj, Vector3 eye) {
@@ -927,21 +990,23 @@ void GlRenderer::Render(Scene& scene, int width, int height, const std::vector<U
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float nearZ = std::max(0.01f, camera->nearClipPlane);
-    const float farZ = std::max(nearZ + 1.0f, camera->farClipPlane);
-    const Matrix4 viewProj =
-        Matrix4::Perspective(Mathf::Clamp(camera->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ) *
-        Matrix4::View(eye, ct.rotation());
+    const Matrix4 viewProj = ViewProjection(*camera, aspect);
+    frusta_.clear();
+    frusta_.emplace_back(viewProj);
+    for (View& view : views_) {
+      view.viewProj = ViewProjection(*view.camera, view.rect.height > 0.0f ? view.rect.width / view.rect.height : 1.0f);
+      frusta_.emplace_back(view.viewProj);
+    }
     // The map's square reaches a little behind the eye and mostly ahead, where the arena is.
-    const Vector3 shadowFocus = PlaceShadow(eye + ct.forward() * (shadowRadius_ * 0.65f));
-    BuildBatches(eye, shadowFocus, shadowRadius_ * 1.5f);
+    PlaceShadow(eye + ct.forward() * (shadowRadius_ * 0.65f));
+    BuildBatches(eye);
     ShadowPass();
     const bool multisampled = PrepareMultisample(width, height);
     samplesDrawn_ = multisampled ? std::min(kFineSamples, maxSamples_) : 0;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaaFbo_ : 0);
     gl_.Viewport(0, 0, width, height);
-    gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth alone: the sky then covers every pixel the meshes leave.
+    gl_.Clear(GL_DEPTH_BUFFER_BIT);
     MeshPass(viewProj, eye, false);
     SkyPass(viewProj, eye);
     MeshPass(viewProj, eye, true);
@@ -973,21 +1038,14 @@ void GlRenderer::ViewPass(const View& view) {
   const int x = static_cast<int>(std::lround(view.rect.x)), y = static_cast<int>(std::lround(view.rect.y));
   const int w = static_cast<int>(std::lround(view.rect.width)), h = static_cast<int>(std::lround(view.rect.height));
   if (w <= 0 || h <= 0) return;
-  const Transform& ct = view.camera->transform();
-  const Vector3 eye = ct.position();
-  const float nearZ = std::max(0.01f, view.camera->nearClipPlane);
-  const float farZ = std::max(nearZ + 1.0f, view.camera->farClipPlane);
-  const Matrix4 viewProj = Matrix4::Perspective(Mathf::Clamp(view.camera->fieldOfView, 1.0f, 179.0f),
-                                                static_cast<float>(w) / static_cast<float>(h), nearZ, farZ) *
-                           Matrix4::View(eye, ct.rotation());
+  const Vector3 eye = view.camera->transform().position();
   gl_.Enable(GL_SCISSOR_TEST);
   gl_.Scissor(x, y, w, h);
   gl_.Viewport(x, y, w, h);
-  gl_.ClearColor(sky_.horizon.r, sky_.horizon.g, sky_.horizon.b, 1.0f);
-  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  MeshPass(viewProj, eye, false);
-  SkyPass(viewProj, eye);
-  MeshPass(viewProj, eye, true);
+  gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  MeshPass(view.viewProj, eye, false);
+  SkyPass(view.viewProj, eye);
+  MeshPass(view.viewProj, eye, true);
   gl_.Disable(GL_SCISSOR_TEST);
 }
 

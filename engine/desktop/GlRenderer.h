@@ -4,6 +4,10 @@
 // wider area) for graphics cards; the UI draws its own smooth edges either way. It reads the scene
 // and never changes it, so a windowed run plays exactly like a headless one.
 //
+// A software rasterizer pays for every vertex and texel, so a frame skips what no view (the main
+// camera or a picture in picture) can see, though it may still cast a shadow into one, and
+// draws only the part of the shadow map the views can show.
+//
 // After warm-up a frame allocates nothing of its own: draw records, UI vertices and the GPU
 // buffers keep their capacity. (The UI draw list it is handed is built by the UI toolkit.)
 //
@@ -11,6 +15,7 @@
 // Init to be current for every call and alive until it is destroyed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +29,7 @@
 #include "engine/desktop/GlyphAtlas.h"
 #include "engine/desktop/Matrix4.h"
 #include "engine/desktop/UiBatch.h"
+#include "engine/desktop/ViewFrustum.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 
@@ -37,6 +43,7 @@ class GlRenderer {
     int meshes = 0;  // mesh draws in the main pass
     int sparks = 0;  // of them, particle sparks
     int shadowCasters = 0;
+    int shadowTexels = 0;  // of the shadow map, those drawn this frame: what the views can show
     int uiItems = 0;
     int uiVertices = 0;
   };
@@ -83,12 +90,13 @@ class GlRenderer {
     std::array<float, 9> normal;
     Vector3 size;
     float halfSegment = 0.0f;
-    float reach = 0.0f;  // bounding radius about the model's origin, generous
+    ViewFrustum::Box bounds;  // in the world
     // The material's values, copied so that sparks can carry their own.
     Color color, emission;
     float smoothness = 0.3f, metallic = 0.0f;
     MeshShape shape = MeshShape::Box;
     bool castShadows = true, receiveShadows = true, transparent = false;
+    bool seen = true;  // by the main view or a view in a picture, this frame
   };
   struct Lighting {
     Vector3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
@@ -115,12 +123,18 @@ class GlRenderer {
   // Round meshes' segments around: vertex work, not pixels, bounds a software rasterizer on a
   // fight's many small body parts, and 16 still reads as round at fighter size.
   static constexpr int kSegments = 16;
+  // A shadow's outline is read at a 2 cm texel: half the segments draw the same shadow there
+  // for a quarter of a sphere's triangles.
+  static constexpr int kShadowSegments = 8;
 
   void Collect(Scene& scene);
   void CollectSparks(const ParticleBurst& burst);
-  // Aims the shadow map's box at the focus; returns the box's (snapped) centre.
-  Vector3 PlaceShadow(const Vector3& focus);
-  void BuildBatches(Vector3 eye, Vector3 shadowFocus, float shadowReach);
+  // Aims the shadow map's box at the focus (snapped to whole texels).
+  void PlaceShadow(const Vector3& focus);
+  static Matrix4 ViewProjection(const Camera& camera, float aspect);
+  // Orders and culls the frame's draws against `frusta_` (the main view's and every view's) and
+  // fits the shadow window to what they show.
+  void BuildBatches(Vector3 eye);
   void DrawBatches(Batch::Pass pass);
   void ShadowPass();
   // The multisampled framebuffer for a frame of this size; false when this frame draws
@@ -142,7 +156,7 @@ class GlRenderer {
   unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaWidth_ = 0, msaaHeight_ = 0, samplesDrawn_ = 0;
   float shadowRadius_ = kFastShadowRadius;
-  MeshBuffers meshes_[5];
+  std::array<MeshBuffers, 5> meshes_, shadowMeshes_;
   unsigned emptyVao_ = 0;
   unsigned instanceVbo_ = 0;
   std::size_t instanceVboBytes_ = 0;
@@ -151,6 +165,10 @@ class GlRenderer {
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   int shadowSize_ = kFastShadowSize;
   Matrix4 lightViewProj_;
+  // The texels of the shadow map this frame draws (x, y, width, height): the part of the
+  // light's square the views can show; the rest of the map is neither cleared nor read.
+  std::array<int, 4> shadowWindow_{};
+  std::vector<ViewFrustum> frusta_;
   bool shadowsThisFrame_ = false;
   unsigned uiVao_ = 0, uiVbo_ = 0, atlasTexture_ = 0, iconTexture_ = 0;
   std::size_t uiVboBytes_ = 0;
@@ -173,6 +191,7 @@ class GlRenderer {
     Rect rect;
     const Camera* camera = nullptr;
     std::uint64_t objectId = 0;
+    Matrix4 viewProj;  // set for the frame, with the rect's aspect
   };
   std::vector<View> views_;
   bool viewsReady_ = false;  // this frame's batches exist, so views can be drawn

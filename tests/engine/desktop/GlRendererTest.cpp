@@ -12,12 +12,12 @@
 
 #include "support/AllocationCounter.h"
 #include "content/AssetPaths.h"
-#include "engine/ui/InputState.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/InputState.h"
+#include "engine/ui/UiDrawList.h"
 #include "platform/Camera.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
@@ -281,6 +281,25 @@ TEST_F(GlRendererTest, GlowingMeshesCastNoShadow) {
   const int open = Brightness(AtWorld({-3.0f, 0.0f, -1.0f}));
   EXPECT_LT(plain + 60, glow) << "plain " << plain << " glowing " << glow;
   EXPECT_NEAR(glow, open, 20) << "the floor under the lantern's line is as lit as the open floor";
+}
+
+// What the camera cannot see is left out of the picture's passes but not out of the shadow's:
+// a tall post beside the view still throws its shadow across the floor the camera sees.
+TEST_F(GlRendererTest, AMeshOutOfViewIsNotDrawnButStillCastsItsShadowIntoIt) {
+  GameObject* post = Mesh("Post", MeshShape::Box, {0.6f, 8.0f, 0.6f}, {-11.0f, 4.0f, 2.0f}, {0.5f, 0.5f, 0.5f, 1});
+  Draw();
+  for (float y : {0.0f, 8.0f})
+    ASSERT_LT(camera->WorldToScreenPoint({-10.7f, y, 2.0f}).x, 0.0f) << "the post stands left of the picture";
+  const GlRenderer::Stats unseen = renderer.stats();
+  // The light travels along (1, -1.2, 0): the post's top shadows the floor out to x = -4.3.
+  const int shade = Brightness(AtWorld({-5.0f, 0.0f, 2.0f})), lit = Brightness(AtWorld({-5.0f, 0.0f, 3.5f}));
+  EXPECT_LT(shade + 60, lit) << "shadow " << shade << " lit " << lit;
+  EXPECT_GT(renderer.stats().shadowTexels, 0);
+
+  post->transform().SetPosition({-3.0f, 4.0f, 2.0f});
+  Draw();
+  EXPECT_EQ(renderer.stats().meshes, unseen.meshes + 1) << "in view it is drawn";
+  EXPECT_EQ(renderer.stats().shadowCasters, unseen.shadowCasters) << "and cast a shadow either way";
 }
 
 // The quality a window starts with.
