@@ -1,5 +1,6 @@
 // Components joining and leaving the world, and their records entering and leaving Bullet's.
 #include <cassert>
+#include <memory>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -108,7 +109,13 @@ void PhysicsWorld::Impl::Unregister(Collider* c) {
 
 void PhysicsWorld::Impl::Register(Joint* j) {
   if (JointOf(*j)) return;
-  auto r = std::make_unique<PhysicsJoint>();
+  std::unique_ptr<PhysicsJoint> r;
+  if (spareJoints.empty()) {
+    r = std::make_unique<PhysicsJoint>();
+  } else {
+    r = std::move(spareJoints.back());
+    spareJoints.pop_back();
+  }
   r->joint = j;
   r->ids = &jointIds;
   r->id = jointIds.Add(r.get());
@@ -122,7 +129,14 @@ void PhysicsWorld::Impl::Unregister(Joint* j) {
   if (!r) return;
   DestroyConstraint(*r);
   SetJoint(*j, nullptr);
-  joints.erase(std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; }));
+  auto it = std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; });
+  std::unique_ptr<PhysicsJoint> spare = std::move(*it);
+  joints.erase(it);
+  // A joint switched off and on again (a hit's reaction pose) takes a record up again: made
+  // anew in place, it keeps only its storage, the constraint's included.
+  std::destroy_at(spare.get());
+  std::construct_at(spare.get());
+  spareJoints.push_back(std::move(spare));
 }
 
 // Takes the collider out of the body it is part of; the body is rebuilt before it is used.

@@ -83,6 +83,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<std::unique_ptr<PhysicsBody>> rigids;   // registration order
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
+  std::vector<std::unique_ptr<PhysicsJoint>> spareJoints;  // records of joints gone, as new
   std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
   std::uint64_t rigidRegistrations = 0;               // bumped as bodies come and go
   std::vector<PairKey> touching;                      // sorted
@@ -116,11 +117,17 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   bool gravitySet = false;
 
   explicit Impl(PhysicsWorld* w) : owner(w) {
+    ReservePairs();
+    spareJoints.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(this);
     world.setGravity(btVector3(0, 0, 0));
   }
 
   ~Impl() override;
+
+  // Grows the broadphase's pair cache once at set-up, so bodies coming close mid-fight never
+  // find it full (PhysicsWorld.cpp).
+  void ReservePairs();
 
   static PhysicsBody* RecordOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsBody*>(co->getUserPointer()) : nullptr;
