@@ -36,21 +36,64 @@ void PhysicsWorld::Impl::Readd(PhysicsBody& r) {
 }
 
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {
-  auto r = std::make_unique<PhysicsBody>();
+  std::vector<std::unique_ptr<PhysicsBody>>& spare = spareBodies[static_cast<std::size_t>(kind)];
+  std::unique_ptr<PhysicsBody> r;
+  if (spare.empty()) {
+    r = std::make_unique<PhysicsBody>();
+    r->shape = std::make_unique<btCompoundShape>(false);
+    if (kind == PhysicsBody::Kind::Trigger)
+      r->co = std::make_unique<btCollisionObject>();
+    else
+      r->co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, r->shape.get()));
+  } else {
+    // A record of a body gone: its shape and Bullet object are made anew where they were.
+    r = std::move(spare.back());
+    spare.pop_back();
+    btCompoundShape* shape = r->shape.get();
+    std::destroy_at(shape);
+    ::new (static_cast<void*>(shape)) btCompoundShape(false);
+    r->childShapes.clear();
+    if (kind == PhysicsBody::Kind::Trigger) {
+      btCollisionObject* co = r->co.get();
+      std::destroy_at(co);
+      ::new (static_cast<void*>(co)) btCollisionObject();
+    } else {
+      auto* body = static_cast<btRigidBody*>(r->co.get());
+      std::destroy_at(body);
+      ::new (static_cast<void*>(body)) btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape));
+    }
+  }
   r->kind = kind;
   r->object = object;
-  r->shape = std::make_unique<btCompoundShape>(false);
-  if (kind == PhysicsBody::Kind::Trigger) {
-    r->co = std::make_unique<btCollisionObject>();
-    r->co->setCollisionShape(r->shape.get());
-  } else {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, r->shape.get(), btVector3(0, 0, 0));
-    r->co = std::make_unique<btRigidBody>(info);
-  }
+  if (kind == PhysicsBody::Kind::Trigger) r->co->setCollisionShape(r->shape.get());
   r->co->setUserPointer(r.get());
   r->ids = &bodyIds;
   r->id = bodyIds.Add(r.get());
   return r;
+}
+
+// A record whose body is gone waits, out of the world and made anew but for its Bullet object,
+// shapes and lists (kept for their storage), for the next body of its kind.
+void PhysicsWorld::Impl::Retire(std::unique_ptr<PhysicsBody> r) {
+  if (!r) return;
+  RemoveFromWorld(*r);
+  const PhysicsBody::Kind kind = r->kind;
+  std::unique_ptr<btCollisionObject> co = std::move(r->co);
+  std::unique_ptr<btCompoundShape> shape = std::move(r->shape);
+  std::vector<std::unique_ptr<btCollisionShape>> children = std::move(r->childShapes);
+  std::vector<Collider*> colliders = std::move(r->colliders);
+  std::vector<ColliderShapeKey> keys = std::move(r->keys);
+  colliders.clear();
+  keys.clear();
+  std::destroy_at(r.get());
+  std::construct_at(r.get());
+  r->kind = kind;
+  r->co = std::move(co);
+  r->shape = std::move(shape);
+  r->childShapes = std::move(children);
+  r->colliders = std::move(colliders);
+  r->keys = std::move(keys);
+  spareBodies[static_cast<std::size_t>(kind)].push_back(std::move(r));
 }
 
 void PhysicsWorld::Impl::Register(Rigidbody* rbc) {
@@ -82,7 +125,10 @@ void PhysicsWorld::Impl::Unregister(Rigidbody* rbc) {
   RemoveFromWorld(*r);
   SetBody(*rbc, nullptr);
   ++rigidRegistrations;
-  rigids.erase(std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; }));
+  auto it = std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; });
+  std::unique_ptr<PhysicsBody> gone = std::move(*it);
+  rigids.erase(it);
+  Retire(std::move(gone));
   structureDirty = true;
 }
 
@@ -99,7 +145,9 @@ void PhysicsWorld::Impl::Unregister(Collider* c) {
   assert(it != colliders.end());
   Detach(*it);
   if (it->own) RemoveFromWorld(*it->own);
+  std::unique_ptr<PhysicsBody> own = std::move(it->own);
   colliders.erase(it);
+  Retire(std::move(own));
   RegisteredOf(*c) = false;
   // Ignored pairs do not outlive the collider, as in the engines players know.
   for (auto p = ignoredPairs.begin(); p != ignoredPairs.end();)

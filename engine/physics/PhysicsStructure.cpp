@@ -87,8 +87,7 @@ ColliderShapeKey PhysicsWorld::Impl::KeyOf(Collider& c, const GameObject& host) 
 PhysicsBody& PhysicsWorld::Impl::EnsureOwn(ColliderEntry& e, PhysicsBody::Kind kind) {
   if (e.own && e.own->kind != kind) {
     if (e.home == e.own.get()) Detach(e);
-    RemoveFromWorld(*e.own);
-    e.own.reset();
+    Retire(std::move(e.own));
   }
   if (!e.own) e.own = MakeRecord(kind, &e.collider->gameObject());
   return *e.own;
@@ -109,8 +108,7 @@ void PhysicsWorld::Impl::Home() {
     } else if (host) {
       if (e.own) {
         if (e.home == e.own.get()) Detach(e);
-        RemoveFromWorld(*e.own);
-        e.own.reset();
+        Retire(std::move(e.own));
       }
       want = BodyOf(*host);
     } else {
@@ -134,9 +132,12 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   RemoveFromWorld(r);
   r.colliders.erase(std::remove(r.colliders.begin(), r.colliders.end(), nullptr), r.colliders.end());
   auto shape = std::make_unique<btCompoundShape>(r.colliders.size() > 4);
-  std::vector<std::unique_ptr<btCollisionShape>> children;
-  std::vector<btTransform> locals;
-  std::vector<btScalar> volumes;
+  std::vector<std::unique_ptr<btCollisionShape>>& children = rebuildChildren;
+  std::vector<btTransform>& locals = rebuildLocals;
+  std::vector<btScalar>& volumes = rebuildVolumes;
+  children.clear();
+  locals.clear();
+  volumes.clear();
   r.keys.clear();
   const Transform& ht = r.object->transform();
   const Vector3 hp = ht.position();
@@ -214,7 +215,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
     } else if (!children.empty()) {
       btScalar total = 0;
       for (btScalar v : volumes) total += v;
-      std::vector<btScalar> masses;
+      std::vector<btScalar>& masses = rebuildMasses;
+      masses.clear();
       for (btScalar v : volumes) masses.push_back(mass * v / total);
       shape->calculatePrincipalAxisTransform(masses.data(), r.comFrame, inertia);
       const btTransform toBody = r.comFrame.inverse();
@@ -227,9 +229,10 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
 
   btCollisionObject& co = *r.co;
   co.setCollisionShape(single ? children[0].get() : shape.get());
-  // The old shapes go once nothing points at them.
+  // The old shapes go once nothing points at them; both lists keep their storage.
   r.shape.swap(shape);
-  r.childShapes.swap(children);
+  r.childShapes.clear();
+  for (auto& child : children) r.childShapes.push_back(std::move(child));
   shape.reset();
   children.clear();
 

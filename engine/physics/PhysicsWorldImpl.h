@@ -84,6 +84,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> spareJoints;  // records of joints gone, as new
+  std::array<std::vector<std::unique_ptr<PhysicsBody>>, 3> spareBodies;  // by kind, see Retire
   std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
   std::uint64_t rigidRegistrations = 0;               // bumped as bodies come and go
   std::vector<PairKey> touching;                      // sorted
@@ -110,6 +111,10 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     bool trigger = false;
   };
   std::vector<Party> parties;
+  // Scratch of a body's rebuild (PhysicsStructure.cpp).
+  std::vector<std::unique_ptr<btCollisionShape>> rebuildChildren;
+  std::vector<btTransform> rebuildLocals;
+  std::vector<btScalar> rebuildVolumes, rebuildMasses;
   std::vector<Ref<Component>> targets;
   bool structureDirty = true;
   std::uint64_t layerGeneration = ~std::uint64_t{0};
@@ -119,6 +124,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   explicit Impl(PhysicsWorld* w) : owner(w) {
     ReservePairs();
     spareJoints.reserve(64);
+    for (auto& spare : spareBodies) spare.reserve(32);
     world.getPairCache()->setOverlapFilterCallback(this);
     world.setGravity(btVector3(0, 0, 0));
   }
@@ -154,6 +160,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void RemoveFromWorld(PhysicsBody& r);
   void Readd(PhysicsBody& r);
   std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
+  void Retire(std::unique_ptr<PhysicsBody> r);
 
   // ------------------------------------------------------------------------------------------
   // Registration (PhysicsRegistration.cpp)
