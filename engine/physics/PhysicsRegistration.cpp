@@ -52,7 +52,6 @@ std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind ki
     btCompoundShape* shape = r->shape.get();
     std::destroy_at(shape);
     ::new (static_cast<void*>(shape)) btCompoundShape(false);
-    r->childShapes.clear();
     if (kind == PhysicsBody::Kind::Trigger) {
       btCollisionObject* co = r->co.get();
       std::destroy_at(co);
@@ -80,7 +79,11 @@ void PhysicsWorld::Impl::Retire(std::unique_ptr<PhysicsBody> r) {
   const PhysicsBody::Kind kind = r->kind;
   std::unique_ptr<btCollisionObject> co = std::move(r->co);
   std::unique_ptr<btCompoundShape> shape = std::move(r->shape);
+  // Its children wait for any body's rebuild (its compound, still naming them, is made anew
+  // before it is used again).
+  for (auto& child : r->childShapes) spareShapes.push_back(std::move(child));
   std::vector<std::unique_ptr<btCollisionShape>> children = std::move(r->childShapes);
+  children.clear();
   std::vector<Collider*> colliders = std::move(r->colliders);
   std::vector<ColliderShapeKey> keys = std::move(r->keys);
   colliders.clear();

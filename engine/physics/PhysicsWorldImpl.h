@@ -115,6 +115,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<std::unique_ptr<btCollisionShape>> rebuildChildren;
   std::vector<btTransform> rebuildLocals;
   std::vector<btScalar> rebuildVolumes, rebuildMasses;
+  std::vector<std::unique_ptr<btCollisionShape>> spareShapes;  // children of bodies rebuilt or gone
   std::vector<Ref<Component>> targets;
   bool structureDirty = true;
   std::uint64_t layerGeneration = ~std::uint64_t{0};
@@ -125,6 +126,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     ReservePairs();
     spareJoints.reserve(64);
     for (auto& spare : spareBodies) spare.reserve(32);
+    spareShapes.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(this);
     world.setGravity(btVector3(0, 0, 0));
   }
