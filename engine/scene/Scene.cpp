@@ -514,7 +514,9 @@ void Scene::UnloadObjects() {
 void Scene::Impl::RunPendingStarts() {
   // Start hooks may add components that need starting too.
   for (int guard = 0; guard < 16 && !pendingStart.empty(); ++guard) {
-    std::vector<Component*> batch;
+    // The two lists trade storage, so a frame that starts something allocates nothing.
+    std::vector<Component*> batch = std::move(startBatch);
+    batch.clear();
     batch.swap(pendingStart);
     for (Component* c : batch) {
       if (!c->alive() || c->started_ || c->destroyQueued_) continue;
@@ -522,6 +524,8 @@ void Scene::Impl::RunPendingStarts() {
       c->started_ = true;
       c->Start();
     }
+    batch.clear();
+    startBatch = std::move(batch);
   }
 }
 

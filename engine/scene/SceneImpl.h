@@ -101,6 +101,7 @@ struct Scene::Impl {
   // for a component still holds while this stays the same.
   std::uint64_t hierarchyVersion = 0;
   std::vector<Component*> pendingStart;
+  std::vector<Component*> startBatch;  // RunPendingStarts' scratch
   std::vector<GameObject*> destroyQueue;
   struct DelayedDestroy {
     Ref<GameObject> object;
