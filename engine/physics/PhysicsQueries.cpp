@@ -7,6 +7,10 @@ namespace {
 
 constexpr float kMaxRayDistance = 1e5f;
 
+bool InMask(const Collider* c, int layerMask) {
+  return c && (layerMask & (1 << std::clamp(c->gameObject().layer, 0, Physics::kLayerCount - 1)));
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl::RayCallback final : btCollisionWorld::ClosestRayResultCallback {
@@ -25,8 +29,7 @@ struct PhysicsWorld::Impl::RayCallback final : btCollisionWorld::ClosestRayResul
     const int index = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
     Collider* c = ColliderAt(r, index);
     // Layers belong to each collider's own object.
-    if (!c || !(layerMask & (1 << std::clamp(c->gameObject().layer, 0, Physics::kLayerCount - 1))))
-      return m_closestHitFraction;
+    if (!InMask(c, layerMask)) return m_closestHitFraction;
     hitCollider = c;
     return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
   }
@@ -51,6 +54,9 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     btCollisionObject* co = objects[i];
     if (!co->getBroadphaseHandle() || !cb.needsCollision(co->getBroadphaseHandle())) continue;
     const PhysicsBody* r = RecordOf(co);
+    // A body none of whose colliders the mask takes could only give hits the callback refuses.
+    if (!r || std::none_of(r->colliders.begin(), r->colliders.end(), [&](const Collider* c) { return InMask(c, layerMask); }))
+      continue;
     const btTransform& pose = r && r->travelling ? r->travelTarget : co->getWorldTransform();
     btVector3 lo, hi, normal;
     co->getCollisionShape()->getAabb(pose, lo, hi);
