@@ -1,5 +1,6 @@
 // Scene objects, components and transforms: creation, activation, hook order and destruction.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 
@@ -288,9 +289,21 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
       scene_->Retire(components_[i].get(), false);
     }
   }
-  // Children may be re-ordered by the hooks above; walk a copy.
-  std::vector<Transform*> kids = transform_->children_;
-  for (Transform* k : kids) k->gameObject().UpdateActiveInHierarchy(activeInHierarchy_);
+  // Children may be re-ordered by the hooks above; walk a copy (on the stack, for the usual few:
+  // switching an effect or a bullet on and off should allocate nothing).
+  const std::vector<Transform*>& children = transform_->children_;
+  const std::size_t n = children.size();
+  constexpr std::size_t kOnStack = 16;
+  std::array<Transform*, kOnStack> few;
+  std::vector<Transform*> many;
+  Transform** kids = few.data();
+  if (n > kOnStack) {
+    many = children;
+    kids = many.data();
+  } else {
+    std::copy(children.begin(), children.end(), kids);
+  }
+  for (std::size_t i = 0; i < n; ++i) kids[i]->gameObject().UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
 void GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
