@@ -98,8 +98,9 @@ void FocusNavigator::Collect(Scene& scene) {
   UiRootCanvases(scene, canvases_);
   walked_ = canvases_;  // Reachable reuses the list
   for (Canvas* canvas : walked_)
-    UiWalkCanvas(*canvas, [list = &all](GameObject& g, const Rect&, const UiClip&) {
-      for (Selectable* s : g.GetComponents<Selectable>())
+    UiWalkCanvas(*canvas, [list = &all, found = &found_](GameObject& g, const Rect&, const UiClip&) {
+      g.GetComponents(*found);
+      for (Selectable* s : *found)
         if (s->IsInteractable()) list->push_back(s);
     });
   for (Selectable* s : all)

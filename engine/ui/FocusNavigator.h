@@ -61,6 +61,7 @@ class FocusNavigator {
   std::vector<Ref<Selectable>> pending_;
   std::vector<Selectable*> candidates_;
   std::vector<Selectable*> all_;
+  std::vector<Selectable*> found_;  // one object's, while collecting
   std::vector<Canvas*> canvases_, walked_;
   int idleFrames_ = 1 << 20;  // the first frame looks at once
   bool visible_ = false;
