@@ -452,6 +452,7 @@ void Scene::DestroyNow(GameObject* g) {
       if (c->awoken_) c->OnDestroy();
       // OnDestroy may start sequences on itself; they end with it.
       impl_->scheduler.StopAll(c);
+      impl_->scheduler.Forget(c);
       impl_->invoker.Cancel(c);
     }
   if (Transform* p = g->transform_->parent_) {
@@ -492,6 +493,7 @@ void Scene::DestroyComponentNow(Component* c) {
   Retire(c, true);
   if (c->awoken_) c->OnDestroy();
   impl_->scheduler.StopAll(c);
+  impl_->scheduler.Forget(c);
   c->MarkDead();
   if (c->registryIndex_ < impl_->components.size()) {
     impl_->components[c->registryIndex_] = nullptr;
