@@ -581,6 +581,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     const bool torso = s.reaction == BodyPartType::None;
     reaction->myReactionType = torso ? ReactionType::ValueReaction : ReactionType::ComponentReaction;
     reaction->bodyPartType = s.reaction;
+    if (!torso) reaction->KeepReactionJoint();
     reaction->spine = parts[1]->GetComponent<ConfigurableJoint>();
     reaction->spineJoint = parts[2]->GetComponent<ConfigurableJoint>();
     reaction->addForceToSpine = d.push > 0.0f;

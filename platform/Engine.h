@@ -334,10 +334,17 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    GetComponents(out);
+    return out;
+  }
+  // The same into a list the caller keeps (emptied first), so a lookup made on every contact
+  // allocates nothing once the list has grown.
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    out.clear();
     for (auto& c : components_)
       if (!c->destroyQueued_)
         if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
-    return out;
   }
   // GetComponents without the list: for walks that run every frame or every pointer event.
   template <class T, class F>

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -43,22 +45,50 @@ struct WaitForSecondsRealtime {
 // there. So every wait object is trivially copyable and owns nothing until the promise adopts
 // what it carries; a condition's callable must be trivially copyable too (capture `this`,
 // references to the sequence's locals, or plain values; not a Ref or shared_ptr by value).
-template <class F>
-std::function<bool()>* NewCondition(F&& f) {
-  static_assert(std::is_trivially_copyable_v<std::decay_t<F>>,
-                "Capture by reference (or `this`) in a wait condition: a capture that owns something is "
-                "unsafe in a co_await expression under GCC 12.");
-  return new std::function<bool()>(std::forward<F>(f));
-}
+// A wait's condition, carried trivially copyable: a callable of up to kInline bytes in place
+// (a std::function made from it keeps it in place too, so waiting on it allocates nothing),
+// a bigger one on the heap until the promise adopts it.
+struct WaitCondition {
+  static constexpr std::size_t kInline = 16;
+  template <class F>
+  explicit WaitCondition(F&& f, bool negate) {
+    using D = std::decay_t<F>;
+    static_assert(std::is_trivially_copyable_v<D>,
+                  "Capture by reference (or `this`) in a wait condition: a capture that owns something is "
+                  "unsafe in a co_await expression under GCC 12.");
+    if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t)) {
+      ::new (static_cast<void*>(bytes)) D(std::forward<F>(f));
+      adopt = negate ? +[](WaitCondition& c) -> std::function<bool()> {
+        return [d = *std::launder(reinterpret_cast<const D*>(c.bytes))] { return !d(); };
+      }
+                     : +[](WaitCondition& c) -> std::function<bool()> {
+                         return *std::launder(reinterpret_cast<const D*>(c.bytes));
+                       };
+    } else {
+      heap = new std::function<bool()>(std::forward<F>(f));
+      adopt = negate ? +[](WaitCondition& c) -> std::function<bool()> {
+        std::unique_ptr<std::function<bool()>> owned(c.heap);
+        return [d = std::move(*owned)] { return !d(); };
+      }
+                     : +[](WaitCondition& c) -> std::function<bool()> {
+                         std::unique_ptr<std::function<bool()>> owned(c.heap);
+                         return std::move(*owned);
+                       };
+    }
+  }
+  alignas(std::max_align_t) unsigned char bytes[kInline];
+  std::function<bool()>* heap = nullptr;
+  std::function<bool()> (*adopt)(WaitCondition&) = nullptr;  // once, by the promise
+};
 struct WaitUntil {
   template <class F>
-  WaitUntil(F&& f) : condition(NewCondition(std::forward<F>(f))) {}
-  std::function<bool()>* condition;
+  WaitUntil(F&& f) : condition(std::forward<F>(f), false) {}
+  WaitCondition condition;
 };
 struct WaitWhile {
   template <class F>
-  WaitWhile(F&& f) : condition(NewCondition(std::forward<F>(f))) {}
-  std::function<bool()>* condition;
+  WaitWhile(F&& f) : condition(std::forward<F>(f), true) {}
+  WaitCondition condition;
 };
 struct WaitForEndOfFrame {};
 struct NextFrame {};
@@ -114,12 +144,10 @@ class Sequence {
     Awaiter await_transform(WaitForSeconds w) { return Make(SequenceWait::Kind::GameTime, w.seconds); }
     Awaiter await_transform(WaitForSecondsRealtime w) { return Make(SequenceWait::Kind::RealTime, w.seconds); }
     Awaiter await_transform(WaitUntil w) {
-      std::unique_ptr<std::function<bool()>> c(w.condition);
-      return Make(SequenceWait::Kind::Condition, 0, std::move(*c));
+      return Make(SequenceWait::Kind::Condition, 0, w.condition.adopt(w.condition));
     }
     Awaiter await_transform(WaitWhile w) {
-      std::unique_ptr<std::function<bool()>> c(w.condition);
-      return Make(SequenceWait::Kind::Condition, 0, [c = std::move(*c)] { return !c(); });
+      return Make(SequenceWait::Kind::Condition, 0, w.condition.adopt(w.condition));
     }
     Awaiter await_transform(WaitForEndOfFrame) { return Make(SequenceWait::Kind::EndOfFrame); }
     Awaiter await_transform(NextFrame) { return Make(SequenceWait::Kind::NextFrame); }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/DrivenConstraint.h"
+#include "engine/physics/ConstraintSlot.h"
 #include "engine/physics/HandleTable.h"
 #include "platform/Physics.h"
 
@@ -120,7 +120,7 @@ struct PhysicsJoint {
   Joint* joint = nullptr;
   Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
   std::uint64_t ownHierarchy = ~std::uint64_t{0};
-  std::unique_ptr<DrivenConstraint> constraint;
+  ConstraintSlot constraint;
   PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
   PhysicsBody* bodyB = nullptr;  // the joint's own body
   Ref<Rigidbody> connectedAtBuild;

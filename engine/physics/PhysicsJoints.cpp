@@ -182,12 +182,13 @@ void PhysicsWorld::Impl::SyncJoints() {
     pj.bodyA = a;
     pj.bodyB = b;
     btRigidBody& rigidA = a ? *a->rigid() : btTypedConstraint::getFixedBody();
-    pj.constraint =
-        std::make_unique<DrivenConstraint>(rigidA, *b->rigid(), pj.frameObjA, pj.frameObjB, RO_XYZ);
+    pj.constraint.emplace(rigidA, *b->rigid(), pj.frameObjA, pj.frameObjB, RO_XYZ);
     ApplyFrames(pj);
     for (int axis = 0; axis < 6; ++axis) pj.constraint->setParam(BT_CONSTRAINT_STOP_ERP, jointErpValue(), axis);
     ConfigureLimits(pj);
-    world.addConstraint(pj.constraint.get(), !j.enableCollision);
+    // Against the world's fixed body there is no pair to keep apart (that body is in no
+    // collision world), so such a joint leaves both bodies' lists of linked bodies alone.
+    world.addConstraint(pj.constraint.get(), !j.enableCollision && a != nullptr);
     if (a) ++a->constraintCount;
     ++b->constraintCount;
     if (b->isDynamic()) b->rigid()->activate(true);

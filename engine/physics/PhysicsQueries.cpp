@@ -7,6 +7,10 @@ namespace {
 
 constexpr float kMaxRayDistance = 1e5f;
 
+bool InMask(const Collider* c, int layerMask) {
+  return c && (layerMask & (1 << std::clamp(c->gameObject().layer, 0, Physics::kLayerCount - 1)));
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl::RayCallback final : btCollisionWorld::ClosestRayResultCallback {
@@ -25,23 +29,41 @@ struct PhysicsWorld::Impl::RayCallback final : btCollisionWorld::ClosestRayResul
     const int index = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
     Collider* c = ColliderAt(r, index);
     // Layers belong to each collider's own object.
-    if (!c || !(layerMask & (1 << std::clamp(c->gameObject().layer, 0, Physics::kLayerCount - 1))))
-      return m_closestHitFraction;
+    if (!InMask(c, layerMask)) return m_closestHitFraction;
     hitCollider = c;
     return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
   }
 };
 
+// Each object is tested where it stands now, its box taken from that pose, without the
+// broadphase: its boxes still cover last step's sweeps (not the poses the solver ended at, nor
+// the moves made since), and bringing them up to date would reorder what the next step finds,
+// so a query would change the simulation. A kinematic body that travels during the next step
+// is tested where its Transform put it. A few dozen objects cost less than that update.
 bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
   SyncStructure();
   SyncPoses();
-  world.updateAabbs();
   const Vector3 dir = direction.Normalized();
   if (dir.SqrMagnitude() < 0.5f || !(maxDistance > 0.0f)) return false;
   const float distance = std::min(maxDistance, kMaxRayDistance);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
   RayCallback cb(from, to, layerMask);
-  world.rayTest(from, to, cb);
+  const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size() && cb.m_closestHitFraction > 0; ++i) {
+    btCollisionObject* co = objects[i];
+    if (!co->getBroadphaseHandle() || !cb.needsCollision(co->getBroadphaseHandle())) continue;
+    const PhysicsBody* r = RecordOf(co);
+    // A body none of whose colliders the mask takes could only give hits the callback refuses.
+    if (!r || std::none_of(r->colliders.begin(), r->colliders.end(), [&](const Collider* c) { return InMask(c, layerMask); }))
+      continue;
+    const btTransform& pose = r && r->travelling ? r->travelTarget : co->getWorldTransform();
+    btVector3 lo, hi, normal;
+    co->getCollisionShape()->getAabb(pose, lo, hi);
+    btScalar enter = cb.m_closestHitFraction;
+    if (!btRayAabb(from, to, lo, hi, enter, normal)) continue;
+    btCollisionWorld::rayTestSingle(rayFrom, rayTo, co, co->getCollisionShape(), pose, cb);
+  }
   if (!cb.hasHit() || !cb.hitCollider) return false;
   hit.point = FromBt(cb.m_hitPointWorld);
   hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();

@@ -1,5 +1,6 @@
 // Components joining and leaving the world, and their records entering and leaving Bullet's.
 #include <cassert>
+#include <memory>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -35,21 +36,67 @@ void PhysicsWorld::Impl::Readd(PhysicsBody& r) {
 }
 
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {
-  auto r = std::make_unique<PhysicsBody>();
+  std::vector<std::unique_ptr<PhysicsBody>>& spare = spareBodies[static_cast<std::size_t>(kind)];
+  std::unique_ptr<PhysicsBody> r;
+  if (spare.empty()) {
+    r = std::make_unique<PhysicsBody>();
+    r->shape = std::make_unique<btCompoundShape>(false);
+    if (kind == PhysicsBody::Kind::Trigger)
+      r->co = std::make_unique<btCollisionObject>();
+    else
+      r->co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, r->shape.get()));
+  } else {
+    // A record of a body gone: its shape and Bullet object are made anew where they were.
+    r = std::move(spare.back());
+    spare.pop_back();
+    btCompoundShape* shape = r->shape.get();
+    std::destroy_at(shape);
+    ::new (static_cast<void*>(shape)) btCompoundShape(false);
+    if (kind == PhysicsBody::Kind::Trigger) {
+      btCollisionObject* co = r->co.get();
+      std::destroy_at(co);
+      ::new (static_cast<void*>(co)) btCollisionObject();
+    } else {
+      auto* body = static_cast<btRigidBody*>(r->co.get());
+      std::destroy_at(body);
+      ::new (static_cast<void*>(body)) btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape));
+    }
+  }
   r->kind = kind;
   r->object = object;
-  r->shape = std::make_unique<btCompoundShape>(false);
-  if (kind == PhysicsBody::Kind::Trigger) {
-    r->co = std::make_unique<btCollisionObject>();
-    r->co->setCollisionShape(r->shape.get());
-  } else {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, r->shape.get(), btVector3(0, 0, 0));
-    r->co = std::make_unique<btRigidBody>(info);
-  }
+  if (kind == PhysicsBody::Kind::Trigger) r->co->setCollisionShape(r->shape.get());
   r->co->setUserPointer(r.get());
   r->ids = &bodyIds;
   r->id = bodyIds.Add(r.get());
   return r;
+}
+
+// A record whose body is gone waits, out of the world and made anew but for its Bullet object,
+// shapes and lists (kept for their storage), for the next body of its kind.
+void PhysicsWorld::Impl::Retire(std::unique_ptr<PhysicsBody> r) {
+  if (!r) return;
+  RemoveFromWorld(*r);
+  const PhysicsBody::Kind kind = r->kind;
+  std::unique_ptr<btCollisionObject> co = std::move(r->co);
+  std::unique_ptr<btCompoundShape> shape = std::move(r->shape);
+  // Its children wait for any body's rebuild (its compound, still naming them, is made anew
+  // before it is used again).
+  for (auto& child : r->childShapes) spareShapes.push_back(std::move(child));
+  std::vector<std::unique_ptr<btCollisionShape>> children = std::move(r->childShapes);
+  children.clear();
+  std::vector<Collider*> colliders = std::move(r->colliders);
+  std::vector<ColliderShapeKey> keys = std::move(r->keys);
+  colliders.clear();
+  keys.clear();
+  std::destroy_at(r.get());
+  std::construct_at(r.get());
+  r->kind = kind;
+  r->co = std::move(co);
+  r->shape = std::move(shape);
+  r->childShapes = std::move(children);
+  r->colliders = std::move(colliders);
+  r->keys = std::move(keys);
+  spareBodies[static_cast<std::size_t>(kind)].push_back(std::move(r));
 }
 
 void PhysicsWorld::Impl::Register(Rigidbody* rbc) {
@@ -81,7 +128,10 @@ void PhysicsWorld::Impl::Unregister(Rigidbody* rbc) {
   RemoveFromWorld(*r);
   SetBody(*rbc, nullptr);
   ++rigidRegistrations;
-  rigids.erase(std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; }));
+  auto it = std::find_if(rigids.begin(), rigids.end(), [r](const auto& p) { return p.get() == r; });
+  std::unique_ptr<PhysicsBody> gone = std::move(*it);
+  rigids.erase(it);
+  Retire(std::move(gone));
   structureDirty = true;
 }
 
@@ -98,7 +148,9 @@ void PhysicsWorld::Impl::Unregister(Collider* c) {
   assert(it != colliders.end());
   Detach(*it);
   if (it->own) RemoveFromWorld(*it->own);
+  std::unique_ptr<PhysicsBody> own = std::move(it->own);
   colliders.erase(it);
+  Retire(std::move(own));
   RegisteredOf(*c) = false;
   // Ignored pairs do not outlive the collider, as in the engines players know.
   for (auto p = ignoredPairs.begin(); p != ignoredPairs.end();)
@@ -108,7 +160,13 @@ void PhysicsWorld::Impl::Unregister(Collider* c) {
 
 void PhysicsWorld::Impl::Register(Joint* j) {
   if (JointOf(*j)) return;
-  auto r = std::make_unique<PhysicsJoint>();
+  std::unique_ptr<PhysicsJoint> r;
+  if (spareJoints.empty()) {
+    r = std::make_unique<PhysicsJoint>();
+  } else {
+    r = std::move(spareJoints.back());
+    spareJoints.pop_back();
+  }
   r->joint = j;
   r->ids = &jointIds;
   r->id = jointIds.Add(r.get());
@@ -122,7 +180,14 @@ void PhysicsWorld::Impl::Unregister(Joint* j) {
   if (!r) return;
   DestroyConstraint(*r);
   SetJoint(*j, nullptr);
-  joints.erase(std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; }));
+  auto it = std::find_if(joints.begin(), joints.end(), [r](const auto& p) { return p.get() == r; });
+  std::unique_ptr<PhysicsJoint> spare = std::move(*it);
+  joints.erase(it);
+  // A joint switched off and on again (a hit's reaction pose) takes a record up again: made
+  // anew in place, it keeps only its storage, the constraint's included.
+  std::destroy_at(spare.get());
+  std::construct_at(spare.get());
+  spareJoints.push_back(std::move(spare));
 }
 
 // Takes the collider out of the body it is part of; the body is rebuilt before it is used.

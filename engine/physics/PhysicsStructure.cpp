@@ -1,6 +1,8 @@
 // Which body each collider moves with, the compound shapes, masses and flags built from the
 // components, and the poses taken from the Transforms before a step.
 #include <cmath>
+#include <memory>
+#include <typeinfo>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -20,6 +22,20 @@ bool SamePose(Vector3 p, Quaternion q, const PhysicsBody& b) {
 }
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// A shape of type S, constructed afresh in the storage of a spare one of that type if there is
+// one (the newest first), else new.
+template <class S, class... Args>
+std::unique_ptr<S> ReusedShape(std::vector<std::unique_ptr<btCollisionShape>>& spare, Args&&... args) {
+  for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+    if (!*it || typeid(**it) != typeid(S)) continue;
+    S* storage = static_cast<S*>(it->release());
+    spare.erase(std::next(it).base());
+    std::destroy_at(storage);
+    return std::unique_ptr<S>(::new (static_cast<void*>(storage)) S(std::forward<Args>(args)...));
+  }
+  return std::make_unique<S>(std::forward<Args>(args)...);
+}
 
 }  // namespace
 
@@ -87,8 +103,7 @@ ColliderShapeKey PhysicsWorld::Impl::KeyOf(Collider& c, const GameObject& host) 
 PhysicsBody& PhysicsWorld::Impl::EnsureOwn(ColliderEntry& e, PhysicsBody::Kind kind) {
   if (e.own && e.own->kind != kind) {
     if (e.home == e.own.get()) Detach(e);
-    RemoveFromWorld(*e.own);
-    e.own.reset();
+    Retire(std::move(e.own));
   }
   if (!e.own) e.own = MakeRecord(kind, &e.collider->gameObject());
   return *e.own;
@@ -109,8 +124,7 @@ void PhysicsWorld::Impl::Home() {
     } else if (host) {
       if (e.own) {
         if (e.home == e.own.get()) Detach(e);
-        RemoveFromWorld(*e.own);
-        e.own.reset();
+        Retire(std::move(e.own));
       }
       want = BodyOf(*host);
     } else {
@@ -133,10 +147,19 @@ void PhysicsWorld::Impl::Home() {
 void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   RemoveFromWorld(r);
   r.colliders.erase(std::remove(r.colliders.begin(), r.colliders.end(), nullptr), r.colliders.end());
-  auto shape = std::make_unique<btCompoundShape>(r.colliders.size() > 4);
-  std::vector<std::unique_ptr<btCollisionShape>> children;
-  std::vector<btTransform> locals;
-  std::vector<btScalar> volumes;
+  // Out of the world nothing looks at the body's shapes: the old ones make room for the new
+  // (the compound is made anew in place, the children wait to be taken up again).
+  for (auto& old : r.childShapes) spareShapes.push_back(std::move(old));
+  r.childShapes.clear();
+  btCompoundShape& shape = *r.shape;
+  std::destroy_at(&shape);
+  ::new (static_cast<void*>(&shape)) btCompoundShape(r.colliders.size() > 4);
+  std::vector<std::unique_ptr<btCollisionShape>>& children = rebuildChildren;
+  std::vector<btTransform>& locals = rebuildLocals;
+  std::vector<btScalar>& volumes = rebuildVolumes;
+  children.clear();
+  locals.clear();
+  volumes.clear();
   r.keys.clear();
   const Transform& ht = r.object->transform();
   const Vector3 hp = ht.position();
@@ -155,7 +178,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
       case Collider::Shape::Box: {
         Vector3 he = Vector3::Scale(Abs(static_cast<BoxCollider&>(c).size), s) * 0.5f;
         he = Vector3::Max(he, Vector3::One() * kMinHalfExtent);
-        auto box = std::make_unique<btBoxShape>(ToBt(he));
+        auto box = ReusedShape<btBoxShape>(spareShapes, ToBt(he));
         const float m = std::min({he.x, he.y, he.z});
         // The margin is inside the box; keep it small next to thin boxes.
         box->setMargin(std::min(0.04f, m * 0.25f));
@@ -167,7 +190,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
       case Collider::Shape::Sphere: {
         float radius =
             std::max(kMinHalfExtent, std::fabs(static_cast<SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z}));
-        child = std::make_unique<btSphereShape>(radius);
+        child = ReusedShape<btSphereShape>(spareShapes, radius);
         volume = 4.0f / 3.0f * Mathf::PI * radius * radius * radius;
         minHalf = std::min(minHalf, radius);
         break;
@@ -180,11 +203,11 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
         const float length = std::fabs(cap.height) * s[dir];
         const float cylinder = std::max(0.0f, length - 2.0f * radius);
         if (dir == 0)
-          child = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+          child = ReusedShape<btCapsuleShapeX>(spareShapes, radius, cylinder);
         else if (dir == 1)
-          child = std::make_unique<btCapsuleShape>(radius, cylinder);
+          child = ReusedShape<btCapsuleShape>(spareShapes, radius, cylinder);
         else
-          child = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+          child = ReusedShape<btCapsuleShapeZ>(spareShapes, radius, cylinder);
         volume = Mathf::PI * radius * radius * cylinder + 4.0f / 3.0f * Mathf::PI * radius * radius * radius;
         minHalf = std::min(minHalf, radius);
         break;
@@ -201,7 +224,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   // shapes, so this is what lets a lone fist or foot collide continuously.
   const bool single = children.size() == 1;
   if (!single)
-    for (std::size_t i = 0; i < children.size(); ++i) shape->addChildShape(locals[i], children[i].get());
+    for (std::size_t i = 0; i < children.size(); ++i) shape.addChildShape(locals[i], children[i].get());
   r.comFrame = single ? locals[0] : btTransform::getIdentity();
   btVector3 inertia(0, 0, 0);
   float mass = 0;
@@ -214,23 +237,21 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
     } else if (!children.empty()) {
       btScalar total = 0;
       for (btScalar v : volumes) total += v;
-      std::vector<btScalar> masses;
+      std::vector<btScalar>& masses = rebuildMasses;
+      masses.clear();
       for (btScalar v : volumes) masses.push_back(mass * v / total);
-      shape->calculatePrincipalAxisTransform(masses.data(), r.comFrame, inertia);
+      shape.calculatePrincipalAxisTransform(masses.data(), r.comFrame, inertia);
       const btTransform toBody = r.comFrame.inverse();
       for (std::size_t i = 0; i < children.size(); ++i)
-        shape->updateChildTransform(static_cast<int>(i), toBody * locals[i], i + 1 == children.size());
+        shape.updateChildTransform(static_cast<int>(i), toBody * locals[i], i + 1 == children.size());
     } else {
       inertia = btVector3(1, 1, 1) * (0.1f * mass);
     }
   }
 
   btCollisionObject& co = *r.co;
-  co.setCollisionShape(single ? children[0].get() : shape.get());
-  // The old shapes go once nothing points at them.
-  r.shape.swap(shape);
-  r.childShapes.swap(children);
-  shape.reset();
+  co.setCollisionShape(single ? children[0].get() : &shape);
+  for (auto& child : children) r.childShapes.push_back(std::move(child));
   children.clear();
 
   const float friction = r.colliders.empty() ? 0.6f : r.colliders[0]->material.friction;

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <utility>
 #include <vector>
@@ -17,6 +18,25 @@ std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
 }
 
 }  // namespace
+
+// The cache grows only when a pair is added to a full one; filling it with pairs of stand-in
+// proxies and taking them out again leaves it empty at that size. A cache's pairs keep their
+// order whatever its size, so this changes nothing the step computes.
+void PhysicsWorld::Impl::ReservePairs() {
+  constexpr int kPairs = 1024;
+  btOverlappingPairCache& cache = *world.getPairCache();
+  std::array<btBroadphaseProxy, 48> stand;
+  for (std::size_t i = 0; i < stand.size(); ++i) {
+    stand[i].m_uniqueId = static_cast<int>(i) + 1;
+    stand[i].m_collisionFilterGroup = stand[i].m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  }
+  int added = 0;
+  for (std::size_t i = 0; i < stand.size() && added < kPairs; ++i)
+    for (std::size_t k = i + 1; k < stand.size() && added < kPairs; ++k, ++added)
+      cache.addOverlappingPair(&stand[i], &stand[k]);
+  for (std::size_t i = 0; i < stand.size(); ++i)
+    for (std::size_t k = i + 1; k < stand.size(); ++k) cache.removeOverlappingPair(&stand[i], &stand[k], &dispatcher);
+}
 
 PhysicsWorld::Impl::~Impl() {
   for (auto& j : joints) {

@@ -95,6 +95,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<std::unique_ptr<PhysicsBody>> rigids;   // registration order
   std::vector<ColliderEntry> colliders;               // registration order
   std::vector<std::unique_ptr<PhysicsJoint>> joints;  // registration order
+  std::vector<std::unique_ptr<PhysicsJoint>> spareJoints;  // records of joints gone, as new
+  std::array<std::vector<std::unique_ptr<PhysicsBody>>, 3> spareBodies;  // by kind, see Retire
   std::set<PairKey> ignoredPairs;                     // collider instance ids, low first
   std::uint64_t rigidRegistrations = 0;               // bumped as bodies come and go
   std::vector<PairKey> touching;                      // sorted
@@ -121,6 +123,11 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     bool trigger = false;
   };
   std::vector<Party> parties;
+  // Scratch of a body's rebuild (PhysicsStructure.cpp).
+  std::vector<std::unique_ptr<btCollisionShape>> rebuildChildren;
+  std::vector<btTransform> rebuildLocals;
+  std::vector<btScalar> rebuildVolumes, rebuildMasses;
+  std::vector<std::unique_ptr<btCollisionShape>> spareShapes;  // children of bodies rebuilt or gone
   std::vector<Ref<Component>> targets;
   bool structureDirty = true;
   std::uint64_t layerGeneration = ~std::uint64_t{0};
@@ -128,12 +135,20 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   bool gravitySet = false;
 
   explicit Impl(PhysicsWorld* w) : owner(w) {
+    ReservePairs();
+    spareJoints.reserve(64);
+    for (auto& spare : spareBodies) spare.reserve(32);
+    spareShapes.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(this);
     dispatcher.setNearCallback(&RbDispatcher::NearCallback);
     world.setGravity(btVector3(0, 0, 0));
   }
 
   ~Impl() override;
+
+  // Grows the broadphase's pair cache once at set-up, so bodies coming close mid-fight never
+  // find it full (PhysicsWorld.cpp).
+  void ReservePairs();
 
   static PhysicsBody* RecordOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsBody*>(co->getUserPointer()) : nullptr;
@@ -160,6 +175,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void RemoveFromWorld(PhysicsBody& r);
   void Readd(PhysicsBody& r);
   std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
+  void Retire(std::unique_ptr<PhysicsBody> r);
 
   // ------------------------------------------------------------------------------------------
   // Registration (PhysicsRegistration.cpp)

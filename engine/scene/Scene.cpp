@@ -1,5 +1,6 @@
 // Scene objects, components and transforms: creation, activation, hook order and destruction.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 
@@ -288,9 +289,21 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
       scene_->Retire(components_[i].get(), false);
     }
   }
-  // Children may be re-ordered by the hooks above; walk a copy.
-  std::vector<Transform*> kids = transform_->children_;
-  for (Transform* k : kids) k->gameObject().UpdateActiveInHierarchy(activeInHierarchy_);
+  // Children may be re-ordered by the hooks above; walk a copy (on the stack, for the usual few:
+  // switching an effect or a bullet on and off should allocate nothing).
+  const std::vector<Transform*>& children = transform_->children_;
+  const std::size_t n = children.size();
+  constexpr std::size_t kOnStack = 16;
+  std::array<Transform*, kOnStack> few;
+  std::vector<Transform*> many;
+  Transform** kids = few.data();
+  if (n > kOnStack) {
+    many = children;
+    kids = many.data();
+  } else {
+    std::copy(children.begin(), children.end(), kids);
+  }
+  for (std::size_t i = 0; i < n; ++i) kids[i]->gameObject().UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
 void GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
@@ -439,6 +452,7 @@ void Scene::DestroyNow(GameObject* g) {
       if (c->awoken_) c->OnDestroy();
       // OnDestroy may start sequences on itself; they end with it.
       impl_->scheduler.StopAll(c);
+      impl_->scheduler.Forget(c);
       impl_->invoker.Cancel(c);
     }
   if (Transform* p = g->transform_->parent_) {
@@ -479,6 +493,7 @@ void Scene::DestroyComponentNow(Component* c) {
   Retire(c, true);
   if (c->awoken_) c->OnDestroy();
   impl_->scheduler.StopAll(c);
+  impl_->scheduler.Forget(c);
   c->MarkDead();
   if (c->registryIndex_ < impl_->components.size()) {
     impl_->components[c->registryIndex_] = nullptr;
@@ -514,7 +529,9 @@ void Scene::UnloadObjects() {
 void Scene::Impl::RunPendingStarts() {
   // Start hooks may add components that need starting too.
   for (int guard = 0; guard < 16 && !pendingStart.empty(); ++guard) {
-    std::vector<Component*> batch;
+    // The two lists trade storage, so a frame that starts something allocates nothing.
+    std::vector<Component*> batch = std::move(startBatch);
+    batch.clear();
     batch.swap(pendingStart);
     for (Component* c : batch) {
       if (!c->alive() || c->started_ || c->destroyQueued_) continue;
@@ -522,6 +539,8 @@ void Scene::Impl::RunPendingStarts() {
       c->started_ = true;
       c->Start();
     }
+    batch.clear();
+    startBatch = std::move(batch);
   }
 }
 

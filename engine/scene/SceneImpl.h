@@ -30,6 +30,8 @@ class Scheduler {
   SequenceHandle Start(Component* owner, Sequence sequence);
   void Stop(Component* owner, const SequenceHandle& handle);
   void StopAll(Component* owner);
+  // The owner is gone for good (after StopAll): its list's storage waits for a new owner.
+  void Forget(Component* owner);
   // Resumes every sequence whose wait is over, except end-of-frame waits.
   void RunUpdatePhase();
   void RunEndOfFramePhase();
@@ -50,6 +52,10 @@ class Scheduler {
   std::size_t emptyOwners_ = 0;
   std::vector<std::unique_ptr<Entry>> spare_;
   std::vector<Entry*> dueScratch_;
+  std::vector<Entry*> stopScratch_;
+  // Lists of owners gone, with their storage, for the next new owners (at most kSpareOwners).
+  static constexpr std::size_t kSpareOwners = 256;
+  std::vector<decltype(byOwner_)::node_type> spareOwners_;
   bool needsCompact_ = false;
 };
 
@@ -101,6 +107,7 @@ struct Scene::Impl {
   // for a component still holds while this stays the same.
   std::uint64_t hierarchyVersion = 0;
   std::vector<Component*> pendingStart;
+  std::vector<Component*> startBatch;  // RunPendingStarts' scratch
   std::vector<GameObject*> destroyQueue;
   struct DelayedDestroy {
     Ref<GameObject> object;

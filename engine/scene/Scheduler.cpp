@@ -40,9 +40,20 @@ SequenceHandle Scheduler::Start(Component* owner, Sequence sequence) {
   entry->state = state ? std::move(state) : std::make_shared<SequenceHandle::State>();
   Entry* e = entry.get();
   entries_.push_back(std::move(entry));
-  std::vector<Entry*>& mine = byOwner_[owner];
-  if (mine.empty() && emptyOwners_ > 0 && mine.capacity() > 0) --emptyOwners_;
-  mine.push_back(e);
+  auto mine = byOwner_.find(owner);
+  if (mine == byOwner_.end()) {
+    if (spareOwners_.empty()) {
+      mine = byOwner_.try_emplace(owner).first;
+    } else {
+      auto node = std::move(spareOwners_.back());
+      spareOwners_.pop_back();
+      node.key() = owner;
+      mine = byOwner_.insert(std::move(node)).position;
+    }
+  } else if (mine->second.empty() && emptyOwners_ > 0 && mine->second.capacity() > 0) {
+    --emptyOwners_;
+  }
+  mine->second.push_back(e);
   SequenceHandle handle(e->state);
   Resume(*e);  // runs up to its first wait, as the caller expects
   return handle;
@@ -66,7 +77,9 @@ void Scheduler::Stop(Component* owner, const SequenceHandle& handle) {
 void Scheduler::StopAll(Component* owner) {
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return;
-  std::vector<Entry*> list = it->second;
+  // A copy, as finishing may change the owner's list; taken out of the member while it runs.
+  std::vector<Entry*> list = std::move(stopScratch_);
+  list.assign(it->second.begin(), it->second.end());
   for (Entry* e : list) {
     if (e->dead) continue;
     if (e->running)
@@ -74,7 +87,18 @@ void Scheduler::StopAll(Component* owner) {
     else
       Finish(*e);
   }
+  list.clear();
+  stopScratch_ = std::move(list);
   Compact();
+}
+
+void Scheduler::Forget(Component* owner) {
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
+  if (it->second.empty() && it->second.capacity() > 0 && emptyOwners_ > 0) --emptyOwners_;
+  auto node = byOwner_.extract(it);
+  node.mapped().clear();
+  if (spareOwners_.size() < kSpareOwners) spareOwners_.push_back(std::move(node));
 }
 
 void Scheduler::Arm(Entry& e) {
@@ -180,8 +204,14 @@ void Scheduler::Compact() {
   // Components come and go; the lists of those gone are dropped once they are many.
   constexpr std::size_t kMaxEmptyOwners = 256;
   if (emptyOwners_ > kMaxEmptyOwners) {
-    for (auto it = byOwner_.begin(); it != byOwner_.end();)
-      it = it->second.empty() ? byOwner_.erase(it) : std::next(it);
+    for (auto it = byOwner_.begin(); it != byOwner_.end();) {
+      const auto next = std::next(it);
+      if (it->second.empty()) {
+        auto node = byOwner_.extract(it);
+        if (spareOwners_.size() < kSpareOwners) spareOwners_.push_back(std::move(node));
+      }
+      it = next;
+    }
     emptyOwners_ = 0;
   }
   needsCompact_ = false;

@@ -15,7 +15,13 @@ void BulletMover::OnEnable() {
   Ref<GameObject> self(&gameObject());
   // A bullet keeps its speed, so the flight is linear rather than the tweens' usual ease-out.
   Tween::Move(transform(), aim, time).SetEase(Ease::Linear).SetTarget(gameObject()).OnComplete([self] {
-    if (self) Scene::Current().Destroy(self.get());
+    GameObject* bullet = self.get();
+    if (!bullet) return;
+    auto* mover = bullet->GetComponent<BulletMover>();
+    if (GunHandler* gun = mover ? mover->gun.get() : nullptr)
+      gun->KeepBullet(*bullet);
+    else
+      Scene::Current().Destroy(bullet);
   });
 }
 

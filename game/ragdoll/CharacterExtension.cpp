@@ -8,6 +8,7 @@
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/FighterChores.h"
 #include "game/ragdoll/KnockOutMoment.h"
+#include "game/ragdoll/ReactionHandler.h"
 #include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
@@ -71,6 +72,7 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
     GameObject& part = joint->gameObject();
     if (auto* hinge = part.GetComponent<HingeJoint>()) Destroy(hinge);
     if (auto* configurable = part.GetComponent<ConfigurableJoint>()) Destroy(configurable);
+    if (auto* reaction = part.GetComponent<ReactionHandler>()) reaction->ReleaseReactionJoint();
     if (auto* collider = part.GetComponent<Collider>()) collider->isTrigger = false;
   }
   joints.clear();

@@ -1,6 +1,7 @@
 #include "game/ragdoll/GunHandler.h"
 
 #include "game/audio/AudioController.h"
+#include "game/ragdoll/BulletMover.h"
 
 namespace rb {
 
@@ -13,10 +14,32 @@ Sequence GunHandler::ShootBullet() {
                                                   SoundsNames::Sound::GunShot3};
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(kShots[r]);
   if (properties.bullet) {
-    if (GameObject* copy = Instantiate(properties.bullet.get(), &transform())) copy->SetActive(true);
+    if (GameObject* copy = NextBullet()) copy->SetActive(true);
   }
   // Each shot schedules the next, so the rhythm follows waitForShoot even if it is changed.
   StartCoroutine(ShootBullet());
+}
+
+GameObject* GunHandler::NextBullet() {
+  while (!keptBullets.empty()) {
+    GameObject* kept = keptBullets.back().get();
+    keptBullets.pop_back();
+    if (!kept || kept->activeSelf() || kept->transform().parent() != &transform()) continue;
+    // Where a new copy would start: the bullet's original, at the muzzle.
+    const Transform& muzzle = properties.bullet->transform();
+    kept->transform().SetPositionAndRotation(muzzle.position(), muzzle.rotation());
+    kept->transform().SetLocalScale(muzzle.localScale());
+    return kept;
+  }
+  GameObject* copy = Instantiate(properties.bullet.get(), &transform());
+  if (copy) copy->SetActive(false);
+  if (auto* mover = copy ? copy->GetComponent<BulletMover>() : nullptr) mover->gun = this;
+  return copy;
+}
+
+void GunHandler::KeepBullet(GameObject& bullet) {
+  bullet.SetActive(false);
+  keptBullets.emplace_back(&bullet);
 }
 
 }  // namespace rb

@@ -1,7 +1,10 @@
 // A gun held by a fighter. It stays inactive on the fighter until a pick-up gives it; from its
 // first activation it fires copies of its bullet for as long as it stays active. There is no
-// ammunition and no aiming here: the bullet flies to its own aim point.
+// ammunition and no aiming here: the bullet flies to its own aim point. A bullet that has flown
+// is kept for a later shot rather than removed, so firing adds no objects once a few are out.
 #pragma once
+
+#include <vector>
 
 #include "game/ragdoll/GunProperties.h"
 #include "platform/Engine.h"
@@ -15,8 +18,15 @@ class GunHandler : public Component {
 
   void Start() override;
 
+  // A bullet of this gun whose flight is over: kept, switched off, for a later shot.
+  void KeepBullet(GameObject& bullet);
+
  private:
   Sequence ShootBullet();
+  // A kept bullet put back at the muzzle, or a new copy; switched off either way.
+  GameObject* NextBullet();
+
+  std::vector<Ref<GameObject>> keptBullets;
 };
 
 }  // namespace rb

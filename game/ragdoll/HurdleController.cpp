@@ -13,10 +13,13 @@ void HurdleController::OnTriggerEnter(Collider& other) { Touched(&other.gameObje
 void HurdleController::Touched(GameObject* touched) {
   if (CharacterExtension::isReacting || !touched) return;
   configurableJoints.clear();
-  for (Transform* t = &touched->transform(); t; t = t->parent())
-    for (ConfigurableJoint* j : t->gameObject().GetComponents<ConfigurableJoint>()) configurableJoints.emplace_back(j);
+  for (Transform* t = &touched->transform(); t; t = t->parent()) {
+    t->gameObject().GetComponents(partJoints);
+    for (ConfigurableJoint* j : partJoints) configurableJoints.emplace_back(j);
+  }
   for (auto& joint : configurableJoints) {
-    if (!joint) continue;
+    // A limb's reaction joint waits switched off on its part; it does not make a fighter's part.
+    if (!joint || !joint->enabled()) continue;
     GameObject& part = joint->gameObject();
     auto* hit = part.GetComponent<HitObject>();
     if (!hit) continue;

@@ -22,6 +22,8 @@ class HurdleController : public Component {
 
  private:
   void Touched(GameObject* touched);
+
+  std::vector<ConfigurableJoint*> partJoints;  // one object's, while looking
 };
 
 }  // namespace rb

@@ -45,7 +45,8 @@ Sequence ReactionHandler::GiveReaction() {
   // The pose is a joint of its own: the part's own joint (which follows the animation) stays as
   // it is, so the limb is back under its own drive as soon as this one goes.
   if (ConfigurableJoint* pose = configurableJoint.get()) {
-    ConfigurableJoint* joint = gameObject().AddComponent<ConfigurableJoint>();
+    if (!keptJoint) AddReactionJoint();
+    ConfigurableJoint* joint = keptJoint.get();
     joint->connectedBody = pose->connectedBody;
     joint->anchor = pose->anchor;
     joint->axis = pose->axis;
@@ -53,11 +54,20 @@ Sequence ReactionHandler::GiveReaction() {
     joint->targetRotation = pose->targetRotation;
     joint->angularXDrive = pose->angularXDrive;
     joint->angularYZDrive = pose->angularYZDrive;
+    // Switched on, the joint is built afresh from the pose the limb has now, as a new one is.
+    joint->SetEnabled(true);
     addedJoint = joint;
   }
   PushSpine();
   co_await WaitForSeconds{kFirstPhase};
-  if (ConfigurableJoint* joint = addedJoint.get()) Destroy(joint);
+  if (ConfigurableJoint* joint = addedJoint.get()) {
+    if (keepJoint) {
+      joint->SetEnabled(false);
+    } else {
+      Destroy(joint);
+      keptJoint.Reset();
+    }
+  }
   addedJoint.Reset();
   co_await WaitForSeconds{kSecondPhase};
   Finish();
@@ -71,6 +81,24 @@ Sequence ReactionHandler::GiveSpineReaction() {
   if (ConfigurableJoint* joint = spine.get()) joint->targetRotation = {0.0f, 0.0f, 0.0f, joint->targetRotation.w};
   co_await WaitForSeconds{kSecondPhase};
   Finish();
+}
+
+void ReactionHandler::AddReactionJoint() {
+  auto* joint = gameObject().AddComponent<ConfigurableJoint>();
+  joint->SetEnabled(false);
+  keptJoint = joint;
+}
+
+void ReactionHandler::KeepReactionJoint() {
+  keepJoint = true;
+  if (!keptJoint) AddReactionJoint();
+}
+
+void ReactionHandler::ReleaseReactionJoint() {
+  keepJoint = false;
+  if (addedJoint) return;  // the running pose removes it
+  if (ConfigurableJoint* joint = keptJoint.get()) Destroy(joint);
+  keptJoint.Reset();
 }
 
 void ReactionHandler::Finish() {

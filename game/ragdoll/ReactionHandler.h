@@ -39,17 +39,29 @@ class ReactionHandler : public Component {
   // vertical axis.
   void ApplyTestSwitch();
 
-  // The joint added for the running limb reaction, if any.
+  // The joint holding the running limb reaction's pose, if any.
   ConfigurableJoint* reactionJoint() const { return addedJoint.get(); }
+
+  // Adds, switched off, the joint every reaction of this limb poses it with, so a hit adds no
+  // component; the fighter's builder calls it once the part's own joint is in place (a joint
+  // found by GetComponent is that one). Without it the first reaction adds the joint, and
+  // keeps it for the next.
+  void KeepReactionJoint();
+  // The fighter fell apart: the kept joint goes (at the end of its pose, if one is running),
+  // and any later reaction adds a joint of its own and removes it again.
+  void ReleaseReactionJoint();
 
  private:
   Sequence GiveReaction();
   Sequence GiveSpineReaction();
   void PushSpine();
   void Finish();
+  void AddReactionJoint();
 
   Ref<ConfigurableJoint> configurableJoint;  // the template of this reaction
-  Ref<ConfigurableJoint> addedJoint;
+  Ref<ConfigurableJoint> addedJoint;         // the kept joint while it holds a pose
+  Ref<ConfigurableJoint> keptJoint;          // switched off between reactions
+  bool keepJoint = true;
 };
 
 }  // namespace rb

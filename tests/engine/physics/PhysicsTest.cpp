@@ -418,10 +418,20 @@ TEST(PhysicsJoints, DrivenRagdollHoldsTogetherFollowsItsPoseAndFallsApartAtKnock
 }
 
 // Two seeded runs of a pile of boxes and a jointed chain end in the same poses, bit for bit.
-std::uint64_t RunPile(std::uint64_t seed) {
+// Casts rays across the pile before every step, as a fighter looks for its opponent.
+struct Prober : Component {
+  int hits = 0;
+  void FixedUpdate() override {
+    for (float x : {-1.0f, 0.0f, 1.0f, 3.5f}) hits += Physics::Raycast({x, 20, 0.2f}, {0, -1, 0}) ? 1 : 0;
+  }
+};
+
+// `probe`: rays are cast across the pile before every step; they must change nothing.
+std::uint64_t RunPile(std::uint64_t seed, bool probe = false) {
   World w;
   Random::InitState(seed);
   w.Ground();
+  Prober* prober = probe ? w.Create("prober")->AddComponent<Prober>() : nullptr;
   std::vector<GameObject*> all;
   for (int i = 0; i < 12; ++i) {
     Vector3 p{Random::Range(-1.0f, 1.0f), 1.0f + i * 1.1f, Random::Range(-1.0f, 1.0f)};
@@ -439,6 +449,9 @@ std::uint64_t RunPile(std::uint64_t seed) {
     all.push_back(link);
   }
   w.StepSeconds(4.0f);
+  if (prober) {
+    EXPECT_GT(prober->hits, 0);
+  }
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&](float v) {
     std::uint32_t bits;
@@ -590,6 +603,73 @@ TEST(PhysicsDeterminism, SeededRunRepeatsExactly) {
   const std::uint64_t first = RunPile(77);
   EXPECT_EQ(RunPile(77), first);
   EXPECT_NE(RunPile(78), first);  // the hash does see the poses
+  // A query looks at the world and leaves it as it was.
+  EXPECT_EQ(RunPile(77, true), first);
+}
+
+// A ray meets each body where it is now: where the last step left a flung body or one its
+// joint pulled (not where Bullet's broadphase swept it before solving), and where game code
+// put a body since.
+TEST(PhysicsQueries, RaycastFindsBodiesWhereTheyAreNow) {
+  auto floating = [](World& w, const char* name, float z) {
+    GameObject* g = w.Box(name, {0, 0, z}, {1, 1, 1}, 1);
+    g->GetComponent<Rigidbody>()->useGravity = false;
+    return g;
+  };
+  struct Case {
+    const char* what;
+    std::function<GameObject*(World&)> build;  // the target, with the world stepped as needed
+    float nearFace;                            // roughly, from (0, 0, 0) along +z
+  };
+  const Case cases[] = {
+      {"a body flung along the ray in the last step",
+       [&](World& w) {
+         GameObject* g = floating(w, "flung", 6);
+         w.Step();
+         g->GetComponent<Rigidbody>()->SetVelocity({0, 0, -60});
+         w.Step();
+         return g;
+       },
+       5.5f - 60.0f * Time::fixedDeltaTime},
+      {"a body its joint pulled toward the ray's origin in the last step",
+       [&](World& w) {
+         GameObject* g = floating(w, "pulled", 6);
+         auto* joint = g->AddComponent<ConfigurableJoint>();
+         joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+         joint->autoConfigureConnectedAnchor = false;
+         joint->connectedAnchor = {0, 0, 4};  // two metres nearer than the body
+         w.Step();  // the joint is built
+         w.Step();  // and pulls
+         return g;
+       },
+       3.9f},
+      {"a kinematic body moved by its Transform",
+       [&](World& w) {
+         GameObject* g = floating(w, "kinematic", 6);
+         g->GetComponent<Rigidbody>()->isKinematic = true;
+         w.Step();
+         g->transform().SetPosition({0, 0, 5.5f});
+         return g;
+       },
+       5.0f},
+      {"a body put somewhere else by game code",
+       [&](World& w) {
+         GameObject* g = floating(w, "teleported", 30);
+         w.Step();
+         g->transform().SetPosition({0, 0, 3});
+         return g;
+       },
+       2.5f},
+  };
+  for (const Case& c : cases) {
+    World w;
+    GameObject* target = c.build(w);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << c.what;
+    EXPECT_EQ(&hit.transform->gameObject(), target) << c.what;
+    EXPECT_NEAR(hit.distance, target->transform().position().z - 0.5f, 1e-3f) << c.what;
+    EXPECT_NEAR(hit.distance, c.nearFace, 0.5f) << c.what;
+  }
 }
 
 }  // namespace

@@ -150,6 +150,36 @@ TEST(SequenceOwnership, DestroyedWhileWaitingReleasesItsWaitOnce) {
   EXPECT_EQ(held.use_count(), 1);
 }
 
+// A condition waits as asked whatever the size of its captures (a small one is kept inside the
+// wait, a bigger one on the heap), in both forms.
+TEST(SequenceWaits, ConditionsOfAnySizeWaitUntilAndWhile) {
+  SceneFixture f;
+  auto* p = f.Create("p")->AddComponent<Probe>();
+  int flag = 0, stage = 0;
+  struct Big {
+    double a, b, c;
+  };
+  auto seq = [&]() -> Sequence {
+    const Big big{1, 2, 3};
+    co_await WaitUntil{[&flag] { return flag == 1; }};
+    stage = 1;
+    co_await WaitUntil{[&flag, big] { return flag == 2 && big.c == 3; }};
+    stage = 2;
+    co_await WaitWhile{[&flag] { return flag == 2; }};
+    stage = 3;
+    co_await WaitWhile{[&flag, big] { return flag == 3 && big.a == 1; }};
+    stage = 4;
+  };
+  p->StartCoroutine(seq());
+  for (int next = 1; next <= 4; ++next) {
+    f.Step(2);
+    EXPECT_EQ(stage, next - 1) << "before flag " << next;
+    flag = next;
+    f.Step(2);
+    EXPECT_EQ(stage, next) << "after flag " << next;
+  }
+}
+
 TEST(SequenceOwnership, StopFromInsideItselfIsSafe) {
   SceneFixture f;
   auto* p = f.Create("p")->AddComponent<Probe>();

@@ -1,6 +1,7 @@
 // Guns: a pick-up arms the fighter that walks into it (and nobody twice), an armed gun fires at
 // its rhythm, and its bullets hurt the body parts they pass through by physics contact, fly to
-// where the aim point was at the shot and are removed when their flight time is up.
+// where the aim point was at the shot and leave the fight when their flight time is up (kept,
+// switched off, for the gun's later shots).
 #include <gtest/gtest.h>
 
 #include "HitPartScene.h"
@@ -41,6 +42,8 @@ struct GunScene : test::HitPartScene {
   }
 
   std::vector<BulletMover*> Bullets() { return scene().FindObjectsOfType<BulletMover>(); }
+  // In flight: a bullet whose flight is over is gone or kept, switched off, for a later shot.
+  static bool Flying(const Ref<BulletMover>& bullet) { return bullet && bullet->gameObject().activeInHierarchy(); }
 };
 
 struct PickupCase {
@@ -132,14 +135,21 @@ TEST_P(BulletHit, HurtsThePartItPassesAndCountsForTheOtherSide) {
   EXPECT_EQ(bullet->GetComponent<BulletControll>()->myInfo.isPlayer, !struck->isPlayer);
   EXPECT_FLOAT_EQ(s.Health(c.ownPart ? opponent : shooter), 100.0f);
   s.StepSeconds(0.7f);
-  EXPECT_FALSE(bullet);
+  EXPECT_FALSE(GunScene::Flying(bullet));
   EXPECT_FLOAT_EQ(s.Health(struck), 96.0f);
+
+  // The next shot flies the kept bullet again, and it hurts as it did the first time.
+  ASSERT_TRUE(s.StepUntil([&] { return s.Health(struck) < 96.0f; }, 90));
+  EXPECT_TRUE(GunScene::Flying(bullet));
+  EXPECT_EQ(s.Bullets(), std::vector<BulletMover*>{bullet.get()});
+  EXPECT_FLOAT_EQ(s.Health(struck), 92.0f);
+  EXPECT_FLOAT_EQ(s.Health(c.ownPart ? opponent : shooter), 100.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BulletHit, ::testing::Values(HitCase{"Opponent", false}, HitCase{"OwnShooter", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(BulletFlight, MissFliesToWhereTheAimWasAndIsRemovedWhenItsTimeIsUp) {
+TEST(BulletFlight, MissFliesToWhereTheAimWasAndLeavesWhenItsTimeIsUp) {
   GunScene s;
   CharacterExtension* shooter = s.Armable("Player", true, {0, 0, 0});
   CharacterExtension* bystander = s.Fighter("Enemy", false);
@@ -156,8 +166,16 @@ TEST(BulletFlight, MissFliesToWhereTheAimWasAndIsRemovedWhenItsTimeIsUp) {
   ASSERT_TRUE(bullet);
   EXPECT_LT(Vector3::Distance(bullet->transform().position(), aimAtShot), 1.0f);
   s.StepSeconds(0.1f);
-  EXPECT_FALSE(bullet);
+  EXPECT_FALSE(GunScene::Flying(bullet));
   EXPECT_FLOAT_EQ(s.Health(bystander), 100.0f);
+
+  // Fired again, the kept bullet leaves from the muzzle toward where the aim is now.
+  const Vector3 muzzle = bullet->transform().parent()->TransformPoint(s.guns.Find(GunType::Pistol)->muzzle);
+  ASSERT_TRUE(s.StepUntil([&] { return GunScene::Flying(bullet); }, 90));
+  EXPECT_LT(Vector3::Distance(bullet->transform().position(), muzzle), 0.3f);
+  const Vector3 aimNow = aim->position();
+  s.StepSeconds(0.65f);
+  EXPECT_LT(Vector3::Distance(bullet->transform().position(), aimNow), 1.0f);
 }
 
 TEST(BulletFlight, WithoutAnAimPointTheBulletStillGoesOnTime) {

@@ -6,6 +6,22 @@
 namespace rb {
 namespace {
 
+// The part's joints that are switched on, in the part's order.
+std::vector<ConfigurableJoint*> SwitchedOn(GameObject* part) {
+  std::vector<ConfigurableJoint*> on;
+  for (ConfigurableJoint* j : part->GetComponents<ConfigurableJoint>())
+    if (j->enabled()) on.push_back(j);
+  return on;
+}
+
+// How far its object has turned from `from`, before each fixed step.
+class TurnRecorder : public Component {
+ public:
+  Quaternion from = Quaternion::Identity();
+  std::vector<float> degrees;
+  void FixedUpdate() override { degrees.push_back(Quaternion::Angle(from, transform().rotation())); }
+};
+
 class ReactionWorld : public test::FightWorld {
  public:
   GameObject* Part(const char* name, Vector3 at) {
@@ -100,11 +116,71 @@ TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
   EXPECT_EQ(own->connectedBody.get(), shoulder->GetComponent<Rigidbody>());
 
   w.StepGameTime(start, 0.12);
-  EXPECT_EQ(arm->GetComponents<ConfigurableJoint>(), std::vector<ConfigurableJoint*>{own});
+  EXPECT_EQ(h->reactionJoint(), nullptr);
+  EXPECT_EQ(SwitchedOn(arm), std::vector<ConfigurableJoint*>{own});
   EXPECT_TRUE(CharacterExtension::isReacting);
   w.StepGameTime(start, 0.27);
   EXPECT_FALSE(CharacterExtension::isReacting);
-  EXPECT_EQ(arm->GetComponents<ConfigurableJoint>(), std::vector<ConfigurableJoint*>{own});
+  EXPECT_EQ(SwitchedOn(arm), std::vector<ConfigurableJoint*>{own});
+
+  // The next hit poses the limb with the same joint, switched on again with the template's
+  // settings, and lets it go after the first phase again.
+  const double again = Time::time;
+  h->SetEnabled(true);
+  EXPECT_EQ(h->reactionJoint(), added);
+  EXPECT_EQ(arm->GetComponents<ConfigurableJoint>().size(), 2u);
+  EXPECT_EQ(SwitchedOn(arm), (std::vector<ConfigurableJoint*>{own, added}));
+  EXPECT_EQ(added->targetRotation, pose->targetRotation);
+  w.StepGameTime(again, 0.12);
+  EXPECT_EQ(SwitchedOn(arm), std::vector<ConfigurableJoint*>{own});
+}
+
+// The limb's turn over the first fixed steps of the last of these hits, each struck from the
+// arm at rest in that pose with the slow motion of the hit before eased off.
+std::vector<float> TurnOfLastHit(const std::vector<Quaternion>& poses) {
+  ReactionWorld w;
+  GameObject* holder = w.Create("Reaction");
+  auto* table = holder->AddComponent<Reaction>();
+  GameObject* templ = w.Create("Arms", &holder->transform());
+  auto* pose = templ->AddComponent<ConfigurableJoint>();
+  pose->SetEnabled(false);
+  pose->targetRotation = Quaternion::Euler(-60, 0, 25);
+  pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
+  table->bodyPartConfigJoints.push_back(
+      {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
+
+  GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
+  shoulder->GetComponent<Rigidbody>()->isKinematic = true;
+  GameObject* arm = w.Part("LeftUpperArm", {-0.3f, 1.4f, 0});
+  arm->AddComponent<ConfigurableJoint>()->connectedBody = shoulder->GetComponent<Rigidbody>();
+  ReactionHandler* h = w.Handler(arm, ReactionType::ComponentReaction);
+  h->bodyPartType = BodyPartType::TargetConfigurableJointArms;
+  auto* turn = arm->AddComponent<TurnRecorder>();
+  auto* body = arm->GetComponent<Rigidbody>();
+  w.Step();
+  for (const Quaternion& start : poses) {
+    w.StepUntil([] { return Time::timeScale == 1.0f && !CharacterExtension::isReacting; });
+    arm->transform().SetPositionAndRotation({-0.3f, 1.4f, 0}, start);
+    body->SetVelocity({0, 0, 0});
+    body->SetAngularVelocity({0, 0, 0});
+    turn->from = start;
+    turn->degrees.clear();
+    h->SetEnabled(true);
+    w.StepUntil([&] { return turn->degrees.size() >= 6; });
+  }
+  return {turn->degrees.begin(), turn->degrees.begin() + 6};
+}
+
+// A hit reacts the same whether its limb's reaction joint is new or kept from an earlier hit
+// in another pose: the kept one takes the limb's pose afresh, as a new joint does (one that
+// held on to the earlier pose would first pull the limb the 40 degrees back to it).
+TEST(ReactionLock, KeptReactionJointYanksTheLimbAsANewOneDoes) {
+  const Quaternion raised = Quaternion::Euler(0, 0, 40), level = Quaternion::Identity();
+  const std::vector<float> fresh = TurnOfLastHit({raised});
+  const std::vector<float> kept = TurnOfLastHit({level, raised});
+  EXPECT_GT(fresh.back(), 10.0f);
+  // Only the fixed steps' lengths may differ a little (the slow motion eases frame by frame).
+  for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_NEAR(fresh[i], kept[i], 0.5f) << "step " << i;
 }
 
 TEST(ReactionLock, ObstaclesReversedPushIsDoubledOnce) {
