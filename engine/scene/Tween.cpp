@@ -40,6 +40,40 @@ struct Tween::State {
   // small setter is the only callable it holds (and fits std::function's own storage).
   float valueFrom = 0.0f, valueTo = 0.0f;
   std::function<void(float)> valueSetter;
+  // A transform tween likewise keeps what it moves and its two ends here: a shot starts one for
+  // every bullet, and closures holding a Ref and a shared start value would each be allocated.
+  enum class Channel : unsigned char { None, Position, LocalPosition, LocalScale, Rotation, LocalRotation };
+  Channel channel = Channel::None;
+  Ref<Transform> moved;
+  Vector3 vectorFrom, vectorTo;
+  Quaternion rotationFrom, rotationTo;
+
+  void CaptureChannel() {
+    Transform* t = moved.get();
+    if (!t) return;
+    switch (channel) {
+      case Channel::None: break;
+      case Channel::Position: vectorFrom = t->position(); break;
+      case Channel::LocalPosition: vectorFrom = t->localPosition(); break;
+      case Channel::LocalScale: vectorFrom = t->localScale(); break;
+      case Channel::Rotation: rotationFrom = t->rotation(); break;
+      case Channel::LocalRotation: rotationFrom = t->localRotation(); break;
+    }
+  }
+  void ApplyChannel(float p) {
+    Transform* t = moved.get();
+    if (!t) return;
+    switch (channel) {
+      case Channel::None: break;
+      case Channel::Position: t->SetPosition(Vector3::LerpUnclamped(vectorFrom, vectorTo, p)); break;
+      case Channel::LocalPosition: t->SetLocalPosition(Vector3::LerpUnclamped(vectorFrom, vectorTo, p)); break;
+      case Channel::LocalScale: t->SetLocalScale(Vector3::LerpUnclamped(vectorFrom, vectorTo, p)); break;
+      case Channel::Rotation: t->SetRotation(Quaternion::SlerpUnclamped(rotationFrom, rotationTo, p)); break;
+      case Channel::LocalRotation:
+        t->SetLocalRotation(Quaternion::SlerpUnclamped(rotationFrom, rotationTo, p));
+        break;
+    }
+  }
   // Sequences
   struct Item {
     float at = 0.0f;
@@ -97,7 +131,10 @@ struct Tween::State {
       }
     }
     if (!started || (loop > 0 && !isSequence)) {
-      if (!started && capture) capture();
+      if (!started) {
+        if (capture) capture();
+        CaptureChannel();
+      }
       started = true;
     }
     if (isSequence) {
@@ -109,12 +146,14 @@ struct Tween::State {
         }
         if (it.tween && inLoop >= it.at) it.tween->Goto(inLoop - it.at);
       }
-    } else if (apply || valueSetter) {
+    } else if (apply || valueSetter || channel != Channel::None) {
       float p = duration > 0.0f ? inLoop / duration : 1.0f;
       if (apply)
         apply(Evaluate(ease, p));
-      else
+      else if (valueSetter)
         valueSetter(Mathf::LerpUnclamped(valueFrom, valueTo, Evaluate(ease, p)));
+      else
+        ApplyChannel(Evaluate(ease, p));
     }
     bool finished = loops >= 0 && local >= len * static_cast<float>(loops);
     if (finished) Complete();
@@ -196,13 +235,19 @@ int TweenManager::KillAll(const Object& target, bool complete) {
   return n;
 }
 
-Tween Tween::Move(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s;
+namespace {
+std::shared_ptr<Tween::State> TransformTween(Transform& target, Tween::State::Channel channel, float duration) {
+  std::shared_ptr<Tween::State> s;
   Leaf(s, duration);
-  Ref<Transform> t(&target);
-  auto from = std::make_shared<Vector3>();
-  s->capture = [t, from] { if (t) *from = t->position(); };
-  s->apply = [t, from, to](float p) { if (t) t->SetPosition(Vector3::LerpUnclamped(*from, to, p)); };
+  s->channel = channel;
+  s->moved = &target;
+  return s;
+}
+}  // namespace
+
+Tween Tween::Move(Transform& target, Vector3 to, float duration) {
+  std::shared_ptr<State> s = TransformTween(target, State::Channel::Position, duration);
+  s->vectorTo = to;
   Tween tw(s);
   tw.SetTarget(target);
   Manager().Add(s);
@@ -210,12 +255,8 @@ Tween Tween::Move(Transform& target, Vector3 to, float duration) {
 }
 
 Tween Tween::LocalMove(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s;
-  Leaf(s, duration);
-  Ref<Transform> t(&target);
-  auto from = std::make_shared<Vector3>();
-  s->capture = [t, from] { if (t) *from = t->localPosition(); };
-  s->apply = [t, from, to](float p) { if (t) t->SetLocalPosition(Vector3::LerpUnclamped(*from, to, p)); };
+  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalPosition, duration);
+  s->vectorTo = to;
   Tween tw(s);
   tw.SetTarget(target);
   Manager().Add(s);
@@ -223,41 +264,17 @@ Tween Tween::LocalMove(Transform& target, Vector3 to, float duration) {
 }
 
 Tween Tween::Scale(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s;
-  Leaf(s, duration);
-  Ref<Transform> t(&target);
-  auto from = std::make_shared<Vector3>();
-  s->capture = [t, from] { if (t) *from = t->localScale(); };
-  s->apply = [t, from, to](float p) { if (t) t->SetLocalScale(Vector3::LerpUnclamped(*from, to, p)); };
+  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalScale, duration);
+  s->vectorTo = to;
   Tween tw(s);
   tw.SetTarget(target);
   Manager().Add(s);
   return tw;
 }
 
-namespace {
-Tween::State* RotateLeaf(std::shared_ptr<Tween::State>& s, Transform& target, Vector3 eulerTo, float duration,
-                         bool local) {
-  Leaf(s, duration);
-  Ref<Transform> t(&target);
-  auto from = std::make_shared<Quaternion>();
-  Quaternion to = Quaternion::Euler(eulerTo);
-  s->capture = [t, from, local] { if (t) *from = local ? t->localRotation() : t->rotation(); };
-  s->apply = [t, from, to, local](float p) {
-    if (!t) return;
-    Quaternion q = Quaternion::SlerpUnclamped(*from, to, p);
-    if (local)
-      t->SetLocalRotation(q);
-    else
-      t->SetRotation(q);
-  };
-  return s.get();
-}
-}  // namespace
-
 Tween Tween::Rotate(Transform& target, Vector3 eulerTo, float duration) {
-  std::shared_ptr<State> s;
-  RotateLeaf(s, target, eulerTo, duration, false);
+  std::shared_ptr<State> s = TransformTween(target, State::Channel::Rotation, duration);
+  s->rotationTo = Quaternion::Euler(eulerTo);
   Tween tw(s);
   tw.SetTarget(target);
   Manager().Add(s);
@@ -265,8 +282,8 @@ Tween Tween::Rotate(Transform& target, Vector3 eulerTo, float duration) {
 }
 
 Tween Tween::LocalRotate(Transform& target, Vector3 eulerTo, float duration) {
-  std::shared_ptr<State> s;
-  RotateLeaf(s, target, eulerTo, duration, true);
+  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalRotation, duration);
+  s->rotationTo = Quaternion::Euler(eulerTo);
   Tween tw(s);
   tw.SetTarget(target);
   Manager().Add(s);

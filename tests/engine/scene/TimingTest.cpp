@@ -5,6 +5,7 @@
 
 #include "platform/Sequence.h"
 #include "platform/Tween.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 
 namespace rb {
@@ -315,6 +316,35 @@ TEST(Tweens, SequenceOrderUnscaledAndTargetDestroyed) {
   Destroy(doomed);
   f.Step(120);
   EXPECT_FALSE(completed);
+}
+
+// A shot moves its bullet with a tween, and a pose change fades a dozen weights: once a kind of
+// tween has run, starting and running another takes no heap memory.
+TEST(Tweens, TransformAndValueTweensTakeNoHeapMemoryOnceWarm) {
+  SceneFixture f;
+  GameObject* g = f.Create("mover");
+  float value = 0.0f;
+  auto startAll = [&] {
+    Tween::Move(g->transform(), {4, 0, 0}, 0.5f).SetEase(Ease::Linear);
+    Tween::LocalRotate(g->transform(), {0, 90, 0}, 0.5f).SetEase(Ease::Linear);
+    Tween::Scale(g->transform(), {2, 2, 2}, 0.5f).SetEase(Ease::Linear);
+    Tween::Value(0, 1, 0.5f, [&value](float v) { value = v; }).SetEase(Ease::Linear);
+  };
+  startAll();
+  f.Step(40);
+  g->transform().SetPositionAndRotation({}, Quaternion::Identity());
+  g->transform().SetLocalScale({1, 1, 1});
+  test::AllocationCounter::Start();
+  startAll();
+  f.Step(15);  // half of the way
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+  EXPECT_NEAR(g->transform().position().x, 2.0f, 1e-3f) << "the start was read when the tween began";
+  EXPECT_NEAR(g->transform().localRotation().EulerAngles().y, 45.0f, 0.05f);
+  EXPECT_NEAR(g->transform().localScale().x, 1.5f, 1e-3f);
+  EXPECT_NEAR(value, 0.5f, 1e-3f);
+  f.Step(30);
+  EXPECT_FLOAT_EQ(g->transform().position().x, 4.0f);
+  EXPECT_NEAR(g->transform().localRotation().EulerAngles().y, 90.0f, 0.05f);
 }
 
 TEST(PhysicsStep, FollowsFixedDeltaTime) {
