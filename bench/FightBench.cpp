@@ -12,9 +12,8 @@
 //
 // The step figures cover the fights only (menus and win screens are left out), from one game
 // second into each fight, so building the freshly placed fighters does not count as a step.
-// Heap allocations are counted by a replaced global operator new and by Bullet's allocator
-// hook; both are reported per step.
-#include <LinearMath/btAlignedAllocator.h>
+// Heap allocations are counted by a replaced global operator new and, for Bullet, by the blocks
+// its allocator (the engine's block pool) takes from the heap; both are reported per step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,8 +29,9 @@
 #include "app/AutoplayBot.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
-#include "engine/scene/FrameLoop.h"
+#include "engine/physics/BulletBlockPool.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/runtime/Runtime.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
@@ -42,7 +42,6 @@ namespace {
 
 // Main-thread counts: the frame loop, the game and Bullet all run there.
 thread_local std::uint64_t tNews = 0;
-thread_local std::uint64_t tBulletAllocs = 0;
 
 void* CountedMalloc(std::size_t n) {
   void* p = std::malloc(n ? n : 1);
@@ -55,11 +54,6 @@ void* CountedAligned(std::size_t n, std::align_val_t a) {
   const std::size_t align = std::max(sizeof(void*), static_cast<std::size_t>(a));
   if (posix_memalign(&p, align, n ? n : 1) != 0) throw std::bad_alloc();
   return p;
-}
-
-void* BulletAlloc(std::size_t n) {
-  ++tBulletAllocs;
-  return std::malloc(n);
 }
 
 }  // namespace
@@ -97,7 +91,6 @@ class FightSession {
   // opponents); below 0 leaves the fresh store's.
   explicit FightSession(int fights, GameType mode = GameType::ragdoll, int arena = -1) {
     GameManager::startGame = false;  // a class-wide flag: the previous session may have left it set
-    btAlignedAllocSetCustom(BulletAlloc, std::free);
     RuntimeOptions options;
     options.dataDir = dir_.path();
     options.assetsDir = AssetPaths::Find();
@@ -162,7 +155,7 @@ class FightSession {
       inStep_ = Measuring();
       if (!inStep_) return;
       news0_ = tNews;
-      bullet0_ = tBulletAllocs;
+      bullet0_ = BulletBlockPool::heapBlocks();
       stepStart_ = Clock::now();
       return;
     }
@@ -170,7 +163,7 @@ class FightSession {
     const Clock::time_point end = Clock::now();
     inStep_ = false;
     measured.stepSeconds += Seconds(end - stepStart_);
-    const std::uint64_t news = tNews - news0_, bullet = tBulletAllocs - bullet0_;
+    const std::uint64_t news = tNews - news0_, bullet = BulletBlockPool::heapBlocks() - bullet0_;
     measured.news += news;
     measured.bulletAllocs += bullet;
     measured.stepsAllocating += (news + bullet) > 0;

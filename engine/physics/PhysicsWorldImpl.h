@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/BulletBlockPool.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/FrameLoop.h"
@@ -80,6 +81,10 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   };
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
+  // First of the members: Bullet's blocks come from the pool from the world's first one on.
+  struct PoolInstalled {
+    PoolInstalled() { BulletBlockPool::Install(); }
+  } poolInstalled;
   btDefaultCollisionConfiguration config;
   RbDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

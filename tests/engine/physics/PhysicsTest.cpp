@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BulletBlockPool.h"
 #include "platform/Physics.h"
 #include "support/RagdollRig.h"
 #include "support/SceneFixture.h"
@@ -374,6 +375,40 @@ TEST(PhysicsJoints, DestroyingAnObjectRemovesItsBodyAndItsJoints) {
   EXPECT_EQ(w.physics->jointCount(), 0u);
   EXPECT_FALSE(Physics::Raycast({5, 3, 0}, {-1, 0, 0}));
   EXPECT_NEAR(hanging->transform().position().y, 0.25f, 0.03f);  // free, it fell to the ground
+}
+
+// A kept bullet leaves the world when switched off and enters it again on the next shot; after
+// the first time that takes no heap blocks, and the body behaves as before.
+TEST(PhysicsBodies, ABodySwitchedOffAndOnAgainTakesNoNewHeapBlocks) {
+  ASSERT_TRUE(BulletBlockPool::installed());
+  World w;
+  w.Ground();
+  GameObject* ball = w.Ball("ball", {0, 3, 0}, 0.25f, 1);
+  auto cycle = [&] {
+    ball->SetActive(false);
+    w.Step();
+    ball->transform().SetPosition({0, 3, 0});
+    ball->SetActive(true);
+    w.Step();
+  };
+  w.Step();
+  cycle();
+  const std::uint64_t before = BulletBlockPool::heapBlocks();
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(BulletBlockPool::heapBlocks(), before);
+  w.StepSeconds(1.5f);
+  EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.03f) << "it fell and rests on the ground";
+
+  // Blocks of one size class come back; large ones go to the heap and back, 16-byte aligned.
+  void* a = BulletBlockPool::Allocate(100);
+  BulletBlockPool::Free(a);
+  EXPECT_EQ(BulletBlockPool::Allocate(128), a);
+  void* big = BulletBlockPool::Allocate(1 << 20);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(big) % 16, 0u);
+  std::memset(big, 0xab, 1 << 20);
+  BulletBlockPool::Free(big);
+  BulletBlockPool::Free(a);
 }
 
 // Plays the rig's animated pose every physics step while enabled.
