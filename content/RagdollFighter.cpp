@@ -506,6 +506,13 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
     parts.push_back(part);
 
     auto material = SharedMaterial(d.name + "." + s.name, ClothColor(d, s.cloth));
+    auto addCapsule = [&](int direction) {
+      auto* c = part->AddComponent<CapsuleCollider>();
+      c->radius = s.dims.x;
+      c->height = s.dims.y;
+      c->direction = direction;
+      c->center = s.center;
+    };
     switch (s.shape) {
       case Shape::Box: {
         auto* c = part->AddComponent<BoxCollider>();
@@ -515,11 +522,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         break;
       }
       case Shape::Sole: {
-        auto* c = part->AddComponent<CapsuleCollider>();
-        c->radius = s.dims.x;
-        c->height = s.dims.y;
-        c->direction = 2;
-        c->center = s.center;
+        addCapsule(2);  // along the foot
         fighter->meshRenderers.emplace_back(AddSoleMesh(*part, s.dims, s.center, material));
         break;
       }
@@ -532,11 +535,7 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
         break;
       }
       case Shape::Capsule: {
-        auto* c = part->AddComponent<CapsuleCollider>();
-        c->radius = s.dims.x;
-        c->height = s.dims.y;
-        c->direction = 1;
-        c->center = s.center;
+        addCapsule(1);  // along the bone
         fighter->meshRenderers.emplace_back(
             AddMesh(*part, MeshShape::Capsule, {2.0f * s.dims.x, s.dims.y, 2.0f * s.dims.x}, s.center, material));
         break;

@@ -81,19 +81,28 @@ class FighterContact : public ::testing::Test {
     CharacterExtension::isReacting = false;
     Store::Install(nullptr);
   }
+  // The shipped game's second fist fight, one second after it is built, with the fight on; null
+  // when the game or either fighter is missing.
+  GameManager* StartFight() {
+    store.SetInt(SharedPref::Level, 1);
+    f.UsePhysics();
+    GameManager* gm = GameSetup::Build(f.scene(), StartOptions{}, AssetPaths::Find());
+    if (!gm) return nullptr;
+    f.StepSeconds(1.0f);
+    const auto& live = gm->currentLevelData.currentPlayers;
+    if (!live.playerDataRagdoll.playerController || !live.enemyDataRagdoll.enemyAI) return nullptr;
+    GameManager::startGame = true;
+    return gm;
+  }
+
   test::SceneFixture f;
   test::MemoryStore store;
 };
 
 TEST_F(FighterContact, LimbsOfTheTwoFightersDoNotSinkIntoEachOther) {
-  store.SetInt(SharedPref::Level, 1);
-  f.UsePhysics();
-  GameManager* gm = GameSetup::Build(f.scene(), StartOptions{}, AssetPaths::Find());
-  ASSERT_NE(gm, nullptr);
-  f.StepSeconds(1.0f);
+  GameManager* gm = StartFight();
+  ASSERT_TRUE(gm) << "the shipped game builds a fist fight with both fighters";
   auto& live = gm->currentLevelData.currentPlayers;
-  ASSERT_TRUE(live.playerDataRagdoll.playerController && live.enemyDataRagdoll.enemyAI);
-  GameManager::startGame = true;
   Joystick* stick = gm->general.fixedJoystick.get();
 
   float deepest = 0.0f;
@@ -123,14 +132,9 @@ TEST_F(FighterContact, LimbsOfTheTwoFightersDoNotSinkIntoEachOther) {
 // only once they overlap, they would show inside the other fighter for a few frames before
 // the contact pushed them out: no part may stay visibly inside the other fighter.
 TEST_F(FighterContact, NoPartStaysVisiblyInsideTheOtherFighter) {
-  store.SetInt(SharedPref::Level, 1);
-  f.UsePhysics();
-  GameManager* gm = GameSetup::Build(f.scene(), StartOptions{}, AssetPaths::Find());
-  ASSERT_NE(gm, nullptr);
-  f.StepSeconds(1.0f);
+  GameManager* gm = StartFight();
+  ASSERT_TRUE(gm) << "the shipped game builds a fist fight with both fighters";
   auto& live = gm->currentLevelData.currentPlayers;
-  ASSERT_TRUE(live.playerDataRagdoll.playerController && live.enemyDataRagdoll.enemyAI);
-  GameManager::startGame = true;
   Joystick* stick = gm->general.fixedJoystick.get();
 
   constexpr float kVisible = 0.02f;   // deeper than this shows on screen

@@ -42,6 +42,20 @@ class ReactionWorld : public test::FightWorld {
     part->SetActive(true);
     return h;
   }
+  // The reaction table with the arms' template joint (switched off, as authored), posing the
+  // limb toward `target` with a stiff drive.
+  ConfigurableJoint* ArmsTemplate(Quaternion target) {
+    GameObject* holder = Create("Reaction");
+    auto* table = holder->AddComponent<Reaction>();
+    GameObject* templ = Create("Arms", &holder->transform());
+    auto* pose = templ->AddComponent<ConfigurableJoint>();
+    pose->SetEnabled(false);
+    pose->targetRotation = target;
+    pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
+    table->bodyPartConfigJoints.push_back(
+        {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
+    return pose;
+  }
   // Runs frames until `seconds` of game time have passed since `from`.
   void StepGameTime(double from, double seconds) {
     StepUntil([&] { return Time::time - from >= seconds; });
@@ -82,17 +96,9 @@ TEST(ReactionLock, OneReactionAtATimeForAQuarterSecondOfGameTime) {
 
 TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
   ReactionWorld w;
-  GameObject* holder = w.Create("Reaction");
-  auto* table = holder->AddComponent<Reaction>();
-  GameObject* templ = w.Create("Arms", &holder->transform());
-  auto* pose = templ->AddComponent<ConfigurableJoint>();
-  pose->SetEnabled(false);
-  pose->targetRotation = Quaternion::Euler(-60, 0, 0);
-  pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
+  ConfigurableJoint* pose = w.ArmsTemplate(Quaternion::Euler(-60, 0, 0));
   pose->axis = {0, 0, 1};
-  table->bodyPartConfigJoints.push_back(
-      {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
-  ASSERT_EQ(Reaction::Instance(), table);
+  ASSERT_NE(Reaction::Instance(), nullptr);
 
   GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
   GameObject* arm = w.Part("LeftUpperArm", {-0.3f, 1.4f, 0});
@@ -139,15 +145,7 @@ TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
 // arm at rest in that pose with the slow motion of the hit before eased off.
 std::vector<float> TurnOfLastHit(const std::vector<Quaternion>& poses) {
   ReactionWorld w;
-  GameObject* holder = w.Create("Reaction");
-  auto* table = holder->AddComponent<Reaction>();
-  GameObject* templ = w.Create("Arms", &holder->transform());
-  auto* pose = templ->AddComponent<ConfigurableJoint>();
-  pose->SetEnabled(false);
-  pose->targetRotation = Quaternion::Euler(-60, 0, 25);
-  pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
-  table->bodyPartConfigJoints.push_back(
-      {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
+  w.ArmsTemplate(Quaternion::Euler(-60, 0, 25));
 
   GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
   shoulder->GetComponent<Rigidbody>()->isKinematic = true;
