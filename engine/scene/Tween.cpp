@@ -236,58 +236,47 @@ int TweenManager::KillAll(const Object& target, bool complete) {
 }
 
 namespace {
+// A running tween of one of the target's channels, its end still to be set by the caller.
 std::shared_ptr<Tween::State> TransformTween(Transform& target, Tween::State::Channel channel, float duration) {
   std::shared_ptr<Tween::State> s;
   Leaf(s, duration);
   s->channel = channel;
   s->moved = &target;
+  s->targetLife = target.life();
+  s->hasTarget = true;
+  Manager().Add(s);
   return s;
 }
 }  // namespace
 
 Tween Tween::Move(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s = TransformTween(target, State::Channel::Position, duration);
+  auto s = TransformTween(target, State::Channel::Position, duration);
   s->vectorTo = to;
-  Tween tw(s);
-  tw.SetTarget(target);
-  Manager().Add(s);
-  return tw;
+  return Tween(s);
 }
 
 Tween Tween::LocalMove(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalPosition, duration);
+  auto s = TransformTween(target, State::Channel::LocalPosition, duration);
   s->vectorTo = to;
-  Tween tw(s);
-  tw.SetTarget(target);
-  Manager().Add(s);
-  return tw;
+  return Tween(s);
 }
 
 Tween Tween::Scale(Transform& target, Vector3 to, float duration) {
-  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalScale, duration);
+  auto s = TransformTween(target, State::Channel::LocalScale, duration);
   s->vectorTo = to;
-  Tween tw(s);
-  tw.SetTarget(target);
-  Manager().Add(s);
-  return tw;
+  return Tween(s);
 }
 
 Tween Tween::Rotate(Transform& target, Vector3 eulerTo, float duration) {
-  std::shared_ptr<State> s = TransformTween(target, State::Channel::Rotation, duration);
+  auto s = TransformTween(target, State::Channel::Rotation, duration);
   s->rotationTo = Quaternion::Euler(eulerTo);
-  Tween tw(s);
-  tw.SetTarget(target);
-  Manager().Add(s);
-  return tw;
+  return Tween(s);
 }
 
 Tween Tween::LocalRotate(Transform& target, Vector3 eulerTo, float duration) {
-  std::shared_ptr<State> s = TransformTween(target, State::Channel::LocalRotation, duration);
+  auto s = TransformTween(target, State::Channel::LocalRotation, duration);
   s->rotationTo = Quaternion::Euler(eulerTo);
-  Tween tw(s);
-  tw.SetTarget(target);
-  Manager().Add(s);
-  return tw;
+  return Tween(s);
 }
 
 Tween Tween::Value(float from, float to, float duration, std::function<void(float)> setter) {
