@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kHistory = 16;
 // A stick pushed this far counts as one step of the focus; it must come back in before the next.
 constexpr float kStickStep = 0.5f;
+// Held keys and a held stick repeat as menus do: the first repeat after a pause long enough that
+// a tap never repeats, then a few steps a second (real seconds: menus move while paused).
+constexpr double kRepeatDelay = 0.4;
+constexpr double kRepeatInterval = 0.12;
 constexpr int kIdleLook = 10;  // frames
 
 Rect ScreenRectOf(const Component& c) {
@@ -209,6 +213,30 @@ bool FocusNavigator::Frame(Scene& scene, const std::vector<Ref<Joystick>>& steer
       dir = stick.y > 0 ? Direction::Up : Direction::Down;
   }
   stickOut_ = out;
+
+  std::optional<Direction> held;
+  if (InputBindings::GetAction(InputAction::MoveUp)) held = Direction::Up;
+  if (InputBindings::GetAction(InputAction::MoveDown)) held = Direction::Down;
+  if (InputBindings::GetAction(InputAction::MoveLeft)) held = Direction::Left;
+  if (InputBindings::GetAction(InputAction::MoveRight)) held = Direction::Right;
+  if (out) {
+    if (std::fabs(stick.x) > std::fabs(stick.y))
+      held = stick.x > 0 ? Direction::Right : Direction::Left;
+    else
+      held = stick.y > 0 ? Direction::Up : Direction::Down;
+  }
+  const double now = Time::unscaledTime;
+  if (dir) {
+    heldDirection_ = dir;
+    nextRepeat_ = now + kRepeatDelay;
+  } else if (held && held == heldDirection_) {
+    if (now >= nextRepeat_) {
+      dir = held;
+      nextRepeat_ = now + kRepeatInterval;
+    }
+  } else {
+    heldDirection_.reset();
+  }
 
   bool fieldOpened = false;
   if (!steering_) {

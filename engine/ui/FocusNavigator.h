@@ -68,6 +68,9 @@ class FocusNavigator {
   bool capture_ = false;
   bool keepShortcuts_ = false;
   bool stickOut_ = false;
+  // A direction held down steps again after a pause, then at a steady pace.
+  std::optional<Direction> heldDirection_;
+  double nextRepeat_ = 0.0;
   Vector2 lastFocusCentre_;
 };
 

@@ -106,6 +106,26 @@ TEST_F(FocusTest, TheDefaultTakesTheFocusAndDirectionsMoveToTheNearestButton) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"Down", "Down"}));
 }
 
+// A key held down steps once at once, again after a pause, then steadily; taps never repeat.
+TEST_F(FocusTest, AHeldDirectionStepsAgainAfterAPause) {
+  Tap(Key::Right);  // shows the ring on Play
+  Tap(Key::Right);
+  ASSERT_EQ(Focused(), "Right");
+  ui.input().PressKey(Key::Left);
+  Step();
+  EXPECT_EQ(Focused(), "Play");
+  StepSeconds(0.25f);
+  EXPECT_EQ(Focused(), "Play") << "no repeat before the pause";
+  StepSeconds(0.25f);
+  EXPECT_EQ(Focused(), "Left");
+  ui.input().ReleaseKey(Key::Left);
+  Step();
+  Tap(Key::Right);
+  EXPECT_EQ(Focused(), "Play") << "a tap steps once";
+  Tap(Key::Right);
+  EXPECT_EQ(Focused(), "Right");
+}
+
 // A fight's pause button is on screen alone before the fight's own popups come up: a stray
 // Enter must not pause, yet a direction from a neighbour still reaches it.
 TEST_F(FocusTest, AButtonThatTakesNoFallbackFocusIsReachedOnlyByAChoice) {
