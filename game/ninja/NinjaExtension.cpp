@@ -3,24 +3,13 @@
 #include <string>
 
 #include "game/core/GameManager.h"
-#include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/FighterChores.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
-#include "platform/Store.h"
 #include "platform/Ui.h"
 
 namespace rb {
-
-namespace {
-
-float StoredFloat(std::string_view key) {
-  Store* store = Store::TryGet();
-  return store ? store->GetFloat(key, 0.0f) : 0.0f;
-}
-
-}  // namespace
 
 void NinjaExtension::Awake() { authoredHealth = myHealthInfo.myHealth; }
 
@@ -104,11 +93,10 @@ void NinjaExtension::PlayeHitSound() { fighterchores::PlayHitSound(hitSplash); }
 // Health, names, swords
 
 void NinjaExtension::CheckHealth() {
-  myHealthInfo.myHealth =
-      authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
-  startingHealth = myHealthInfo.myHealth;
-  opponenetPower = StoredFloat(SharedPref::OpponentPower);
-  playerPower = StoredFloat(SharedPref::PlayerPower);
+  const fighterchores::StoredStrength stored = fighterchores::ReadStrength(authoredHealth, isPlayer);
+  myHealthInfo.myHealth = startingHealth = stored.health;
+  opponenetPower = stored.opponentPower;
+  playerPower = stored.playerPower;
   if (Image* bar = myHealthInfo.myHealthShower.get()) bar->SetFillAmount(1.0f);
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/core/GameManager.h"
-#include "game/core/SharedPref.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ragdoll/FighterChores.h"
 #include "game/ragdoll/KnockOutMoment.h"
@@ -12,15 +11,11 @@
 #include "game/ragdoll/RingBounds.h"
 #include "game/ui/UiBaseClass.h"
 #include "game/ui/UiHandler.h"
-#include "platform/Store.h"
 #include "platform/Tween.h"
 
 namespace rb {
 
-float CharacterExtension::StoredFloat(std::string_view key) {
-  Store* store = Store::TryGet();
-  return store ? store->GetFloat(key, 0.0f) : 0.0f;
-}
+float CharacterExtension::StoredFloat(std::string_view key) { return fighterchores::StoredFloat(key); }
 
 void CharacterExtension::Awake() { authoredHealth = myHealthInfo.myHealth; }
 
@@ -90,11 +85,10 @@ void CharacterExtension::PlayeHitSound() { fighterchores::PlayHitSound(hitSplash
 // Health and names
 
 void CharacterExtension::CheckHealth() {
-  myHealthInfo.myHealth =
-      authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
-  startingHealth = myHealthInfo.myHealth;
-  opponenetPower = StoredFloat(SharedPref::OpponentPower);
-  playerPower = StoredFloat(SharedPref::PlayerPower);
+  const fighterchores::StoredStrength stored = fighterchores::ReadStrength(authoredHealth, isPlayer);
+  myHealthInfo.myHealth = startingHealth = stored.health;
+  opponenetPower = stored.opponentPower;
+  playerPower = stored.playerPower;
 }
 
 void CharacterExtension::SetEnemyName() { fighterchores::ShowEnemyName(myHealthInfo.myNameTxt); }

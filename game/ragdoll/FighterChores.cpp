@@ -23,6 +23,19 @@ void PaintDead(const std::vector<Ref<MeshRenderer>>& renderers, const std::share
     if (MeshRenderer* r = renderer.get()) r->material = dead;
 }
 
+float StoredFloat(std::string_view key) {
+  Store* store = Store::TryGet();
+  return store ? store->GetFloat(key, 0.0f) : 0.0f;
+}
+
+StoredStrength ReadStrength(float authoredHealth, bool isPlayer) {
+  StoredStrength s;
+  s.health = authoredHealth + StoredFloat(isPlayer ? SharedPref::PlayerHealth : SharedPref::OpponentHealth);
+  s.opponentPower = StoredFloat(SharedPref::OpponentPower);
+  s.playerPower = StoredFloat(SharedPref::PlayerPower);
+  return s;
+}
+
 void PlayHitSound(const Ref<GameObject>& splash) {
   const int n = Random::Range(1, 19);
   if (auto sound = SoundsNames::FromName("Hit" + std::to_string(n))) PlaySfx(*sound);

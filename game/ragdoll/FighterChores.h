@@ -3,6 +3,7 @@
 // sounds: the parts a knock-out dissolves and repaints, the hit and last-breath sounds.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -26,6 +27,18 @@ void CollectParts(Transform& root, std::vector<Ref<Joint>>& joints, std::vector<
 
 // Every renderer still there takes the knocked-out fighter's material.
 void PaintDead(const std::vector<Ref<MeshRenderer>>& renderers, const std::shared_ptr<const Material>& dead);
+
+// A number from the store, 0 without a store or the key.
+float StoredFloat(std::string_view key);
+
+// A fighter's health with its stored upgrade on top of the authored health, and the two power
+// bonuses as stored, read when a fight starts.
+struct StoredStrength {
+  float health = 0.0f;
+  float opponentPower = 0.0f;
+  float playerPower = 0.0f;
+};
+StoredStrength ReadStrength(float authoredHealth, bool isPlayer);
 
 // One of the hit sounds at random, and the splash shown or hidden at random.
 void PlayHitSound(const Ref<GameObject>& splash);
