@@ -14,16 +14,27 @@
 // second into each fight, so building the freshly placed fighters does not count as a step.
 // Heap allocations are counted by a replaced global operator new and, for Bullet, by the blocks
 // its allocator (the engine's block pool) takes from the heap; both are reported per step.
+//
+// Two aids for finding where a step's time and allocations go (see README.md):
+//   RAGBRAWL_BENCH_ALLOC_TRACES=N     prints the call stacks of the first N allocations made
+//                                     inside measured steps to stderr when the program ends
+//   RAGBRAWL_BENCH_PERF_CTL=CTL,ACK   perf's control and acknowledgement fifos: profiling is
+//                                     switched on for the measured steps only
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "HeapCount.h"
 #include "app/AutoplayBot.h"
@@ -43,6 +54,69 @@ namespace {
 // Main-thread counts: the frame loop, the game and Bullet all run there.
 thread_local std::uint64_t tNews = 0;
 
+// Call stacks of allocations inside measured steps, kept in static storage so recording one
+// allocates nothing itself.
+class AllocationTraces {
+ public:
+  static constexpr int kMaxTraces = 1000, kMaxDepth = 24;
+  void Arm(bool on) { armed_ = on && count_ < limit_; }
+  void Record() {
+    if (!armed_) return;
+    armed_ = false;  // backtrace() may allocate on its first call
+    Trace& t = traces_[count_++];
+    t.depth = backtrace(t.pc, kMaxDepth);
+    armed_ = count_ < limit_;
+  }
+  ~AllocationTraces() {
+    for (int i = 0; i < count_; ++i) {
+      dprintf(2, "=== allocation %d\n", i);
+      backtrace_symbols_fd(traces_[i].pc, traces_[i].depth, 2);
+    }
+  }
+
+ private:
+  struct Trace {
+    int depth = 0;
+    void* pc[kMaxDepth];
+  };
+  const int limit_ = [] {
+    const char* v = std::getenv("RAGBRAWL_BENCH_ALLOC_TRACES");
+    return v ? std::clamp(std::atoi(v), 0, kMaxTraces) : 0;
+  }();
+  bool armed_ = false;
+  int count_ = 0;
+  Trace traces_[kMaxTraces];
+};
+AllocationTraces gTraces;
+
+// perf's --control fifos: each measured step switches sampling on and off, waiting for perf's
+// acknowledgement so no sample of the step is lost or taken outside it.
+class PerfControl {
+ public:
+  PerfControl() {
+    const char* v = std::getenv("RAGBRAWL_BENCH_PERF_CTL");
+    const char* comma = v ? std::strchr(v, ',') : nullptr;
+    if (!comma) return;
+    const std::string ctl(v, comma), ack(comma + 1);
+    ctl_ = open(ctl.c_str(), O_WRONLY | O_CLOEXEC);
+    ack_ = open(ack.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  ~PerfControl() {
+    if (ctl_ >= 0) close(ctl_);
+    if (ack_ >= 0) close(ack_);
+  }
+  void Send(bool enable) {
+    if (ctl_ < 0) return;
+    const char* cmd = enable ? "enable\n" : "disable\n";
+    if (write(ctl_, cmd, std::strlen(cmd)) < 0 || ack_ < 0) return;
+    char reply[8];
+    if (read(ack_, reply, sizeof reply) < 0) return;
+  }
+
+ private:
+  int ctl_ = -1, ack_ = -1;
+};
+
 void* CountedMalloc(std::size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
@@ -61,16 +135,23 @@ void* CountedAligned(std::size_t n, std::align_val_t a) {
 // The array and no-throw forms of the library forward to these.
 void* operator new(std::size_t n) {
   ++tNews;
+  gTraces.Record();
   return CountedMalloc(n);
 }
 void* operator new(std::size_t n, std::align_val_t a) {
   ++tNews;
+  gTraces.Record();
   return CountedAligned(n, a);
 }
+// These replace the library's pair, so freeing what the replaced new took from malloc is right;
+// GCC cannot tell a replacement from a mismatch once it inlines one into the other.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 std::uint64_t BenchHeapAllocations() { return tNews; }
 
@@ -154,6 +235,8 @@ class FightSession {
     if (begin) {
       inStep_ = Measuring();
       if (!inStep_) return;
+      perf_.Send(true);
+      gTraces.Arm(true);
       news0_ = tNews;
       bullet0_ = BulletBlockPool::heapBlocks();
       stepStart_ = Clock::now();
@@ -161,6 +244,8 @@ class FightSession {
     }
     if (!inStep_) return;
     const Clock::time_point end = Clock::now();
+    gTraces.Arm(false);
+    perf_.Send(false);
     inStep_ = false;
     measured.stepSeconds += Seconds(end - stepStart_);
     const std::uint64_t news = tNews - news0_, bullet = BulletBlockPool::heapBlocks() - bullet0_;
@@ -179,6 +264,7 @@ class FightSession {
   }
 
   test::TempDir dir_;
+  PerfControl perf_;
   std::unique_ptr<Runtime> runtime_;
   PhysicsWorld* physics_ = nullptr;
   std::optional<double> fightStart_;
