@@ -178,7 +178,7 @@ class Transform final : public Component {
   }
   void SetLocalScale(Vector3 s) {
     localScale_ = s;
-    WorldChanged();
+    WorldAndScaleChanged();
   }
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) {
@@ -214,14 +214,24 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Scene;
-  // Which parts of the cached world pose are current. Any part being current implies the
-  // rotation is, and a current rotation implies the parent's is: so a transform with nothing
-  // current has nothing current below it either, and dropping a cache stops there.
-  enum : std::uint8_t { kWorldRotation = 1, kWorldPosition = 2, kWorldScale = 4 };
+  // Which parts of the cached world pose are current. A current position implies the rotation
+  // is, and a current rotation implies the parent's is: so a transform with no pose current has
+  // none current below it either, and dropping the pose stops there. The scale is kept apart,
+  // since moving and turning leave it as it is: a current scale implies the parent's is.
+  enum : std::uint8_t {
+    kWorldRotation = 1,
+    kWorldPosition = 2,
+    kWorldScale = 4,
+    kWorldPose = kWorldRotation | kWorldPosition,
+    kWorldAll = kWorldPose | kWorldScale
+  };
   void WorldChanged() {
-    if (worldValid_) DropWorldCache();
+    if (worldValid_ & kWorldPose) DropWorldCache(kWorldPose);
   }
-  void DropWorldCache();
+  void WorldAndScaleChanged() {
+    if (worldValid_) DropWorldCache(kWorldAll);
+  }
+  void DropWorldCache(std::uint8_t parts);
   void RefreshWorldRotation() const;
 
   Transform* parent_ = nullptr;

@@ -26,6 +26,15 @@ void DrivenConstraint::CalculateForStep() {
   prepared_ = true;
 }
 
+void DrivenConstraint::SetLimitIfChanged(int axis, btScalar lo, btScalar hi) {
+  const unsigned bit = 1u << axis;
+  if ((limitsSet_ & bit) && SameBits(limitLo_[axis], lo) && SameBits(limitHi_[axis], hi)) return;
+  setLimit(axis, lo, hi);
+  limitsSet_ |= bit;
+  limitLo_[axis] = lo;
+  limitHi_[axis] = hi;
+}
+
 void DrivenConstraint::getInfo1(btConstraintInfo1* info) {
   const bool reuse = prepared_ && SameBits(preparedA_, m_rbA.getCenterOfMassTransform()) &&
                      SameBits(preparedB_, m_rbB.getCenterOfMassTransform()) &&

@@ -1,7 +1,9 @@
 // A joint's Bullet constraint that remembers the frames it computed for the drives, so that the
 // solver, asking for them again at the start of the same step, reuses them instead of computing
 // them a second time. Reused only when both bodies still stand, bit for bit, where they stood
-// when the drives asked; otherwise the solver computes afresh, as Bullet does.
+// when the drives asked; otherwise the solver computes afresh, as Bullet does. It also remembers
+// the limits it was given, since the joints' settings are read again every step and rarely
+// change.
 #pragma once
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -18,7 +20,13 @@ class DrivenConstraint final : public btGeneric6DofSpring2Constraint {
 
   void getInfo1(btConstraintInfo1* info) override;
 
+  // setLimit, skipped when the axis already has exactly these bounds (Bullet normalises angular
+  // bounds on every call, which is most of what setting them costs).
+  void SetLimitIfChanged(int axis, btScalar lo, btScalar hi);
+
  private:
+  unsigned limitsSet_ = 0;  // one bit per axis given bounds through SetLimitIfChanged
+  btScalar limitLo_[6] = {}, limitHi_[6] = {};
   bool prepared_ = false;
   btTransform preparedA_, preparedB_;
   btScalar preparedInvMassA_ = 0, preparedInvMassB_ = 0;

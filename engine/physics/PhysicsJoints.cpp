@@ -95,27 +95,26 @@ void PhysicsWorld::Impl::ApplyFrames(PhysicsJoint& j) {
 
 // Our angles are right-handed about the joint axes; Bullet's Euler angles of the same motion
 // run the other way, so limits swap and change sign.
-void PhysicsWorld::Impl::SetAngular(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float lowDeg,
-                                    float highDeg) {
+void PhysicsWorld::Impl::SetAngular(DrivenConstraint& c, int i, ConfigurableJointMotion m, float lowDeg, float highDeg) {
   if (m == ConfigurableJointMotion::Locked)
-    c.setLimit(3 + i, 0, 0);
+    c.SetLimitIfChanged(3 + i, 0, 0);
   else if (m == ConfigurableJointMotion::Limited)
-    c.setLimit(3 + i, -highDeg * Mathf::Deg2Rad, -lowDeg * Mathf::Deg2Rad);
+    c.SetLimitIfChanged(3 + i, -highDeg * Mathf::Deg2Rad, -lowDeg * Mathf::Deg2Rad);
   else
-    c.setLimit(3 + i, 1, -1);
+    c.SetLimitIfChanged(3 + i, 1, -1);
 }
 
-void PhysicsWorld::Impl::SetLinear(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float limit) {
+void PhysicsWorld::Impl::SetLinear(DrivenConstraint& c, int i, ConfigurableJointMotion m, float limit) {
   if (m == ConfigurableJointMotion::Locked)
-    c.setLimit(i, 0, 0);
+    c.SetLimitIfChanged(i, 0, 0);
   else if (m == ConfigurableJointMotion::Limited)
-    c.setLimit(i, -std::fabs(limit), std::fabs(limit));
+    c.SetLimitIfChanged(i, -std::fabs(limit), std::fabs(limit));
   else
-    c.setLimit(i, 1, -1);
+    c.SetLimitIfChanged(i, 1, -1);
 }
 
 void PhysicsWorld::Impl::ConfigureLimits(PhysicsJoint& pj) {
-  btGeneric6DofSpring2Constraint& c = *pj.constraint;
+  DrivenConstraint& c = *pj.constraint;
   Joint& j = *pj.joint;
   using M = ConfigurableJointMotion;
   switch (j.kind()) {
@@ -214,6 +213,12 @@ void PhysicsWorld::Impl::Drive(btGeneric6DofSpring2Constraint& c, int i, float t
 }
 
 void PhysicsWorld::Impl::UpdateDrives(float dt) {
+  // The joints' frames and angles are Bullet's own work, which its solver would do at the start
+  // of the step; done here first so the drives can read the angles, and reused by the solver.
+  if (owner->bulletStepProbe) owner->bulletStepProbe(true);
+  for (auto& pj : joints)
+    if (pj->constraint) pj->constraint->CalculateForStep();
+  if (owner->bulletStepProbe) owner->bulletStepProbe(false);
   for (auto& pjp : joints) {
     PhysicsJoint& pj = *pjp;
     if (!pj.constraint) continue;
@@ -225,7 +230,6 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
       if (body) iterations = std::max(iterations, body->rigidbody->solverIterations);
     c.setOverrideNumSolverIterations(iterations > 0 ? std::min(iterations, kMaxSolverIterations) : -1);
     bool wake = (pj.bodyA && pj.bodyA->moved) || pj.bodyB->moved;
-    pj.constraint->CalculateForStep();
     const btVector3 wA = pj.bodyA ? pj.bodyA->rigid()->getAngularVelocity() : btVector3(0, 0, 0);
     const btVector3 wB = pj.bodyB->rigid()->getAngularVelocity();
     if (j.kind() == Joint::Kind::Hinge) {

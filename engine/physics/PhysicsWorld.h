@@ -48,8 +48,10 @@ class PhysicsWorld {
   int solverIterations = 20;
   // Error reduction of the joints' locked and limited axes: higher holds chains tighter.
   float jointErp = 0.8f;
-  // Profiling: called with true just before Bullet's own step inside Step and with false just
-  // after it, so the engine's share of a step can be told from Bullet's. Empty in the game.
+  // Profiling: called with true just before Bullet's own work inside Step and with false just
+  // after it, so the engine's share of a step can be told from Bullet's. Twice a step: around
+  // the joints' frames and angles (computed before Bullet's step for the drives, and reused by
+  // its solver in place of its own) and around Bullet's step. Empty in the game.
   std::function<void(bool begin)> bulletStepProbe;
 
   std::size_t bodyCount() const;   // simulated objects in the Bullet world

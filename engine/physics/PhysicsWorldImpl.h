@@ -220,9 +220,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void DestroyConstraint(PhysicsJoint& j);
   void Capture(PhysicsJoint& pj, Rigidbody& own, Rigidbody* connected);
   void ApplyFrames(PhysicsJoint& j);
-  static void SetAngular(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float lowDeg,
-                         float highDeg);
-  static void SetLinear(btGeneric6DofSpring2Constraint& c, int i, ConfigurableJointMotion m, float limit);
+  static void SetAngular(DrivenConstraint& c, int i, ConfigurableJointMotion m, float lowDeg, float highDeg);
+  static void SetLinear(DrivenConstraint& c, int i, ConfigurableJointMotion m, float limit);
   void ConfigureLimits(PhysicsJoint& pj);
   void SyncJoints();
 

@@ -95,7 +95,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     scene.RemoveRoot(&gameObject());
   }
   parent_ = newParent;
-  WorldChanged();
+  WorldAndScaleChanged();
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
@@ -178,10 +178,13 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
 
-void Transform::DropWorldCache() {
-  worldValid_ = 0;
-  ++worldVersion_;
-  for (Transform* c : children_) c->WorldChanged();
+void Transform::DropWorldCache(std::uint8_t parts) {
+  // Only a transform whose rotation is cached can have handed out its version since the last
+  // change (worldPoseVersion caches it), so the version moves when the pose is dropped.
+  if (worldValid_ & parts & kWorldPose) ++worldVersion_;
+  worldValid_ &= static_cast<std::uint8_t>(~parts);
+  for (Transform* c : children_)
+    if (c->worldValid_ & parts) c->DropWorldCache(parts);
 }
 
 void Transform::RefreshWorldRotation() const {
@@ -215,7 +218,6 @@ Quaternion Transform::rotation() const {
 
 Vector3 Transform::lossyScale() const {
   if (!(worldValid_ & kWorldScale)) {
-    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
     worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
     worldValid_ |= kWorldScale;
   }

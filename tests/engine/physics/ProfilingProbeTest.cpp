@@ -35,8 +35,9 @@ TEST(ProfilingProbes, FixedStepProbeWrapsHooksAndWorldStepWithBulletInside) {
   physics.bulletStepProbe = [&log](bool begin) { log += begin ? '(' : ')'; };
   w.StepSeconds(1.0f);
 
-  // Every step: the probe opens, the hooks run, Bullet steps, contacts are told, the probe closes.
-  EXPECT_TRUE(std::regex_match(log, std::regex(R"((\[F\(\)C*\])+)"))) << log;
+  // Every step: the probe opens, the hooks run, Bullet's work is done in its two windows (the
+  // joints' frames for the drives, then its step), contacts are told, the probe closes.
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"((\[F\(\)\(\)C*\])+)"))) << log;
   EXPECT_GE(std::count(log.begin(), log.end(), '['), 49);
   EXPECT_NE(log.find("()C]"), std::string::npos) << "the ball's landing is told inside the step";
 

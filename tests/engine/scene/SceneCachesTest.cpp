@@ -188,6 +188,36 @@ TEST(TransformCache, DestroyingAParentTakesItsChildrenAndLeavesTheRestExact) {
   ExpectChainPoses(left, "after an immediate destroy");
 }
 
+// The world scale stays cached while things above move and turn (only scaling and re-parenting
+// change it), including a scale read on its own, before any pose below was read.
+TEST(TransformCache, ScaleOutlivesMovesAndFollowsEveryRescaleAbove) {
+  SceneFixture f;
+  std::vector<GameObject*> all = BuildChain(f, 8);
+  Transform& leaf = all[7]->transform();
+  Transform& middle = all[3]->transform();
+  GameObject* elsewhere = f.Create("elsewhere");
+  elsewhere->transform().SetLocalScale({4, 4, 4});
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"the root moves", [&] { all[0]->transform().SetLocalPosition({3, 0, 1}); }},
+      {"the middle turns", [&] { middle.SetLocalRotation(Quaternion::Euler(0, 70, 20)); }},
+      {"the middle is rescaled", [&] { middle.SetLocalScale({0.5f, 2, 1.5f}); }},
+      {"the root is rescaled after a move", [&] {
+         all[0]->transform().SetPosition({0, 1, 0});
+         all[0]->transform().SetLocalScale({1.5f, 1.5f, 0.5f});
+       }},
+      {"the middle is moved under a scaled parent", [&] { middle.SetParent(&elsewhere->transform(), false); }},
+  };
+  for (const auto& step : steps) {
+    (void)leaf.lossyScale();  // the scale alone is cached
+    step.change();
+    EXPECT_TRUE(SameBits(leaf.lossyScale(), ChainScale(leaf))) << step.what;
+    ExpectChainPoses(all, step.what);
+  }
+}
+
 TEST(TransformCache, PoseVersionMovesOnlyWhenThePoseMayHaveChanged) {
   SceneFixture f;
   std::vector<GameObject*> all = BuildChain(f, 6);
