@@ -60,6 +60,9 @@ struct PhysicsBody {
   std::vector<Collider*> colliders;  // parallel to the compound's children; null once unregistered
   std::vector<ColliderShapeKey> keys;
   btTransform comFrame = btTransform::getIdentity();  // body frame in the object's (unscaled) frame
+  btTransform comFrameInverse = btTransform::getIdentity();  // kept with it: the write back needs it
+  int depth = 0;  // Transforms above the object, as of depthHierarchy (the scene's hierarchy version)
+  std::uint64_t depthHierarchy = ~std::uint64_t{0};
   bool dirty = true;                                  // shape, mass or flags must be rebuilt
   bool readd = false;  // broadphase pairs must be refound (layer, filter or kind changed)
   bool inWorld = false;

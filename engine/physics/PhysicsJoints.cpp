@@ -10,7 +10,10 @@ namespace rb {
 namespace {
 
 float WrapPi(btScalar a) {
-  float r = std::fmod(static_cast<float>(a) + Mathf::PI, 2.0f * Mathf::PI);
+  const float shifted = static_cast<float>(a) + Mathf::PI;
+  // fmod of a value already in [0, 2 pi) is that value exactly; most errors are.
+  if (shifted >= 0.0f && shifted < 2.0f * Mathf::PI) return shifted - Mathf::PI;
+  float r = std::fmod(shifted, 2.0f * Mathf::PI);
   if (r < 0) r += 2.0f * Mathf::PI;
   return r - Mathf::PI;
 }
@@ -88,8 +91,8 @@ void PhysicsWorld::Impl::Capture(PhysicsJoint& pj, Rigidbody& own, Rigidbody* co
 }
 
 void PhysicsWorld::Impl::ApplyFrames(PhysicsJoint& j) {
-  const btTransform a = j.bodyA ? j.bodyA->comFrame.inverse() * j.frameObjA : j.frameObjA;
-  const btTransform b = j.bodyB->comFrame.inverse() * j.frameObjB;
+  const btTransform a = j.bodyA ? j.bodyA->comFrameInverse * j.frameObjA : j.frameObjA;
+  const btTransform b = j.bodyB->comFrameInverse * j.frameObjB;
   j.constraint->setFrames(a, b);
 }
 

@@ -37,13 +37,11 @@ void PhysicsWorld::Impl::WriteBack() {
     const btVector3 w = body->getAngularVelocity();
     if (w.length() > maxSpin) body->setAngularVelocity(w * (maxSpin / w.length()));
     if (!body->isActive()) continue;
-    int depth = 0;
-    for (Transform* t = r->object->transform().parent(); t; t = t->parent()) ++depth;
-    writes.push_back({depth, static_cast<int>(writes.size()), r.get()});
+    writes.push_back({DepthOf(*r), static_cast<int>(writes.size()), r.get()});
   }
-  std::sort(writes.begin(), writes.end());
+  SortByDepth(writes);
   for (const Ordered& w : writes) {
-    const btTransform pose = w.r->rigid()->getWorldTransform() * w.r->comFrame.inverse();
+    const btTransform pose = w.r->rigid()->getWorldTransform() * w.r->comFrameInverse;
     w.r->object->transform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()).Normalized());
   }
   for (const Ordered& w : writes) w.r->Agree(w.r->object->transform());

@@ -226,6 +226,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   if (!single)
     for (std::size_t i = 0; i < children.size(); ++i) shape.addChildShape(locals[i], children[i].get());
   r.comFrame = single ? locals[0] : btTransform::getIdentity();
+  r.comFrameInverse = r.comFrame.inverse();
   btVector3 inertia(0, 0, 0);
   float mass = 0;
   const bool rigid = r.kind == PhysicsBody::Kind::Rigid;
@@ -241,7 +242,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
       masses.clear();
       for (btScalar v : volumes) masses.push_back(mass * v / total);
       shape.calculatePrincipalAxisTransform(masses.data(), r.comFrame, inertia);
-      const btTransform toBody = r.comFrame.inverse();
+      r.comFrameInverse = r.comFrame.inverse();
+      const btTransform toBody = r.comFrameInverse;
       for (std::size_t i = 0; i < children.size(); ++i)
         shape.updateChildTransform(static_cast<int>(i), toBody * locals[i], i + 1 == children.size());
     } else {
@@ -389,6 +391,27 @@ void PhysicsWorld::Impl::SyncStructure() {
   structureDirty = false;
 }
 
+int PhysicsWorld::Impl::DepthOf(PhysicsBody& r) const {
+  const std::uint64_t* hierarchy = HierarchyVersion();
+  if (!hierarchy || r.depthHierarchy != *hierarchy) {
+    r.depth = 0;
+    for (Transform* t = r.object->transform().parent(); t; t = t->parent()) ++r.depth;
+    if (hierarchy) r.depthHierarchy = *hierarchy;
+  }
+  return r.depth;
+}
+
+// Parents first, in collection order within a depth. Insertion into place: the lists are short
+// and come nearly in order, and std::stable_sort would allocate.
+void PhysicsWorld::Impl::SortByDepth(std::vector<Ordered>& order) {
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const Ordered o = order[i];
+    std::size_t j = i;
+    for (; j > 0 && o < order[j - 1]; --j) order[j] = order[j - 1];
+    order[j] = o;
+  }
+}
+
 // The nearest body above this one in the hierarchy.
 PhysicsBody* PhysicsWorld::Impl::CarrierOf(const PhysicsBody& r) const {
   for (Transform* t = r.object->transform().parent(); t; t = t->parent())
@@ -405,18 +428,16 @@ PhysicsBody* PhysicsWorld::Impl::CarrierOf(const PhysicsBody& r) const {
 void PhysicsWorld::Impl::SyncPoses() {
   std::vector<Ordered>& order = poseOrder;
   order.clear();
-  auto collect = [&order](PhysicsBody& r) {
+  auto collect = [this, &order](PhysicsBody& r) {
     r.moved = r.teleported = false;
     // Nothing moved it since it agreed: it would read as the same pose and be passed over.
     if (!r.inWorld || r.Unmoved(r.object->transform())) return;
-    int depth = 0;
-    for (Transform* t = r.object->transform().parent(); t; t = t->parent()) ++depth;
-    order.push_back({depth, static_cast<int>(order.size()), &r});
+    order.push_back({DepthOf(r), static_cast<int>(order.size()), &r});
   };
   for (auto& r : rigids) collect(*r);
   for (auto& e : colliders)
     if (e.own) collect(*e.own);
-  std::sort(order.begin(), order.end());  // stable through seq; std::stable_sort would allocate
+  SortByDepth(order);
   for (const Ordered& o : order) {
     PhysicsBody& r = *o.r;
     const Transform& t = r.object->transform();

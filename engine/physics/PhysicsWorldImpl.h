@@ -114,6 +114,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     bool operator<(const Ordered& o) const { return depth != o.depth ? depth < o.depth : seq < o.seq; }
   };
   std::vector<Ordered> poseOrder, writeOrder;
+  int DepthOf(PhysicsBody& r) const;
+  static void SortByDepth(std::vector<Ordered>& order);
   std::vector<Touch> found;                         // this step's touches, in first-seen order
   std::vector<std::pair<PairKey, int>> foundIndex;  // sorted by key: index into found
   std::vector<PairKey> nowTouching;
