@@ -467,12 +467,13 @@ void BuildWinScreen(UiHandler& ui, Transform* canvas) {
   win.coinMul = mulAnim;
   CoinMultiplier* multiplier = bar->gameObject().AddComponent<CoinMultiplier>();
 
-  win.claimBtn = MakeButton("claimBtn", w, {320, 100}, {0, -110}, kCentre, {}, kGreen, "Video");
+  win.claimBtn = MakeButton("claimBtn", w, {320, 100}, {0, -96}, kCentre, {}, kGreen, "Video");
   // Right of the face's camera, clear of it.
   multiplier->coinsFinalValue =
       Label("coinsFinalValue", T(win.claimBtn.get()), {200, 90}, "GET 0", {-14, 0}, kRight, 34.0f);
-  ReasonBelow(win.claimBtn.get(), "NO VIDEO READY", 8);
-  win.continueBtn = MakeButton("continueBtn", w, {260, 70}, {0, 30}, kBottom, "NO, THANKS", kGrey);
+  // The reason sits in the gap under the button, clear of both buttons' edges.
+  ReasonBelow(win.claimBtn.get(), "NO VIDEO READY", 32);
+  win.continueBtn = MakeButton("continueBtn", w, {260, 70}, {0, 22}, kBottom, "NO, THANKS", kGrey);
   Hide(layer);
 }
 
