@@ -24,6 +24,17 @@ class DrivenConstraint final : public btGeneric6DofSpring2Constraint {
   // bounds on every call, which is most of what setting them costs).
   void SetLimitIfChanged(int axis, btScalar lo, btScalar hi);
 
+  // The motor of angular axis `i` (0-2): what enableMotor, setServo, setTargetVelocity and
+  // setMaxMotorForce set, written in place (the drives set them on every joint every step).
+  void DriveAngular(int i, btScalar targetVelocity, btScalar maxForce) {
+    btRotationalLimitMotor2& m = m_angularLimits[i];
+    m.m_enableMotor = true;
+    m.m_servoMotor = false;
+    m.m_targetVelocity = targetVelocity;
+    m.m_maxMotorForce = maxForce;
+  }
+  void StopAngular(int i) { m_angularLimits[i].m_enableMotor = false; }
+
  private:
   unsigned limitsSet_ = 0;  // one bit per axis given bounds through SetLimitIfChanged
   btScalar limitLo_[6] = {}, limitHi_[6] = {};

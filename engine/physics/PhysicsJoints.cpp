@@ -200,7 +200,7 @@ void PhysicsWorld::Impl::SyncJoints() {
 // Drives as an implicit spring-damper: the motor asks for the joint speed that the spring
 // and damper would settle at this step (never past the target) and may spend at most the
 // torque they would exert. Stable at any stiffness, unlike an explicit spring.
-void PhysicsWorld::Impl::Drive(btGeneric6DofSpring2Constraint& c, int i, float target, float spring, float damper,
+void PhysicsWorld::Impl::Drive(DrivenConstraint& c, int i, float target, float spring, float damper,
                                float maxForce, float dt, const btVector3& wA, const btVector3& wB, bool& wake) {
   const float err = WrapPi(target - c.getAngle(i));
   const float rate = static_cast<float>((wA - wB).dot(c.getAxis(i)));
@@ -208,10 +208,7 @@ void PhysicsWorld::Impl::Drive(btGeneric6DofSpring2Constraint& c, int i, float t
   const float denom = kd + ks * dt;
   const float wanted = denom > 0 ? ks * err / denom : 0.0f;
   const float cap = std::min(std::max(0.0f, maxForce), ks * std::fabs(err) + kd * std::fabs(rate - wanted));
-  c.enableMotor(3 + i, true);
-  c.setServo(3 + i, false);
-  c.setTargetVelocity(3 + i, wanted);
-  c.setMaxMotorForce(3 + i, cap);
+  c.DriveAngular(i, wanted, cap);
   if (std::fabs(err) > 1e-3f || std::fabs(rate) > 1e-3f) wake = true;
 }
 
@@ -225,7 +222,7 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
   for (auto& pjp : joints) {
     PhysicsJoint& pj = *pjp;
     if (!pj.constraint) continue;
-    btGeneric6DofSpring2Constraint& c = *pj.constraint;
+    DrivenConstraint& c = *pj.constraint;
     Joint& j = *pj.joint;
     ConfigureLimits(pj);
     int iterations = 0;
@@ -238,16 +235,13 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
     if (j.kind() == Joint::Kind::Hinge) {
       auto& h = static_cast<HingeJoint&>(j);
       if (h.useMotor) {
-        c.enableMotor(3, true);
-        c.setServo(3, false);
-        c.setTargetVelocity(3, -h.motor.targetVelocity * Mathf::Deg2Rad);
-        c.setMaxMotorForce(3, std::max(0.0f, h.motor.force));
+        c.DriveAngular(0, -h.motor.targetVelocity * Mathf::Deg2Rad, std::max(0.0f, h.motor.force));
         wake = wake || h.motor.targetVelocity != 0.0f;
       } else if (h.useSpring) {
         Drive(c, 0, -h.spring.targetPosition * Mathf::Deg2Rad, h.spring.spring, h.spring.damper,
               std::numeric_limits<float>::max(), dt, wA, wB, wake);
       } else {
-        c.enableMotor(3, false);
+        c.StopAngular(0);
       }
     } else if (j.kind() == Joint::Kind::Configurable) {
       auto& cj = static_cast<ConfigurableJoint&>(j);
@@ -264,7 +258,7 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
       for (int i = 0; i < 3; ++i) {
         const JointDrive& d = *drives[i];
         if (motions[i] == ConfigurableJointMotion::Locked || (d.positionSpring <= 0 && d.positionDamper <= 0)) {
-          c.enableMotor(3 + i, false);
+          c.StopAngular(i);
           continue;
         }
         Drive(c, i, static_cast<float>(target[i]), d.positionSpring, d.positionDamper, d.maximumForce, dt, wA, wB,

@@ -229,7 +229,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   float jointErpValue() const { return std::clamp(owner->jointErp, 0.05f, 1.0f); }
 
-  static void Drive(btGeneric6DofSpring2Constraint& c, int i, float target, float spring, float damper, float maxForce,
+  static void Drive(DrivenConstraint& c, int i, float target, float spring, float damper, float maxForce,
                     float dt, const btVector3& wA, const btVector3& wB, bool& wake);
   void UpdateDrives(float dt);
 
