@@ -186,13 +186,22 @@ class Transform final : public Component {
     WorldChanged();
   }
 
-  Vector3 position() const;
-  Quaternion rotation() const;
-  Vector3 lossyScale() const;
+  // Cached reads are inline; a read after a change computes the pose out of line.
+  Vector3 position() const { return (worldValid_ & kWorldPosition) ? worldPosition_ : RefreshWorldPosition(); }
+  Quaternion rotation() const {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    return worldRotation_;
+  }
+  Vector3 lossyScale() const { return (worldValid_ & kWorldScale) ? worldScale_ : RefreshWorldScale(); }
   // A number that changes whenever the world pose may have moved (a local change of this
   // transform or of one above it, or re-parenting) and never returns to an earlier value: the
-  // engine's physics compares it to skip the bodies nobody moved.
-  std::uint64_t worldPoseVersion() const;
+  // engine's physics compares it to skip the bodies nobody moved. Only a transform with something
+  // cached hears of the next change above it, so the version is handed out with the rotation
+  // cached.
+  std::uint64_t worldPoseVersion() const {
+    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+    return worldVersion_;
+  }
   void SetPosition(Vector3 p);
   void SetRotation(Quaternion q);
   void SetPositionAndRotation(Vector3 p, Quaternion q);
@@ -233,6 +242,8 @@ class Transform final : public Component {
   }
   void DropWorldCache(std::uint8_t parts);
   void RefreshWorldRotation() const;
+  Vector3 RefreshWorldPosition() const;
+  Vector3 RefreshWorldScale() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -422,6 +433,9 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;
 };
+
+// Inline: the physics sync and most components ask for it many times a step.
+inline Transform& Component::transform() const { return gameObject_->transform(); }
 
 template <class T>
 T* Component::GetComponent() const {

@@ -28,7 +28,6 @@ std::uint64_t Object::NextId() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
@@ -195,32 +194,16 @@ void Transform::RefreshWorldRotation() const {
 // The cached values are computed by the same arithmetic, in the same order, as the walk up the
 // parent chain they replace, so a cached read is bit for bit what an uncached one was: a seeded
 // fight plays the same. The position is therefore not composed from the parent's cached one.
-Vector3 Transform::position() const {
-  if (!(worldValid_ & kWorldPosition)) {
-    if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
-    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-    worldValid_ |= kWorldPosition;
-  }
+Vector3 Transform::RefreshWorldPosition() const {
+  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
+  worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  worldValid_ |= kWorldPosition;
   return worldPosition_;
 }
 
-// Only a transform with something cached hears of the next change above it, so the version is
-// handed out with the rotation cached.
-std::uint64_t Transform::worldPoseVersion() const {
-  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
-  return worldVersion_;
-}
-
-Quaternion Transform::rotation() const {
-  if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
-  return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-  if (!(worldValid_ & kWorldScale)) {
-    worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-    worldValid_ |= kWorldScale;
-  }
+Vector3 Transform::RefreshWorldScale() const {
+  worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  worldValid_ |= kWorldScale;
   return worldScale_;
 }
 
