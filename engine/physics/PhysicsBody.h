@@ -63,6 +63,9 @@ struct PhysicsBody {
   btTransform comFrameInverse = btTransform::getIdentity();  // kept with it: the write back needs it
   int depth = 0;  // Transforms above the object, as of depthHierarchy (the scene's hierarchy version)
   std::uint64_t depthHierarchy = ~std::uint64_t{0};
+  // The nearest body above, as of the hierarchy and registrations it was found at (CarrierOf).
+  PhysicsBody* carrier = nullptr;
+  std::uint64_t carrierHierarchy = ~std::uint64_t{0}, carrierRegistrations = 0;
   bool dirty = true;                                  // shape, mass or flags must be rebuilt
   bool readd = false;  // broadphase pairs must be refound (layer, filter or kind changed)
   bool inWorld = false;

@@ -412,12 +412,19 @@ void PhysicsWorld::Impl::SortByDepth(std::vector<Ordered>& order) {
   }
 }
 
-// The nearest body above this one in the hierarchy.
-PhysicsBody* PhysicsWorld::Impl::CarrierOf(const PhysicsBody& r) const {
-  for (Transform* t = r.object->transform().parent(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Rigidbody>())
-      if (BodyOf(*c)) return BodyOf(*c);
-  return nullptr;
+// The nearest body above this one in the hierarchy, kept like HostOf: the walk runs for every
+// body a move carried, every step the fighter walks.
+PhysicsBody* PhysicsWorld::Impl::CarrierOf(PhysicsBody& r) const {
+  const std::uint64_t* hierarchy = HierarchyVersion();
+  if (hierarchy && r.carrierHierarchy == *hierarchy && r.carrierRegistrations == rigidRegistrations) return r.carrier;
+  r.carrier = nullptr;
+  for (Transform* t = r.object->transform().parent(); t && !r.carrier; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Rigidbody>()) r.carrier = BodyOf(*c);
+  if (hierarchy) {
+    r.carrierHierarchy = *hierarchy;
+    r.carrierRegistrations = rigidRegistrations;
+  }
+  return r.carrier;
 }
 
 // Game code moved these Transforms. A kinematic body travels there during the step, with

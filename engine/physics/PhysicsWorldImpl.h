@@ -213,7 +213,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void ApplyCcd(PhysicsBody& r);
   void ApplyBodySettings(PhysicsBody& r);
   void SyncStructure();
-  PhysicsBody* CarrierOf(const PhysicsBody& r) const;
+  PhysicsBody* CarrierOf(PhysicsBody& r) const;
   void SyncPoses();
 
   // ------------------------------------------------------------------------------------------
