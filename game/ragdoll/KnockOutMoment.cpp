@@ -30,12 +30,17 @@ void KnockOutMoment::OnDisable() {
 void KnockOutMoment::Show() {
   Hide();
   playing_ = true;
+  // Every fight ends in a knock-out, so the moment must cost no heap blocks: its closures hold
+  // only `this` (within std::function's own storage), the beat is three plain tweens on one
+  // clock rather than a sequence with its item list, and the last moment's tweens went back to
+  // the pool in Hide. `this` cannot dangle: the tweens are bound to this object and OnDisable,
+  // which also runs when this component alone is destroyed, kills them.
   if (Text* text = banner.get()) {
     text->gameObject().SetActive(true);
-    Ref<Text> ref(text);
+    popText_ = text;
     pop_ = Tween::Value(kBannerSize * 2.2f, kBannerSize, 0.3f,
-                        [ref](float size) {
-                          if (Text* t = ref.get()) t->fontSize = size;
+                        [this](float size) {
+                          if (Text* t = popText_.get()) t->fontSize = size;
                         })
                .SetEase(Ease::OutBack)
                .SetUnscaled()
@@ -47,27 +52,33 @@ void KnockOutMoment::Show() {
     // The camera damps in game time, which all but stops at the knock-out: it follows the beat
     // rigidly meanwhile (the beat's own easing keeps it smooth).
     view->positionDamping = 0.0f;
-    Ref<VirtualCamera> ref(view);
-    auto framing = [ref](float f) {
-      if (VirtualCamera* v = ref.get()) v->groupFraming = f;
+    beatView_ = view;
+    auto framing = [this](float f) {
+      if (VirtualCamera* v = beatView_.get()) v->groupFraming = f;
     };
-    const float rest = restFraming_, damping = restDamping_;
-    beat_ = Tween::NewSequence()
-                .Append(Tween::Value(rest, kPunchInFraming, kBeatIn, framing).SetEase(Ease::OutQuad))
-                .AppendInterval(kBeatHold)
-                .Append(Tween::Value(kPunchInFraming, rest, kBeatOut, framing).SetEase(Ease::InOutSine))
-                .AppendCallback([ref, damping] {
-                  if (VirtualCamera* v = ref.get()) v->positionDamping = damping;
+    // The out tween's delay is the sum a sequence would have reached, so each part starts on the
+    // same frame as before.
+    const float outAt = kBeatIn + kBeatHold, endAt = outAt + kBeatOut;
+    beatIn_ = Tween::Value(restFraming_, kPunchInFraming, kBeatIn, framing)
+                  .SetEase(Ease::OutQuad)
+                  .SetUnscaled()
+                  .SetTarget(gameObject());
+    beatOut_ = Tween::Value(kPunchInFraming, restFraming_, kBeatOut, framing)
+                   .SetEase(Ease::InOutSine)
+                   .SetDelay(outAt)
+                   .SetUnscaled()
+                   .SetTarget(gameObject());
+    beat_ = Tween::Value(0.0f, 0.0f, 0.0f, {})
+                .SetDelay(endAt)
+                .OnComplete([this] {
+                  if (VirtualCamera* v = beatView_.get()) v->positionDamping = restDamping_;
                 })
                 .SetUnscaled()
                 .SetTarget(gameObject());
   }
-  Ref<KnockOutMoment> self(this);
-  end_ = Tween::NewSequence()
-             .AppendInterval(kBannerSeconds)
-             .AppendCallback([self] {
-               if (KnockOutMoment* m = self.get()) m->HideBanner();
-             })
+  end_ = Tween::Value(0.0f, 0.0f, 0.0f, {})
+             .SetDelay(kBannerSeconds)
+             .OnComplete([this] { HideBanner(); })
              .SetUnscaled()
              .SetTarget(gameObject());
 }
@@ -84,13 +95,17 @@ void KnockOutMoment::Hide() {
   pop_.Kill();
   end_.Kill();
   if (beat_.IsActive()) {
-    beat_.Kill();
     if (VirtualCamera* view = fightView.get()) {
       view->groupFraming = restFraming_;
       view->positionDamping = restDamping_;
     }
   }
+  beatIn_.Kill();
+  beatOut_.Kill();
+  beat_.Kill();
   HideBanner();
+  // Dropping the handles hands the finished tweens back for the next knock-out.
+  pop_ = beatIn_ = beatOut_ = beat_ = end_ = Tween{};
 }
 
 }  // namespace rb

@@ -40,7 +40,9 @@ class KnockOutMoment : public Component {
   void Hide();  // the banner and the beat, at once
 
   static inline Ref<KnockOutMoment> current;
-  Tween pop_, beat_, end_;
+  Tween pop_, beatIn_, beatOut_, beat_, end_;  // beat_ ends the beat: it gives the damping back
+  Ref<Text> popText_;
+  Ref<VirtualCamera> beatView_;
   float restFraming_ = 0.6f, restDamping_ = 0.0f;
   bool playing_ = false;
 };
