@@ -55,7 +55,7 @@ class JsonlAnalytics final : public Analytics {
   Clock clock_;
   std::string buffer_;  // finished lines, each with its line end
   std::size_t bufferedLines_ = 0;
-  bool failing_ = false;             // the last write failed; said once until one succeeds
+  bool failing_ = false;  // the last write failed; said once until one succeeds
 };
 
 }  // namespace rb

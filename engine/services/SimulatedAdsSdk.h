@@ -144,10 +144,10 @@ class SimulatedAdsSdk final : public Ads {
   std::map<std::string, Banner> banners_;
   OnScreen showing_;
   Announcing announcing_;
-  AdInfo showInfo_;             // the advert being asked for
-  AdInfo hiddenInfo_;           // the advert whose "hidden" is being delivered
+  AdInfo showInfo_;    // the advert being asked for
+  AdInfo hiddenInfo_;  // the advert whose "hidden" is being delivered
   std::vector<Timed> timeline_;
-  std::vector<Timed> due_;      // kept between frames, so that delivering events needs no new list
+  std::vector<Timed> due_;  // kept between frames, so that delivering events needs no new list
   std::uint64_t nextOrder_ = 0;
   std::uint64_t random_;
   std::vector<LoadCall> loadCalls_;

@@ -106,7 +106,8 @@ TEST(JsonlAnalytics, LinesAreByteForByteWhatTheJsonLibraryWrites) {
       "\xe0\x80\x80 \xe0\x9f\xbf overlong",
       "\xed\xa0\x80 \xed\xbf\xbf surrogate",
       "\xf4\x90\x80\x80 \xf5\x80 too far",
-      "cut \xe2\x82" "A and \xf0\x9f\x98",
+      "cut \xe2\x82"
+      "A and \xf0\x9f\x98",
       "ends cut \xe2\x82",
       "\xc3",
   };
@@ -117,8 +118,19 @@ TEST(JsonlAnalytics, LinesAreByteForByteWhatTheJsonLibraryWrites) {
   }
   const int ints[] = {0, -1, 7, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
   for (int i : ints) EXPECT_EQ(OurLine("n", {{"v", i}}, "t"), LibraryLine("n", {{"v", i}}, "t"));
-  const double doubles[] = {0.0, -0.0, 2.5, 0.1, 100.0, 1e21, 1e-7, -123456.789, 5e-324, 1.7976931348623157e308,
-                            std::numeric_limits<double>::quiet_NaN(), inf, -inf};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            2.5,
+                            0.1,
+                            100.0,
+                            1e21,
+                            1e-7,
+                            -123456.789,
+                            5e-324,
+                            1.7976931348623157e308,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            inf,
+                            -inf};
   for (double d : doubles) EXPECT_EQ(OurLine("n", {{"v", d}}, "t"), LibraryLine("n", {{"v", d}}, "t")) << d;
   // Keys in their order, the first of a repeated key kept, as in a map.
   EXPECT_EQ(OurLine("e", {{"b", 1}, {"a", 2.5}, {"b", 3}, {"ab", "x"}}, "t"),
