@@ -31,7 +31,15 @@ std::string UnitName(const std::string& adUnitId) {
 }  // namespace
 
 SimulatedAdsSdk::SimulatedAdsSdk(AdsSimulationSettings simulation, std::uint64_t seed)
-    : settings(std::move(simulation)), random_(seed ^ 0xA5D5'0000'0000'0001ull) {}
+    : settings(std::move(simulation)), random_(seed ^ 0xA5D5'0000'0000'0001ull) {
+  // Room for a unit identifier (16 characters) in every advert record a show fills, so that not
+  // even the first advert of the run needs heap blocks to be shown.
+  for (AdInfo* info : {&showInfo_, &hiddenInfo_}) info->adUnitId.reserve(kUnitIdRoom);
+  for (AdInfo& info : announcing_.infos) info.adUnitId.reserve(kUnitIdRoom);
+  showing_.Reserve(kUnitIdRoom);
+  timeline_.reserve(16);
+  due_.reserve(16);
+}
 
 double SimulatedAdsSdk::Now() const { return Time::unscaledTime; }
 
@@ -52,13 +60,16 @@ void SimulatedAdsSdk::Update() {
   const double now = Now();
   // Only what is due now and was scheduled before this call: an event's handler that asks for
   // more work gets its answer in a later frame, never in a loop inside this one.
-  std::vector<Timed> due;
+  std::vector<Timed> due = std::move(due_);
+  due.clear();
   auto split = std::stable_partition(timeline_.begin(), timeline_.end(), [&](const Timed& t) { return t.due > now; });
   std::move(split, timeline_.end(), std::back_inserter(due));
   timeline_.erase(split, timeline_.end());
   std::sort(due.begin(), due.end(),
             [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (Timed& t : due) t.fire();
+  due.clear();
+  due_ = std::move(due);
   AdvanceShowing();
 }
 
@@ -80,11 +91,16 @@ std::map<std::string, SimulatedAdsSdk::Unit>& SimulatedAdsSdk::UnitsOf(AdKind ki
 
 AdInfo SimulatedAdsSdk::Info(AdKind kind, const std::string& adUnitId, const std::string& placement) const {
   AdInfo info;
+  FillInfo(info, kind, adUnitId, placement);
+  return info;
+}
+
+void SimulatedAdsSdk::FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement) {
   info.adUnitId = adUnitId;
   info.kind = kind;
   info.networkName = "Simulated";
   info.placement = placement;
-  return info;
+  info.revenue = 0.0;
 }
 
 AdsError SimulatedAdsSdk::LoadFailure() {
@@ -168,7 +184,9 @@ bool SimulatedAdsSdk::IsReady(AdKind kind, const std::string& adUnitId) const {
 
 void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::string& placement) {
   AdsUnitEvents& events = EventsOf(kind);
-  AdInfo info = Info(kind, adUnitId, placement);
+  // Into kept storage: an interstitial is asked for at a knock-out, inside a physics step.
+  AdInfo& info = showInfo_;
+  FillInfo(info, kind, adUnitId, placement);
   auto fail = [&](AdsErrorCode code, std::string message) {
     Soon([&events, info, error = AdsError{code, std::move(message)}] { events.displayFailed.Invoke(info, error); });
   };
@@ -179,12 +197,42 @@ void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::
   if (NextUnit() < settings.displayFailRate)
     return fail(AdsErrorCode::AdDisplayFailed, "The advert could not be presented.");
   ++showCount_;
-  showing_ = Showing{info, Now(), settings.advertSeconds, settings.watchOutcome, false, false};
+  Showing& shown = showing_.Start();
+  shown.info = info;
+  shown.start = Now();
+  shown.length = settings.advertSeconds;
+  shown.outcome = settings.watchOutcome;
+  shown.finished = shown.announced = false;
   info.revenue = 0.0005 + 0.01 * NextUnit();
-  Soon([this, &events, info] {
-    if (showing_ && showing_->info.adUnitId == info.adUnitId) showing_->announced = true;
-    events.displayed.Invoke(info);
-    events.revenuePaid.Invoke(info);
+  Announce(info);
+}
+
+void SimulatedAdsSdk::Announce(const AdInfo& info) {
+  Announcing& a = announcing_;
+  if (a.count == kAnnouncing) {
+    // The waiting list is full: this event carries its own copy of the advert.
+    Soon([this, info] {
+      if (showing_ && showing_->info.adUnitId == info.adUnitId) showing_->announced = true;
+      AdsUnitEvents& events = EventsOf(info.kind);
+      events.displayed.Invoke(info);
+      events.revenuePaid.Invoke(info);
+    });
+    return;
+  }
+  a.infos[(a.first + a.count) % kAnnouncing] = info;
+  ++a.count;
+  // Events are delivered in the order they were scheduled, so the oldest waiting advert is
+  // always the one this event is for. Its slot is given up only after its handlers ran: one of
+  // them may show the next advert, which then takes another slot.
+  Soon([this] {
+    Announcing& w = announcing_;
+    const AdInfo& next = w.infos[w.first];
+    if (showing_ && showing_->info.adUnitId == next.adUnitId) showing_->announced = true;
+    AdsUnitEvents& events = EventsOf(next.kind);
+    events.displayed.Invoke(next);
+    events.revenuePaid.Invoke(next);
+    w.first = w.count == 1 ? 0 : (w.first + 1) % kAnnouncing;  // the first slot again once all went out
+    --w.count;
   });
 }
 
@@ -216,10 +264,10 @@ void SimulatedAdsSdk::FinishShowing() {
 }
 
 void SimulatedAdsSdk::HideShowing() {
-  AdInfo info = showing_->info;
+  hiddenInfo_ = showing_->info;
   // Off screen before the handlers run, so that they can show or load the next one.
   showing_.reset();
-  EventsOf(info.kind).hidden.Invoke(info);
+  EventsOf(hiddenInfo_.kind).hidden.Invoke(hiddenInfo_);
 }
 
 bool SimulatedAdsSdk::CurrentAdvert(ShownAdvert& ad) const {

@@ -11,6 +11,8 @@
 // The runtime installs it (Ads::Install) and calls Update() once per frame.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,6 +92,33 @@ class SimulatedAdsSdk final : public Ads {
     std::uint64_t order;
     std::function<void()> fire;
   };
+  // The advert on screen, if any, in storage kept from one advert to the next: an advert shown
+  // at a knock-out, in the middle of a physics step, copies its texts into room they had.
+  class OnScreen {
+   public:
+    explicit operator bool() const { return on_; }
+    Showing* operator->() { return &showing_; }
+    const Showing* operator->() const { return &showing_; }
+    Showing& Start() {
+      on_ = true;
+      return showing_;
+    }
+    void reset() { on_ = false; }
+    void Reserve(std::size_t idRoom) { showing_.info.adUnitId.reserve(idRoom); }
+
+   private:
+    Showing showing_;
+    bool on_ = false;
+  };
+  // Adverts shown whose "displayed" is still to be delivered, oldest first. One is on screen
+  // at a time, so more than one waits only when an advert closes and the next shows within a
+  // frame; past kAnnouncing the event takes its own copy of the advert as before.
+  static constexpr std::size_t kAnnouncing = 4;
+  static constexpr std::size_t kUnitIdRoom = 32;
+  struct Announcing {
+    std::array<AdInfo, kAnnouncing> infos;
+    std::size_t first = 0, count = 0;
+  };
 
   double Now() const;
   double NextUnit();  // [0, 1)
@@ -102,6 +131,8 @@ class SimulatedAdsSdk final : public Ads {
   void Show(AdKind kind, const std::string& adUnitId, const std::string& placement);
   AdsError LoadFailure();
   AdInfo Info(AdKind kind, const std::string& adUnitId, const std::string& placement = {}) const;
+  static void FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement);
+  void Announce(const AdInfo& info);
   void AdvanceShowing();
   void FinishShowing();
   void HideShowing();
@@ -111,8 +142,12 @@ class SimulatedAdsSdk final : public Ads {
   std::map<std::string, Unit> interstitials_;
   std::map<std::string, Unit> rewardedUnits_;
   std::map<std::string, Banner> banners_;
-  std::optional<Showing> showing_;
+  OnScreen showing_;
+  Announcing announcing_;
+  AdInfo showInfo_;    // the advert being asked for
+  AdInfo hiddenInfo_;  // the advert whose "hidden" is being delivered
   std::vector<Timed> timeline_;
+  std::vector<Timed> due_;  // kept between frames, so that delivering events needs no new list
   std::uint64_t nextOrder_ = 0;
   std::uint64_t random_;
   std::vector<LoadCall> loadCalls_;

@@ -29,6 +29,24 @@ void AudioController::Start() {
   }
   PlayBgMusic(SoundsNames::Sound::BGSound);
   UiHandler::SetAudioBtn(musicLevel == 100);
+  BuildSfxPool();
+}
+
+void AudioController::BuildSfxPool() {
+  // All switched on before any is switched off, so that the list of playing sources has room
+  // for every one of them at once as well.
+  std::vector<GameObject*> made;
+  made.reserve(kSfxPoolSize);
+  spareSfx_.reserve(kSfxPoolSize);
+  for (int i = 0; i < kSfxPoolSize; ++i) {
+    GameObject* go = gameObject().scene().CreateObject("Sfx", &transform());
+    go->name.reserve(kSfxNameRoom);
+    go->AddComponent<AudioSource>();
+    made.push_back(go);
+  }
+  for (GameObject* go : made) go->SetActive(false);
+  // Taken from the back: the first effects get the first children, in the order they play.
+  for (auto it = made.rbegin(); it != made.rend(); ++it) spareSfx_.emplace_back(*it);
 }
 
 void AudioController::PlaySfxSound(SoundsNames::Sound name, Ref<GameObject> btnObj) {
@@ -63,7 +81,11 @@ GameObject* AudioController::TakeSfxObject(SoundsNames::Sound name) {
     go->SetActive(true);
     return go;
   }
-  return gameObject().scene().CreateObject("Sfx " + std::string(SoundsNames::NameOf(name)), &transform());
+  // More effects at once than the pool holds: one more object, kept like the others.
+  GameObject* go = gameObject().scene().CreateObject("Sfx " + std::string(SoundsNames::NameOf(name)), &transform());
+  go->name.reserve(kSfxNameRoom);
+  go->AddComponent<AudioSource>();
+  return go;
 }
 
 Sequence AudioController::DestryGo(Ref<GameObject> go) {

@@ -4,9 +4,11 @@
 //
 // Effects played without a target object get a child object of their own, switched off 1 s
 // after the sound ends, so any number of effects can overlap. Switched-off ones are kept and
-// given to later effects: a hit's sound in the middle of a fight allocates nothing.
+// given to later effects, and the controller makes kSfxPoolSize of them, each with its audio
+// source, when it starts: a hit's sound in the middle of a fight allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,11 @@ namespace rb {
 
 class AudioController : public Component {
  public:
+  // The most effect objects seen in use at once in about 1,300 seeded autoplay fights of every mode
+  // was 24: a win's coins flying in while the fight's last shots and hits still play, some of
+  // them held on by the knock-out's slow motion (the wait after a sound is in game time). A
+  // third more covers what those runs did not meet; past it the pool grows as before.
+  static constexpr int kSfxPoolSize = 32;
   // The live controller, or null before the first one is created.
   static AudioController* Instance() { return instance_.get(); }
 
@@ -47,6 +54,11 @@ class AudioController : public Component {
  private:
   Sequence DestryGo(Ref<GameObject> go);
   GameObject* TakeSfxObject(SoundsNames::Sound name);
+  void BuildSfxPool();
+
+  // "Sfx " and the longest sound name, so that naming a kept object after its sound never
+  // reallocates its name.
+  static constexpr std::size_t kSfxNameRoom = 32;
 
   std::vector<Ref<GameObject>> spareSfx_;  // switched off, ready for the next effect
 

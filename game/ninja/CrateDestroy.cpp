@@ -1,6 +1,8 @@
 #include "game/ninja/CrateDestroy.h"
 
-#include <string>
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "game/ninja/HitObjectNinja.h"
 #include "platform/Tween.h"
@@ -8,6 +10,8 @@
 namespace rb {
 
 void CrateDestroy::OnEnable() {
+  // Room for every piece's rest before a blade breaks the crate in the middle of a fight.
+  rest_.reserve(rigidbodies.size());
   if (!broken_) return;
   broken_ = false;
   if (auto* own = GetComponent<Collider>()) own->SetEnabled(true);
@@ -52,7 +56,9 @@ Sequence CrateDestroy::ShrinkPieces() {
     Rigidbody* body = piece.get();
     if (!body) continue;
     const Vector3 s = body->transform().localScale();
-    Log::Error("(" + std::to_string(s.x) + ", " + std::to_string(s.y) + ", " + std::to_string(s.z) + ")");
+    char line[192];  // the text std::to_string gives each number (even FLT_MAX), without building strings
+    const int n = std::snprintf(line, sizeof line, "(%f, %f, %f)", s.x, s.y, s.z);
+    Log::Error(std::string_view(line, n > 0 ? static_cast<std::size_t>(std::min<int>(n, sizeof line - 1)) : 0));
     Tween::Scale(body->transform(), Vector3::Zero(), kShrinkSeconds).SetTarget(body->gameObject());
   }
 }

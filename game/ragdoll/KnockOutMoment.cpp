@@ -27,19 +27,27 @@ void KnockOutMoment::OnDisable() {
   if (current.get() == this) current.Reset();
 }
 
+bool KnockOutMoment::Stretch::At(float clock, float& value) {
+  if (!running) return false;
+  const float local = clock - delay;
+  if (local < 0.0f) return false;
+  // The same steps a tween takes, so each frame lands on the same value to the last bit.
+  float inStretch = local;
+  if (seconds > 0.0f && static_cast<int>(local / seconds) >= 1) inStretch = seconds;
+  const float p = seconds > 0.0f ? inStretch / seconds : 1.0f;
+  value = Mathf::LerpUnclamped(from, to, Evaluate(ease, p));
+  if (local >= seconds) running = false;
+  return true;
+}
+
 void KnockOutMoment::Show() {
   Hide();
   playing_ = true;
+  clock_ = 0.0f;
   if (Text* text = banner.get()) {
     text->gameObject().SetActive(true);
-    Ref<Text> ref(text);
-    pop_ = Tween::Value(kBannerSize * 2.2f, kBannerSize, 0.3f,
-                        [ref](float size) {
-                          if (Text* t = ref.get()) t->fontSize = size;
-                        })
-               .SetEase(Ease::OutBack)
-               .SetUnscaled()
-               .SetTarget(gameObject());
+    popText_ = text;
+    pop_ = {0.0f, 0.3f, kBannerSize * 2.2f, kBannerSize, Ease::OutBack, true};
   }
   if (VirtualCamera* view = fightView.get()) {
     restFraming_ = view->groupFraming;
@@ -47,29 +55,28 @@ void KnockOutMoment::Show() {
     // The camera damps in game time, which all but stops at the knock-out: it follows the beat
     // rigidly meanwhile (the beat's own easing keeps it smooth).
     view->positionDamping = 0.0f;
-    Ref<VirtualCamera> ref(view);
-    auto framing = [ref](float f) {
-      if (VirtualCamera* v = ref.get()) v->groupFraming = f;
-    };
-    const float rest = restFraming_, damping = restDamping_;
-    beat_ = Tween::NewSequence()
-                .Append(Tween::Value(rest, kPunchInFraming, kBeatIn, framing).SetEase(Ease::OutQuad))
-                .AppendInterval(kBeatHold)
-                .Append(Tween::Value(kPunchInFraming, rest, kBeatOut, framing).SetEase(Ease::InOutSine))
-                .AppendCallback([ref, damping] {
-                  if (VirtualCamera* v = ref.get()) v->positionDamping = damping;
-                })
-                .SetUnscaled()
-                .SetTarget(gameObject());
+    beatView_ = view;
+    constexpr float outAt = kBeatIn + kBeatHold, endAt = outAt + kBeatOut;
+    beatIn_ = {0.0f, kBeatIn, restFraming_, kPunchInFraming, Ease::OutQuad, true};
+    beatOut_ = {outAt, kBeatOut, kPunchInFraming, restFraming_, Ease::InOutSine, true};
+    beatEnd_ = {endAt, 0.0f, 0.0f, 0.0f, Ease::Linear, true};
   }
-  Ref<KnockOutMoment> self(this);
-  end_ = Tween::NewSequence()
-             .AppendInterval(kBannerSeconds)
-             .AppendCallback([self] {
-               if (KnockOutMoment* m = self.get()) m->HideBanner();
-             })
-             .SetUnscaled()
-             .SetTarget(gameObject());
+  end_ = {kBannerSeconds, 0.0f, 0.0f, 0.0f, Ease::Linear, true};
+}
+
+void KnockOutMoment::LateUpdate() {
+  if (!pop_.running && !beatIn_.running && !beatOut_.running && !beatEnd_.running && !end_.running) return;
+  clock_ += Time::unscaledDeltaTime;
+  float value = 0.0f;
+  if (pop_.At(clock_, value))
+    if (Text* t = popText_.get()) t->fontSize = value;
+  if (beatIn_.At(clock_, value))
+    if (VirtualCamera* v = beatView_.get()) v->groupFraming = value;
+  if (beatOut_.At(clock_, value))
+    if (VirtualCamera* v = beatView_.get()) v->groupFraming = value;
+  if (beatEnd_.At(clock_, value) && !beatEnd_.running)
+    if (VirtualCamera* v = beatView_.get()) v->positionDamping = restDamping_;
+  if (end_.At(clock_, value) && !end_.running) HideBanner();
 }
 
 void KnockOutMoment::HideBanner() {
@@ -81,15 +88,15 @@ void KnockOutMoment::HideBanner() {
 }
 
 void KnockOutMoment::Hide() {
-  pop_.Kill();
-  end_.Kill();
-  if (beat_.IsActive()) {
-    beat_.Kill();
+  pop_.running = false;
+  end_.running = false;
+  if (beatEnd_.running) {
     if (VirtualCamera* view = fightView.get()) {
       view->groupFraming = restFraming_;
       view->positionDamping = restDamping_;
     }
   }
+  beatIn_.running = beatOut_.running = beatEnd_.running = false;
   HideBanner();
 }
 

@@ -1,6 +1,7 @@
 // The analytics reporter for tests: keeps every event in order and marks the ones a flush sent.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,17 @@ class RecordingAnalytics final : public Analytics {
  public:
   struct Event {
     std::string name;
-    AnalyticsParams params;
+    AnalyticsParams params;  // views into texts the recorder keeps for the whole test program
     bool flushed = false;
   };
   void LogEvent(std::string_view name, const AnalyticsParams& params) override {
-    events.push_back({std::string(name), params, false});
+    AnalyticsParams kept;
+    for (const AnalyticsParam& p : params) {
+      AnalyticsValue value = p.value;
+      if (const auto* text = std::get_if<std::string_view>(&value)) value = Keep(*text);
+      kept.Insert({Keep(p.key), value});
+    }
+    events.push_back({std::string(name), kept, false});
   }
   void Flush() override {
     for (auto& e : events) e.flushed = true;
@@ -32,6 +39,13 @@ class RecordingAnalytics final : public Analytics {
   bool Has(std::string_view name) const { return !Named(name).empty(); }
 
   std::vector<Event> events;
+
+ private:
+  // The caller's texts last only for the call; recorded events are copied about freely.
+  static std::string_view Keep(std::string_view text) {
+    static std::set<std::string, std::less<>> texts;
+    return *texts.emplace(text).first;
+  }
 };
 
 }  // namespace rb::test

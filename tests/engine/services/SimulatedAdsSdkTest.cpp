@@ -8,6 +8,7 @@
 
 #include "engine/services/SimulatedAdsSdk.h"
 #include "platform/BuildSettings.h"
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 #include "support/TestDevice.h"
 
@@ -257,6 +258,34 @@ TEST(SimulatedAdsSdk, FailuresToShowAreDeliveredOnTheNextUpdate) {
   EXPECT_FALSE(rig.sdk.IsRewardedAdReady(kUnit));
   EXPECT_EQ(rig.Count("rewarded.reward"), 0);
   EXPECT_EQ(rig.outsideUpdate, 0);
+}
+
+// An interstitial is asked for at a knock-out, in the middle of a physics step: showing an
+// advert takes no heap blocks, the first one of the run included. Adverts shown and closed
+// within one frame still each announce themselves, in order.
+TEST(SimulatedAdsSdk, ShowingAnAdvertTakesNoHeapBlocks) {
+  AdsSimulationSettings s = Quick();
+  s.closeButtonSeconds = 0.0f;
+  Rig rig(s);
+  rig.Initialize();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    rig.sdk.LoadInterstitial(kUnit);
+    rig.LoadRewarded();
+    ASSERT_TRUE(rig.sdk.IsInterstitialReady(kUnit));
+    const std::size_t mark = rig.events.size();
+    const std::string unit = kUnit;  // as the game keeps it
+    test::AllocationCounter::Start();
+    rig.sdk.ShowInterstitial(unit);
+    const long allocations = test::AllocationCounter::Stop();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(rig.sdk.CloseShownAd());
+    rig.sdk.ShowRewardedAd(kUnit);
+    EXPECT_TRUE(rig.sdk.CloseShownAd());
+    rig.fixture.Step();
+    EXPECT_EQ(rig.Since(mark), (std::vector<std::string>{"interstitial.displayed", "interstitial.hidden",
+                                                         "rewarded.displayed", "rewarded.hidden"}));
+  }
 }
 
 TEST(SimulatedAdsSdk, BannerAppearsOnceLoadedAndShown) {

@@ -61,9 +61,11 @@ class AudioControllerTest : public ::testing::Test {
     fixture.Step();
     return c;
   }
+  // The effect objects in use; the kept ones wait switched off.
   std::vector<GameObject*> TempObjects(AudioController* c) {
     std::vector<GameObject*> out;
-    for (Transform* t : c->transform().children()) out.push_back(&t->gameObject());
+    for (Transform* t : c->transform().children())
+      if (t->gameObject().activeSelf()) out.push_back(&t->gameObject());
     return out;
   }
   AudioSource* OnlySource(GameObject* g) {
@@ -212,6 +214,41 @@ TEST_F(AudioControllerTest, TemporaryObjectsSwitchOffAfterTheirSoundAndServeTheN
     EXPECT_EQ(TempObjects(c).size(), 2u);
     c->gameObject().scene().DestroyImmediate(&c->gameObject());
   }
+}
+
+// A fight's effects find their objects made, each with its source: none is created or given a
+// component while they play, and one more than the pool holds still plays on a new object.
+TEST_F(AudioControllerTest, TheStartedControllerHoldsEveryObjectAFightsEffectsNeed) {
+  AudioController* c = Started();
+  auto everyObject = [&] {
+    std::vector<Ref<GameObject>> all;
+    for (Transform* t : c->transform().children()) all.emplace_back(&t->gameObject());
+    return all;
+  };
+  const std::vector<Ref<GameObject>> kept = everyObject();
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(AudioController::kSfxPoolSize));
+  for (const Ref<GameObject>& g : kept) EXPECT_FALSE(g->activeSelf());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < AudioController::kSfxPoolSize; ++i) c->PlaySfxSound(i % 2 ? Sound::Hit1 : Sound::Bell);
+    const std::vector<GameObject*> playing = TempObjects(c);
+    ASSERT_EQ(playing.size(), kept.size());
+    for (std::size_t i = 0; i < playing.size(); ++i) {
+      EXPECT_EQ(playing[i], kept[i].get()) << "the kept objects in turn, no new one";
+      AudioSource* source = OnlySource(playing[i]);
+      ASSERT_NE(source, nullptr);
+      EXPECT_TRUE(source->isPlaying());
+    }
+    fixture.StepSeconds(2.0f + 1.2f);  // the bell, then the second after it
+    EXPECT_TRUE(TempObjects(c).empty());
+  }
+  EXPECT_EQ(everyObject(), kept);
+
+  for (int i = 0; i <= AudioController::kSfxPoolSize; ++i) c->PlaySfxSound(Sound::Hit1);
+  const std::vector<GameObject*> playing = TempObjects(c);
+  ASSERT_EQ(playing.size(), kept.size() + 1);
+  EXPECT_TRUE(OnlySource(playing.back())->isPlaying()) << "past the pool an effect still plays";
 }
 
 TEST_F(AudioControllerTest, ALoopingEffectKeepsItsTemporaryObject) {

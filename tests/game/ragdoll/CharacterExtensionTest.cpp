@@ -6,6 +6,7 @@
 #include "game/ragdoll/KnockOutMoment.h"
 #include "platform/Analytics.h"
 #include "platform/Camera.h"
+#include "support/AllocationCounter.h"
 #include "support/RecordingAnalytics.h"
 #include "tests/game/ragdoll/FightWorld.h"
 
@@ -185,6 +186,28 @@ TEST(KnockOut, ARunningFightsKnockOutGetsABannerAndACameraBeat) {
   EXPECT_FALSE(moment->beatRunning());
   EXPECT_FLOAT_EQ(view->groupFraming, 0.6f);
   EXPECT_FLOAT_EQ(view->positionDamping, 0.4f);
+}
+
+// Every fight ends in a knock-out inside a physics step: its moment, banner and beat included,
+// takes no heap blocks, the first time of the run as every later one.
+TEST(KnockOut, TheMomentTakesNoHeapBlocks) {
+  test::SceneFixture w;
+  auto* view = w.Create("FightCam")->AddComponent<VirtualCamera>();
+  view->groupFraming = 0.6f;
+  auto* moment = w.Create("KnockOutMoment")->AddComponent<KnockOutMoment>();
+  moment->fightView = view;
+  w.Step();
+  test::AllocationCounter::Start();
+  for (int fight = 0; fight < 2; ++fight) {
+    KnockOutMoment::Play();
+    w.Step(30);
+    KnockOutMoment::Play();  // another knock-out while the moment runs starts it afresh
+    w.StepSeconds(KnockOutMoment::kBeatIn + KnockOutMoment::kBeatHold + KnockOutMoment::kBeatOut + 0.1f);
+  }
+  const long allocations = test::AllocationCounter::Stop();
+  EXPECT_FALSE(moment->beatRunning());
+  EXPECT_FLOAT_EQ(view->groupFraming, 0.6f) << "the beats did run and end";
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST(KnockOut, NoDamageWhileReactingOrInvulnerable) {
