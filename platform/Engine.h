@@ -26,6 +26,7 @@ class Transform;
 class Scene;
 class Sequence;
 class SequenceHandle;
+struct SequenceLink;
 struct Collision;
 class Collider;
 struct PointerEvent;
@@ -137,7 +138,13 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   friend class FrameLoop;
+  friend class Scheduler;
   GameObject* gameObject_ = nullptr;
+  // The first and last of the timed sequences this component owns, chained through the
+  // scheduler's entries: the engine finds them with no lookup and no list of its own.
+  SequenceLink* firstSequence_ = nullptr;
+  SequenceLink* lastSequence_ = nullptr;
+  bool startedSequences_ = false;  // since it last left the scheduler for good
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

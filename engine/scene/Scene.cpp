@@ -560,14 +560,22 @@ void Scene::Impl::FlushDestroys() {
   }
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
   for (int guard = 0; guard < 64 && (!destroyQueue.empty() || !componentDestroyQueue.empty()); ++guard) {
-    std::vector<Component*> comps;
+    // Each queue trades storage with its batch, as the pending starts do, so destroying a
+    // component or an object in the middle of a fight allocates nothing for the queue.
+    std::vector<Component*> comps = std::move(componentDestroyBatch);
+    comps.clear();
     comps.swap(componentDestroyQueue);
     for (Component* c : comps)
       if (c->alive()) scene.DestroyComponentNow(c);
-    std::vector<GameObject*> objs;
+    comps.clear();
+    componentDestroyBatch = std::move(comps);
+    std::vector<GameObject*> objs = std::move(destroyBatch);
+    objs.clear();
     objs.swap(destroyQueue);
     for (GameObject* g : objs)
       if (owned.count(g)) scene.DestroyNow(g);
+    objs.clear();
+    destroyBatch = std::move(objs);
   }
   CompactComponents();
 }
