@@ -373,11 +373,18 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
-    VisitHierarchy(includeInactive, [&](GameObject& g) {
-      for (T* t : g.GetComponents<T>()) out.push_back(t);
+    GetComponentsInChildren(out, includeInactive);
+    return out;
+  }
+  // The same into a list the caller keeps (emptied first): a walk made in the middle of a fight
+  // allocates nothing once the list has grown.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    VisitHierarchy(includeInactive, [&out](GameObject& g) {
+      g.ForEachComponent<T>([&out](T* t) { out.push_back(t); });
       return true;
     });
-    return out;
   }
   template <class T>
   T* GetComponentInParent() const;

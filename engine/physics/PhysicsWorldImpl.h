@@ -141,9 +141,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   explicit Impl(PhysicsWorld* w) : owner(w) {
     ReservePairs();
-    spareJoints.reserve(64);
-    for (auto& spare : spareBodies) spare.reserve(32);
-    spareShapes.reserve(64);
+    ReserveContacts();
+    ReserveRecords();
     world.getPairCache()->setOverlapFilterCallback(this);
     dispatcher.setNearCallback(&RbDispatcher::NearCallback);
     world.setGravity(btVector3(0, 0, 0));
@@ -179,7 +178,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void AddToWorld(PhysicsBody& r);
   void RemoveFromWorld(PhysicsBody& r);
   void Readd(PhysicsBody& r);
+  static std::unique_ptr<PhysicsBody> NewRecord(PhysicsBody::Kind kind);
   std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
+  void ReserveRecords();
   void Retire(std::unique_ptr<PhysicsBody> r);
 
   // ------------------------------------------------------------------------------------------
@@ -239,6 +240,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void WriteBack();
   static Collider* ColliderAt(const PhysicsBody* r, int index);
   Touch& FoundTouch(const PairKey& key);
+  void ReserveContacts();
   void NotifyContacts();
 
   // ------------------------------------------------------------------------------------------

@@ -326,6 +326,17 @@ GameObject* GameObject::Find(std::string_view objectName) { return Scene::Curren
 
 Scene::Scene() : impl_(std::make_unique<Impl>()) {
   if (!currentScene) currentScene = this;
+  // A knock-out destroys a fighter's joints at once, in the middle of a fight step: the queues
+  // start with room for several fighters' worth.
+  constexpr std::size_t kQueued = 256;
+  impl_->destroyQueue.reserve(kQueued);
+  impl_->destroyBatch.reserve(kQueued);
+  impl_->componentDestroyQueue.reserve(kQueued);
+  impl_->componentDestroyBatch.reserve(kQueued);
+  // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
+  // in the pool before the first fight, so even its first hits take none from the heap.
+  constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
+  for (std::size_t bytes = 64; bytes <= kFrameSizes; bytes += 64) SequenceFramePool::Reserve(bytes, kFramesEach);
 }
 
 Scene::~Scene() {

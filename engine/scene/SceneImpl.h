@@ -75,6 +75,7 @@ class Scheduler {
 
 class Invoker {
  public:
+  Invoker();
   void Add(Component* owner, std::string name, float delay, std::function<void()> call);
   void Cancel(Component* owner);
   void Cancel(Component* owner, std::string_view name);
@@ -92,11 +93,13 @@ class Invoker {
   };
   std::vector<Call> calls_;
   std::vector<Call> adding_;  // calls made while RunDue is firing
+  std::vector<std::size_t> due_;  // RunDue's scratch
   bool firing_ = false;
 };
 
 class TweenManager {
  public:
+  TweenManager();
   void Add(std::shared_ptr<Tween::State> s);
   void Update(float scaledDelta, float unscaledDelta);
   int KillAll(const Object& target, bool complete);

@@ -235,6 +235,15 @@ void Scheduler::Compact() {
 
 // ---------------------------------------------------------------------------------------------
 
+// A fight makes a few delayed calls at a time (a knock-out, a screen); with this much room
+// none of its steps grows the lists.
+Invoker::Invoker() {
+  constexpr std::size_t kCalls = 64;
+  calls_.reserve(kCalls);
+  adding_.reserve(kCalls);
+  due_.reserve(kCalls);
+}
+
 void Invoker::Add(Component* owner, std::string name, float delay, std::function<void()> call) {
   Call c{owner, std::move(name), Time::time + static_cast<double>(std::max(0.0f, delay)), Time::frameCount,
          std::move(call)};
@@ -262,13 +271,17 @@ bool Invoker::IsInvoking(const Component* owner, std::string_view name) const {
 
 void Invoker::RunDue() {
   firing_ = true;
-  // Calls fire in the order they fall due; ties keep the order they were made in.
-  std::vector<std::size_t> due;
+  // Calls fire in the order they fall due; ties keep the order they were made in, which is
+  // the order of their indices (std::stable_sort would take a buffer from the heap).
+  std::vector<std::size_t>& due = due_;
+  due.clear();
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     const Call& c = calls_[i];
     if (!c.dead && c.madeInFrame < Time::frameCount && Time::time + kTimeSlack >= c.fireAt) due.push_back(i);
   }
-  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return calls_[a].fireAt < calls_[b].fireAt; });
+  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    return calls_[a].fireAt != calls_[b].fireAt ? calls_[a].fireAt < calls_[b].fireAt : a < b;
+  });
   for (std::size_t i : due) {
     if (calls_[i].dead) continue;
     calls_[i].dead = true;
