@@ -35,9 +35,15 @@ void PhysicsWorld::Impl::Readd(PhysicsBody& r) {
   AddToWorld(r);
 }
 
+// Every record has room for a few colliders: a knock-out makes a part's trigger solid, and the
+// record that takes it in, whichever one it is, then needs no more.
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::NewRecord(PhysicsBody::Kind kind) {
+  constexpr std::size_t kCollidersPerRecord = 4;
   auto r = std::make_unique<PhysicsBody>();
   r->kind = kind;
+  r->colliders.reserve(kCollidersPerRecord);
+  r->keys.reserve(kCollidersPerRecord);
+  r->childShapes.reserve(kCollidersPerRecord);
   r->shape = std::make_unique<btCompoundShape>(false);
   if (kind == PhysicsBody::Kind::Trigger)
     r->co = std::make_unique<btCollisionObject>();
@@ -48,11 +54,10 @@ std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::NewRecord(PhysicsBody::Kind kin
 
 // Room made when the world is set up. A fight's steps switch colliders between trigger and
 // solid (a knock-out), enable reaction joints and bring in the odd new body; with records made
-// ahead, each with room for a few colliders, and lists with room for several fighters, none
-// of that allocates, the first fight's steps included. A world that grows past this keeps
-// what it grew to: the next fights reuse it.
+// ahead and lists with room for several fighters, none of that allocates, the first fight's
+// steps included. A world that grows past this keeps what it grew to: the next fights reuse it.
 void PhysicsWorld::Impl::ReserveRecords() {
-  constexpr std::size_t kBodies = 256, kJoints = 128, kSpareRecords = 16, kCollidersPerRecord = 4;
+  constexpr std::size_t kBodies = 256, kJoints = 128, kSpareRecords = 16;
   // A fighter pair is built with some thirty joints before its fight; a reaction joint comes
   // on in the middle of it.
   constexpr std::size_t kSpareJoints = 48;
@@ -65,14 +70,14 @@ void PhysicsWorld::Impl::ReserveRecords() {
   spareShapes.reserve(2 * kBodies);
   for (auto& spare : spareBodies) spare.reserve(kBodies);
   for (std::size_t k = 0; k < spareBodies.size(); ++k)
-    for (std::size_t i = 0; i < kSpareRecords; ++i) {
-      std::unique_ptr<PhysicsBody> r = NewRecord(static_cast<PhysicsBody::Kind>(k));
-      r->colliders.reserve(kCollidersPerRecord);
-      r->keys.reserve(kCollidersPerRecord);
-      r->childShapes.reserve(kCollidersPerRecord);
-      spareBodies[k].push_back(std::move(r));
-    }
+    for (std::size_t i = 0; i < kSpareRecords; ++i) spareBodies[k].push_back(NewRecord(static_cast<PhysicsBody::Kind>(k)));
   for (std::size_t i = 0; i < kSpareJoints; ++i) spareJoints.push_back(std::make_unique<PhysicsJoint>());
+  // Bullet's small blocks: tree nodes and proxies of bodies entering the world, the child lists
+  // of the algorithm a new pair with a compound body gets. How many are in use at once varies
+  // from fight to fight; with this many waiting, no fight's steps find the lists empty.
+  constexpr std::size_t kBlockSizes[] = {64, 128, 192, 256};
+  constexpr std::size_t kBlocksEach[] = {256, 128, 64, 64};
+  for (std::size_t i = 0; i < std::size(kBlockSizes); ++i) BulletBlockPool::Reserve(kBlockSizes[i], kBlocksEach[i]);
 }
 
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {
