@@ -1,5 +1,6 @@
 // Components joining and leaving the world, and their records entering and leaving Bullet's.
 #include <cassert>
+#include <iterator>
 #include <memory>
 
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -72,11 +73,12 @@ void PhysicsWorld::Impl::ReserveRecords() {
   for (std::size_t k = 0; k < spareBodies.size(); ++k)
     for (std::size_t i = 0; i < kSpareRecords; ++i) spareBodies[k].push_back(NewRecord(static_cast<PhysicsBody::Kind>(k)));
   for (std::size_t i = 0; i < kSpareJoints; ++i) spareJoints.push_back(std::make_unique<PhysicsJoint>());
-  // Bullet's small blocks: tree nodes and proxies of bodies entering the world, the child lists
-  // of the algorithm a new pair with a compound body gets. How many are in use at once varies
-  // from fight to fight; with this many waiting, no fight's steps find the lists empty.
-  constexpr std::size_t kBlockSizes[] = {64, 128, 192, 256};
-  constexpr std::size_t kBlocksEach[] = {256, 128, 64, 64};
+  // Bullet's small blocks: tree nodes and proxies of bodies entering the world (two or three
+  // per body: the three-opponent ninja arena holds some 190 at once), the child lists of the
+  // algorithm a new pair with a compound body gets. With this many waiting, no fight's steps
+  // find the lists empty.
+  constexpr std::size_t kBlockSizes[] = {64, 128, 192};
+  constexpr std::size_t kBlocksEach[] = {128, 512, 128};
   for (std::size_t i = 0; i < std::size(kBlockSizes); ++i) BulletBlockPool::Reserve(kBlockSizes[i], kBlocksEach[i]);
 }
 
