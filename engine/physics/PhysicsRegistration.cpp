@@ -1,4 +1,6 @@
 // Components joining and leaving the world, and their records entering and leaving Bullet's.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <cassert>
 #include <iterator>
 #include <memory>
@@ -80,6 +82,8 @@ void PhysicsWorld::Impl::ReserveRecords() {
   constexpr std::size_t kBlockSizes[] = {64, 128, 192};
   constexpr std::size_t kBlocksEach[] = {128, 512, 128};
   for (std::size_t i = 0; i < std::size(kBlockSizes); ++i) BulletBlockPool::Reserve(kBlockSizes[i], kBlocksEach[i]);
+  // The islands' union of bodies, sized anew every step to the bodies in the world.
+  world.getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(kBodies));
 }
 
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {

@@ -60,6 +60,13 @@ class RbDispatcher final : public btCollisionDispatcher {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 };
 
+// Bullet's solver, with room in its working lists made at set-up: they keep the room they grow
+// to, but growing in the middle of the first fight's steps would take it from the heap there.
+class RbSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  RbSolver();
+};
+
 struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   struct ColliderEntry {
     Collider* collider = nullptr;
@@ -88,7 +95,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   btDefaultCollisionConfiguration config;
   RbDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  RbSolver solver;
   RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   PhysicsWorld* owner = nullptr;
