@@ -181,7 +181,9 @@ struct Tween::State {
     if (complete) return;
     complete = true;
     if (onComplete) {
-      auto fn = onComplete;
+      // Taken out, not copied (a copy of a large callable allocates): it runs once, and the
+      // local keeps it alive should it destroy this state.
+      auto fn = std::move(onComplete);
       fn();
     }
   }
