@@ -326,13 +326,15 @@ GameObject* GameObject::Find(std::string_view objectName) { return Scene::Curren
 
 Scene::Scene() : impl_(std::make_unique<Impl>()) {
   if (!currentScene) currentScene = this;
-  // A knock-out destroys a fighter's joints at once, in the middle of a fight step: the queues
-  // start with room for several fighters' worth.
+  // A knock-out destroys a fighter's joints at once, in the middle of a fight step, and a hit
+  // brings in new components to start: the queues start with room for several fighters' worth.
   constexpr std::size_t kQueued = 256;
   impl_->destroyQueue.reserve(kQueued);
   impl_->destroyBatch.reserve(kQueued);
   impl_->componentDestroyQueue.reserve(kQueued);
   impl_->componentDestroyBatch.reserve(kQueued);
+  impl_->pendingStart.reserve(kQueued);
+  impl_->startBatch.reserve(kQueued);
   // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
   // in the pool before the first fight, so even its first hits take none from the heap.
   constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
@@ -591,22 +593,23 @@ void Scene::Impl::FlushDestroys() {
   CompactComponents();
 }
 
+// Packed in place, in registration order: the lists keep their storage for the components
+// that come next (a fight's sounds and effects come and go).
 void Scene::Impl::CompactComponents() {
   if (components.size() < 64 || liveComponents * 2 > components.size()) return;
-  std::vector<Component*> packed;
-  std::vector<std::uint8_t> packedHooks;
-  packed.reserve(liveComponents + 16);
-  packedHooks.reserve(liveComponents + 16);
   for (auto& list : hooked) list.clear();
+  std::size_t packed = 0;
   for (std::size_t i = 0; i < components.size(); ++i)
     if (Component* c = components[i]) {
-      c->registryIndex_ = packed.size();
-      AddToHookLists(packed.size(), frameHooks[i]);
-      packed.push_back(c);
-      packedHooks.push_back(frameHooks[i]);
+      const std::uint8_t hooks = frameHooks[i];
+      c->registryIndex_ = packed;
+      AddToHookLists(packed, hooks);
+      components[packed] = c;
+      frameHooks[packed] = hooks;
+      ++packed;
     }
-  components.swap(packed);
-  frameHooks.swap(packedHooks);
+  components.resize(packed);
+  frameHooks.resize(packed);
 }
 
 // ---------------------------------------------------------------------------------------------
