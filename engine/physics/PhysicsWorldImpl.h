@@ -32,7 +32,15 @@ inline constexpr int kMaxSolverIterations = 1000;
 // ahead of a fast body, solved so it stops at the surface) from touches.
 class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // The lists of constraints have room for a few fighters' joints from the start, so a joint
+  // switched on in the middle of the first fight does not grow them.
+  RbDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    constexpr int kConstraints = 128;
+    m_constraints.reserve(kConstraints);
+    m_sortedConstraints.reserve(kConstraints);
+  }
   bool IsPredictive(const btPersistentManifold* m) const {
     for (int i = 0; i < m_predictiveManifolds.size(); ++i)
       if (m_predictiveManifolds[i] == m) return true;
@@ -52,7 +60,11 @@ class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
 // Rigidbody::contactLookahead) while they are that far apart, where Bullet would drop them.
 class RbDispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  // With room in the list of contact manifolds for the most pairs a fight has touching.
+  explicit RbDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    constexpr int kManifolds = 1024;
+    m_manifoldsPtr.reserve(kManifolds);
+  }
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   // How far ahead the pair looks: the smaller lookahead of two dynamic bodies, else 0.
   static float PairLookahead(const btCollisionObject* a, const btCollisionObject* b);
