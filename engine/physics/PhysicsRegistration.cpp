@@ -73,7 +73,8 @@ void PhysicsWorld::Impl::ReserveRecords() {
   spareShapes.reserve(2 * kBodies);
   for (auto& spare : spareBodies) spare.reserve(kBodies);
   for (std::size_t k = 0; k < spareBodies.size(); ++k)
-    for (std::size_t i = 0; i < kSpareRecords; ++i) spareBodies[k].push_back(NewRecord(static_cast<PhysicsBody::Kind>(k)));
+    for (std::size_t i = 0; i < kSpareRecords; ++i)
+      spareBodies[k].push_back(NewRecord(static_cast<PhysicsBody::Kind>(k)));
   for (std::size_t i = 0; i < kSpareJoints; ++i) spareJoints.push_back(std::make_unique<PhysicsJoint>());
   // Bullet's small blocks: tree nodes and proxies of bodies entering the world (two or three
   // per body: the three-opponent ninja arena holds some 190 at once), the child lists of the

@@ -132,8 +132,8 @@ struct Scene::Impl {
   };
   std::vector<DelayedDestroy> delayedDestroys;
   std::vector<Component*> componentDestroyQueue;
-  std::vector<GameObject*> destroyBatch;            // FlushDestroys' scratch
-  std::vector<Component*> componentDestroyBatch;    // the same for components
+  std::vector<GameObject*> destroyBatch;          // FlushDestroys' scratch
+  std::vector<Component*> componentDestroyBatch;  // the same for components
   int buildDepth = 0;
   std::vector<Ref<GameObject>> buildRoots;  // while a template builds, awakening waits for the whole hierarchy
   Scheduler scheduler;

@@ -51,12 +51,13 @@ struct Fighting : Component {
 
 struct Fighter {
   test::RagdollRig rig;
-  SphereCollider* glove = nullptr;         // a trigger on the right hand, solid after a knock-out
-  ConfigurableJoint* reaction = nullptr;   // off until a hit's reaction holds the chest
+  SphereCollider* glove = nullptr;        // a trigger on the right hand, solid after a knock-out
+  ConfigurableJoint* reaction = nullptr;  // off until a hit's reaction holds the chest
   Fighter(Scene& scene, const char* name, Vector3 at, float facing) : rig(scene, name, at, facing) {
     for (auto& part : rig.parts) part.object->AddComponent<Flinching>();
     rig.root->AddComponent<Fighting>()->rig = &rig;
-    GameObject* g = scene.CreateObject(std::string(name) + "/glove", &rig.parts[test::RagdollRig::kHandR].object->transform());
+    GameObject* g =
+        scene.CreateObject(std::string(name) + "/glove", &rig.parts[test::RagdollRig::kHandR].object->transform());
     glove = g->AddComponent<SphereCollider>();
     glove->radius = 0.07f;
     glove->isTrigger = true;
