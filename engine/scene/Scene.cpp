@@ -335,6 +335,7 @@ Scene::Scene() : impl_(std::make_unique<Impl>()) {
   impl_->componentDestroyBatch.reserve(kQueued);
   impl_->pendingStart.reserve(kQueued);
   impl_->startBatch.reserve(kQueued);
+  impl_->destroyHierarchy.reserve(kQueued);
   // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
   // in the pool before the first fight, so even its first hits take none from the heap.
   constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
@@ -450,7 +451,11 @@ void Scene::DestroyImmediate(GameObject* object) {
 // Runs the hooks of a whole hierarchy going away, then frees it.
 void Scene::DestroyNow(GameObject* g) {
   ++impl_->hierarchyVersion;
-  std::vector<GameObject*> all{g};
+  // The hierarchy's list is the impl's, taken out while in use (an OnDestroy may destroy
+  // another object now): objects that come and go in a fight allocate nothing for it.
+  std::vector<GameObject*> all = std::move(impl_->destroyHierarchy);
+  all.clear();
+  all.push_back(g);
   for (std::size_t i = 0; i < all.size(); ++i)
     for (Transform* c : all[i]->transform_->children_) all.push_back(&c->gameObject());
   for (GameObject* x : all) x->destroyQueued_ = true;
@@ -489,6 +494,8 @@ void Scene::DestroyNow(GameObject* g) {
   // Free children before parents so no freed transform is touched.
   for (auto it = all.rbegin(); it != all.rend(); ++it) impl_->owned.erase(*it);
   ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
+  all.clear();
+  impl_->destroyHierarchy = std::move(all);
 }
 
 void Scene::Retire(Component* c, bool cancelDelayedCalls) {

@@ -134,6 +134,7 @@ struct Scene::Impl {
   std::vector<Component*> componentDestroyQueue;
   std::vector<GameObject*> destroyBatch;          // FlushDestroys' scratch
   std::vector<Component*> componentDestroyBatch;  // the same for components
+  std::vector<GameObject*> destroyHierarchy;      // DestroyNow's: the object and all below it
   int buildDepth = 0;
   std::vector<Ref<GameObject>> buildRoots;  // while a template builds, awakening waits for the whole hierarchy
   Scheduler scheduler;
