@@ -26,6 +26,7 @@ class Transform;
 class Scene;
 class Sequence;
 class SequenceHandle;
+struct SequenceLink;
 struct Collision;
 class Collider;
 struct PointerEvent;
@@ -137,7 +138,13 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   friend class FrameLoop;
+  friend class Scheduler;
   GameObject* gameObject_ = nullptr;
+  // The first and last of the timed sequences this component owns, chained through the
+  // scheduler's entries: the engine finds them with no lookup and no list of its own.
+  SequenceLink* firstSequence_ = nullptr;
+  SequenceLink* lastSequence_ = nullptr;
+  bool startedSequences_ = false;  // since it last left the scheduler for good
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -387,11 +394,18 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
-    VisitHierarchy(includeInactive, [&](GameObject& g) {
-      for (T* t : g.GetComponents<T>()) out.push_back(t);
+    GetComponentsInChildren(out, includeInactive);
+    return out;
+  }
+  // The same into a list the caller keeps (emptied first): a walk made in the middle of a fight
+  // allocates nothing once the list has grown.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    VisitHierarchy(includeInactive, [&out](GameObject& g) {
+      g.ForEachComponent<T>([&out](T* t) { out.push_back(t); });
       return true;
     });
-    return out;
   }
   template <class T>
   T* GetComponentInParent() const;

@@ -23,6 +23,16 @@ class SequenceFramePool {
     return ::operator new((cls + 1) * kGrain);
   }
 
+  // Makes sure at least `count` blocks for frames of `bytes` wait in the lists, so that many
+  // can be taken before one comes from the heap. Larger frames are not kept.
+  static void Reserve(std::size_t bytes, std::size_t count) {
+    const std::size_t cls = ClassOf(bytes);
+    if (cls >= kClasses) return;
+    std::size_t waiting = 0;
+    for (Node* n = free_[cls]; n && waiting < count; n = n->next) ++waiting;
+    for (; waiting < count; ++waiting) free_[cls] = ::new (::operator new((cls + 1) * kGrain)) Node{free_[cls]};
+  }
+
   static void Free(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     const std::size_t cls = ClassOf(bytes);

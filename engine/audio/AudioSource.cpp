@@ -9,7 +9,12 @@ namespace rb {
 
 namespace {
 std::vector<AudioSource*>& Registry() {
-  static std::vector<AudioSource*> sources;
+  // Sound objects come and go in the middle of fights: the list starts with room for many.
+  static std::vector<AudioSource*> sources = [] {
+    std::vector<AudioSource*> v;
+    v.reserve(128);
+    return v;
+  }();
   return sources;
 }
 

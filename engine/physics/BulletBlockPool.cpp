@@ -45,6 +45,27 @@ bool BulletBlockPool::installed() { return gInstalled.load(); }
 
 std::uint64_t BulletBlockPool::heapBlocks() { return tHeapBlocks; }
 
+namespace {
+void* HeapBlock(std::size_t bytes) {
+  const std::size_t cls = ClassOf(bytes);
+  const std::size_t payload = cls < kClasses ? (cls + 1) * kGrain : bytes;
+  auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + payload));
+  if (!raw) return nullptr;  // Bullet's own allocator answers a failed malloc the same way
+  ++tHeapBlocks;
+  *reinterpret_cast<std::size_t*>(raw) = cls < kClasses ? cls : kLarge;
+  return raw + kHeader;
+}
+}  // namespace
+
+void BulletBlockPool::Reserve(std::size_t bytes, std::size_t count) {
+  const std::size_t cls = ClassOf(bytes);
+  if (cls >= kClasses) return;
+  std::size_t waiting = 0;
+  for (Node* n = tFree[cls]; n && waiting < count; n = n->next) ++waiting;
+  for (; waiting < count; ++waiting)
+    if (void* block = HeapBlock(bytes)) Free(block);
+}
+
 void* BulletBlockPool::Allocate(std::size_t bytes) {
   const std::size_t cls = ClassOf(bytes);
   if (cls < kClasses) {
@@ -53,12 +74,7 @@ void* BulletBlockPool::Allocate(std::size_t bytes) {
       return n;  // its header still names its class
     }
   }
-  const std::size_t payload = cls < kClasses ? (cls + 1) * kGrain : bytes;
-  auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + payload));
-  if (!raw) return nullptr;  // Bullet's own allocator answers a failed malloc the same way
-  ++tHeapBlocks;
-  *reinterpret_cast<std::size_t*>(raw) = cls < kClasses ? cls : kLarge;
-  return raw + kHeader;
+  return HeapBlock(bytes);
 }
 
 void BulletBlockPool::Free(void* block) noexcept {

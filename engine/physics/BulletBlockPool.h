@@ -22,6 +22,10 @@ class BulletBlockPool {
   // Blocks this thread has taken from the heap for Bullet so far (the pool's misses).
   static std::uint64_t heapBlocks();
 
+  // Makes sure at least `count` blocks for `bytes` wait in this thread's lists (taking the
+  // rest from the heap now), so that many can be taken before one comes from the heap.
+  static void Reserve(std::size_t bytes, std::size_t count);
+
   static void* Allocate(std::size_t bytes);
   static void Free(void* block) noexcept;
 };

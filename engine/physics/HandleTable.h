@@ -38,6 +38,12 @@ class HandleTable {
     free_.push_back(id.index);
   }
 
+  // Room for this many slots, so adding up to them allocates nothing.
+  void Reserve(std::size_t slots) {
+    slots_.reserve(slots);
+    free_.reserve(slots);
+  }
+
   Item* Get(Id id) const {
     if (!id || id.index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[id.index];

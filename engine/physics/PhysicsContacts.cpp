@@ -87,6 +87,19 @@ PhysicsWorld::Impl::Touch& PhysicsWorld::Impl::FoundTouch(const PairKey& key) {
   return found.emplace_back();
 }
 
+// The lists of a step's contacts keep the room the busiest step needed. A fight has a few dozen
+// touches at a time: room for several times that is made at set-up, so no step grows them.
+void PhysicsWorld::Impl::ReserveContacts() {
+  constexpr std::size_t kTouches = 256, kBegun = 64, kComponents = 64;
+  found.reserve(kTouches);
+  foundIndex.reserve(kTouches);
+  touching.reserve(kTouches);
+  nowTouching.reserve(kTouches);
+  began.reserve(kTouches);
+  parties.reserve(2 * kBegun);
+  targets.reserve(kComponents);
+}
+
 void PhysicsWorld::Impl::NotifyContacts() {
   found.clear();
   foundIndex.clear();

@@ -1,5 +1,8 @@
 // Components joining and leaving the world, and their records entering and leaving Bullet's.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <cassert>
+#include <iterator>
 #include <memory>
 
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -35,16 +38,60 @@ void PhysicsWorld::Impl::Readd(PhysicsBody& r) {
   AddToWorld(r);
 }
 
+// Every record has room for a few colliders: a knock-out makes a part's trigger solid, and the
+// record that takes it in, whichever one it is, then needs no more.
+std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::NewRecord(PhysicsBody::Kind kind) {
+  constexpr std::size_t kCollidersPerRecord = 4;
+  auto r = std::make_unique<PhysicsBody>();
+  r->kind = kind;
+  r->colliders.reserve(kCollidersPerRecord);
+  r->keys.reserve(kCollidersPerRecord);
+  r->childShapes.reserve(kCollidersPerRecord);
+  r->shape = std::make_unique<btCompoundShape>(false);
+  if (kind == PhysicsBody::Kind::Trigger)
+    r->co = std::make_unique<btCollisionObject>();
+  else
+    r->co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, r->shape.get()));
+  return r;
+}
+
+// Room made when the world is set up. A fight's steps switch colliders between trigger and
+// solid (a knock-out), enable reaction joints and bring in the odd new body; with records made
+// ahead and lists with room for several fighters, none of that allocates, the first fight's
+// steps included. A world that grows past this keeps what it grew to: the next fights reuse it.
+void PhysicsWorld::Impl::ReserveRecords() {
+  constexpr std::size_t kBodies = 256, kJoints = 128, kSpareRecords = 16;
+  // A fighter pair is built with some thirty joints before its fight; a reaction joint comes
+  // on in the middle of it.
+  constexpr std::size_t kSpareJoints = 48;
+  rigids.reserve(kBodies);
+  colliders.reserve(2 * kBodies);
+  joints.reserve(kJoints);
+  bodyIds.Reserve(3 * kBodies);
+  jointIds.Reserve(kJoints);
+  spareJoints.reserve(kJoints);
+  spareShapes.reserve(2 * kBodies);
+  for (auto& spare : spareBodies) spare.reserve(kBodies);
+  for (std::size_t k = 0; k < spareBodies.size(); ++k)
+    for (std::size_t i = 0; i < kSpareRecords; ++i)
+      spareBodies[k].push_back(NewRecord(static_cast<PhysicsBody::Kind>(k)));
+  for (std::size_t i = 0; i < kSpareJoints; ++i) spareJoints.push_back(std::make_unique<PhysicsJoint>());
+  // Bullet's small blocks: tree nodes and proxies of bodies entering the world (two or three
+  // per body: the three-opponent ninja arena holds some 190 at once), the child lists of the
+  // algorithm a new pair with a compound body gets. With this many waiting, no fight's steps
+  // find the lists empty.
+  constexpr std::size_t kBlockSizes[] = {64, 128, 192};
+  constexpr std::size_t kBlocksEach[] = {128, 512, 128};
+  for (std::size_t i = 0; i < std::size(kBlockSizes); ++i) BulletBlockPool::Reserve(kBlockSizes[i], kBlocksEach[i]);
+  // The islands' union of bodies, sized anew every step to the bodies in the world.
+  world.getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(kBodies));
+}
+
 std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::MakeRecord(PhysicsBody::Kind kind, GameObject* object) {
   std::vector<std::unique_ptr<PhysicsBody>>& spare = spareBodies[static_cast<std::size_t>(kind)];
   std::unique_ptr<PhysicsBody> r;
   if (spare.empty()) {
-    r = std::make_unique<PhysicsBody>();
-    r->shape = std::make_unique<btCompoundShape>(false);
-    if (kind == PhysicsBody::Kind::Trigger)
-      r->co = std::make_unique<btCollisionObject>();
-    else
-      r->co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, r->shape.get()));
+    r = NewRecord(kind);
   } else {
     // A record of a body gone: its shape and Bullet object are made anew where they were.
     r = std::move(spare.back());

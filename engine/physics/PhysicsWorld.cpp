@@ -22,6 +22,20 @@ std::vector<std::pair<const Scene*, PhysicsWorld*>>& Registry() {
 // The cache grows only when a pair is added to a full one; filling it with pairs of stand-in
 // proxies and taking them out again leaves it empty at that size. A cache's pairs keep their
 // order whatever its size, so this changes nothing the step computes.
+// Fights have used up to about 100 bodies, 130 contact points and 400 joint rows in one step:
+// room for some more of each.
+RbSolver::RbSolver() {
+  constexpr int kBodies = 128, kContacts = 256, kJointRows = 512;
+  m_tmpSolverBodyPool.reserve(kBodies);
+  m_tmpSolverContactConstraintPool.reserve(kContacts);
+  m_tmpSolverContactFrictionConstraintPool.reserve(kContacts);
+  m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+  m_orderTmpConstraintPool.reserve(kContacts);
+  m_orderFrictionConstraintPool.reserve(kContacts);
+  m_orderNonContactConstraintPool.reserve(kJointRows);
+  m_tmpConstraintSizesPool.reserve(kBodies);
+}
+
 void PhysicsWorld::Impl::ReservePairs() {
   constexpr int kPairs = 1024;
   btOverlappingPairCache& cache = *world.getPairCache();

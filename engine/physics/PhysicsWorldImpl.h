@@ -32,7 +32,15 @@ inline constexpr int kMaxSolverIterations = 1000;
 // ahead of a fast body, solved so it stops at the surface) from touches.
 class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // The lists of constraints have room for a few fighters' joints from the start, so a joint
+  // switched on in the middle of the first fight does not grow them.
+  RbDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    constexpr int kConstraints = 128;
+    m_constraints.reserve(kConstraints);
+    m_sortedConstraints.reserve(kConstraints);
+  }
   bool IsPredictive(const btPersistentManifold* m) const {
     for (int i = 0; i < m_predictiveManifolds.size(); ++i)
       if (m_predictiveManifolds[i] == m) return true;
@@ -52,12 +60,23 @@ class RbDynamicsWorld final : public btDiscreteDynamicsWorld {
 // Rigidbody::contactLookahead) while they are that far apart, where Bullet would drop them.
 class RbDispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  // With room in the list of contact manifolds for the most pairs a fight has touching.
+  explicit RbDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    constexpr int kManifolds = 1024;
+    m_manifoldsPtr.reserve(kManifolds);
+  }
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   // How far ahead the pair looks: the smaller lookahead of two dynamic bodies, else 0.
   static float PairLookahead(const btCollisionObject* a, const btCollisionObject* b);
   // Bullet's own near callback, told to find the closest points of such a pair that far apart.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+};
+
+// Bullet's solver, with room in its working lists made at set-up: they keep the room they grow
+// to, but growing in the middle of the first fight's steps would take it from the heap there.
+class RbSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  RbSolver();
 };
 
 struct PhysicsWorld::Impl final : btOverlapFilterCallback {
@@ -88,7 +107,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   btDefaultCollisionConfiguration config;
   RbDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  RbSolver solver;
   RbDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   PhysicsWorld* owner = nullptr;
@@ -143,9 +162,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   explicit Impl(PhysicsWorld* w) : owner(w) {
     ReservePairs();
-    spareJoints.reserve(64);
-    for (auto& spare : spareBodies) spare.reserve(32);
-    spareShapes.reserve(64);
+    ReserveContacts();
+    ReserveRecords();
     world.getPairCache()->setOverlapFilterCallback(this);
     dispatcher.setNearCallback(&RbDispatcher::NearCallback);
     world.setGravity(btVector3(0, 0, 0));
@@ -181,7 +199,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void AddToWorld(PhysicsBody& r);
   void RemoveFromWorld(PhysicsBody& r);
   void Readd(PhysicsBody& r);
+  static std::unique_ptr<PhysicsBody> NewRecord(PhysicsBody::Kind kind);
   std::unique_ptr<PhysicsBody> MakeRecord(PhysicsBody::Kind kind, GameObject* object);
+  void ReserveRecords();
   void Retire(std::unique_ptr<PhysicsBody> r);
 
   // ------------------------------------------------------------------------------------------
@@ -240,6 +260,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   void WriteBack();
   static Collider* ColliderAt(const PhysicsBody* r, int index);
   Touch& FoundTouch(const PairKey& key);
+  void ReserveContacts();
   void NotifyContacts();
 
   // ------------------------------------------------------------------------------------------

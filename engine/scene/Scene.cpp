@@ -311,6 +311,20 @@ GameObject* GameObject::Find(std::string_view objectName) { return Scene::Curren
 
 Scene::Scene() : impl_(std::make_unique<Impl>()) {
   if (!currentScene) currentScene = this;
+  // A knock-out destroys a fighter's joints at once, in the middle of a fight step, and a hit
+  // brings in new components to start: the queues start with room for several fighters' worth.
+  constexpr std::size_t kQueued = 256;
+  impl_->destroyQueue.reserve(kQueued);
+  impl_->destroyBatch.reserve(kQueued);
+  impl_->componentDestroyQueue.reserve(kQueued);
+  impl_->componentDestroyBatch.reserve(kQueued);
+  impl_->pendingStart.reserve(kQueued);
+  impl_->startBatch.reserve(kQueued);
+  impl_->destroyHierarchy.reserve(kQueued);
+  // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
+  // in the pool before the first fight, so even its first hits take none from the heap.
+  constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
+  for (std::size_t bytes = 64; bytes <= kFrameSizes; bytes += 64) SequenceFramePool::Reserve(bytes, kFramesEach);
 }
 
 Scene::~Scene() {
@@ -422,7 +436,11 @@ void Scene::DestroyImmediate(GameObject* object) {
 // Runs the hooks of a whole hierarchy going away, then frees it.
 void Scene::DestroyNow(GameObject* g) {
   ++impl_->hierarchyVersion;
-  std::vector<GameObject*> all{g};
+  // The hierarchy's list is the impl's, taken out while in use (an OnDestroy may destroy
+  // another object now): objects that come and go in a fight allocate nothing for it.
+  std::vector<GameObject*> all = std::move(impl_->destroyHierarchy);
+  all.clear();
+  all.push_back(g);
   for (std::size_t i = 0; i < all.size(); ++i)
     for (Transform* c : all[i]->transform_->children_) all.push_back(&c->gameObject());
   for (GameObject* x : all) x->destroyQueued_ = true;
@@ -461,6 +479,8 @@ void Scene::DestroyNow(GameObject* g) {
   // Free children before parents so no freed transform is touched.
   for (auto it = all.rbegin(); it != all.rend(); ++it) impl_->owned.erase(*it);
   ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
+  all.clear();
+  impl_->destroyHierarchy = std::move(all);
 }
 
 void Scene::Retire(Component* c, bool cancelDelayedCalls) {
@@ -545,34 +565,43 @@ void Scene::Impl::FlushDestroys() {
   }
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
   for (int guard = 0; guard < 64 && (!destroyQueue.empty() || !componentDestroyQueue.empty()); ++guard) {
-    std::vector<Component*> comps;
+    // Each queue trades storage with its batch, as the pending starts do, so destroying a
+    // component or an object in the middle of a fight allocates nothing for the queue.
+    std::vector<Component*> comps = std::move(componentDestroyBatch);
+    comps.clear();
     comps.swap(componentDestroyQueue);
     for (Component* c : comps)
       if (c->alive()) scene.DestroyComponentNow(c);
-    std::vector<GameObject*> objs;
+    comps.clear();
+    componentDestroyBatch = std::move(comps);
+    std::vector<GameObject*> objs = std::move(destroyBatch);
+    objs.clear();
     objs.swap(destroyQueue);
     for (GameObject* g : objs)
       if (owned.count(g)) scene.DestroyNow(g);
+    objs.clear();
+    destroyBatch = std::move(objs);
   }
   CompactComponents();
 }
 
+// Packed in place, in registration order: the lists keep their storage for the components
+// that come next (a fight's sounds and effects come and go).
 void Scene::Impl::CompactComponents() {
   if (components.size() < 64 || liveComponents * 2 > components.size()) return;
-  std::vector<Component*> packed;
-  std::vector<std::uint8_t> packedHooks;
-  packed.reserve(liveComponents + 16);
-  packedHooks.reserve(liveComponents + 16);
   for (auto& list : hooked) list.clear();
+  std::size_t packed = 0;
   for (std::size_t i = 0; i < components.size(); ++i)
     if (Component* c = components[i]) {
-      c->registryIndex_ = packed.size();
-      AddToHookLists(packed.size(), frameHooks[i]);
-      packed.push_back(c);
-      packedHooks.push_back(frameHooks[i]);
+      const std::uint8_t hooks = frameHooks[i];
+      c->registryIndex_ = packed;
+      AddToHookLists(packed, hooks);
+      components[packed] = c;
+      frameHooks[packed] = hooks;
+      ++packed;
     }
-  components.swap(packed);
-  frameHooks.swap(packedHooks);
+  components.resize(packed);
+  frameHooks.resize(packed);
 }
 
 // ---------------------------------------------------------------------------------------------

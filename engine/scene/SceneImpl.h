@@ -13,11 +13,18 @@
 
 namespace rb {
 
+// Chains a scheduler entry into the list of the sequences its owner holds (Component keeps the
+// first and the last), so finding a component's sequences needs no table of owners.
+struct SequenceLink {
+  SequenceLink* prevOfOwner = nullptr;
+  SequenceLink* nextOfOwner = nullptr;
+};
+
 class Scheduler {
  public:
-  struct Entry {
+  struct Entry : SequenceLink {
     std::coroutine_handle<Sequence::promise_type> handle;
-    Component* owner = nullptr;
+    Component* owner = nullptr;  // null once out of its owner's chain
     std::shared_ptr<SequenceHandle::State> state;
     double resumeAt = 0.0;           // for timed waits, on the clock of the wait
     std::uint64_t suspendFrame = 0;  // resumes at the earliest in the frame after this one
@@ -26,11 +33,12 @@ class Scheduler {
     bool stopRequested = false;
   };
 
+  Scheduler();
   ~Scheduler();
   SequenceHandle Start(Component* owner, Sequence sequence);
   void Stop(Component* owner, const SequenceHandle& handle);
   void StopAll(Component* owner);
-  // The owner is gone for good (after StopAll): its list's storage waits for a new owner.
+  // The owner is gone for good (after StopAll): what it still names leaves its chain.
   void Forget(Component* owner);
   // Resumes every sequence whose wait is over, except end-of-frame waits.
   void RunUpdatePhase();
@@ -38,29 +46,36 @@ class Scheduler {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // The component's sequences as the scheduler has them: the finished ones stay in the chain
+  // until the next compaction, as a stop or a phase may still be walking it.
+  static Entry* FirstOf(const Component* owner) { return static_cast<Entry*>(owner->firstSequence_); }
+  static Entry* NextOf(const Entry& e) { return static_cast<Entry*>(e.nextOfOwner); }
   void Resume(Entry& e);
   void Finish(Entry& e);
   void Arm(Entry& e);
   bool Ready(const Entry& e) const;
   void Compact();
+  static void Link(Entry& e, Component* owner);
+  static void Unlink(Entry& e);
+  std::shared_ptr<SequenceHandle::State> FreeState(std::shared_ptr<SequenceHandle::State> last);
 
   std::vector<std::unique_ptr<Entry>> entries_;
-  // Owners keep their (possibly empty) lists until there are many empty ones, and finished
-  // entries wait in spare_ for the next start: a sequence started in the middle of a fight
-  // then allocates nothing once the same kinds have run before.
-  std::unordered_map<Component*, std::vector<Entry*>> byOwner_;
-  std::size_t emptyOwners_ = 0;
+  // Finished entries wait in spare_ for the next start, and a few are made with the scheduler:
+  // a sequence started in the middle of a fight then allocates nothing, the first fight's
+  // included.
+  static constexpr std::size_t kReservedEntries = 64;
   std::vector<std::unique_ptr<Entry>> spare_;
+  // States still named by a handle when their entry was taken up again; each serves a later
+  // start once its last handle has let go (at most kReservedEntries are kept).
+  std::vector<std::shared_ptr<SequenceHandle::State>> heldStates_;
   std::vector<Entry*> dueScratch_;
   std::vector<Entry*> stopScratch_;
-  // Lists of owners gone, with their storage, for the next new owners (at most kSpareOwners).
-  static constexpr std::size_t kSpareOwners = 256;
-  std::vector<decltype(byOwner_)::node_type> spareOwners_;
   bool needsCompact_ = false;
 };
 
 class Invoker {
  public:
+  Invoker();
   void Add(Component* owner, std::string name, float delay, std::function<void()> call);
   void Cancel(Component* owner);
   void Cancel(Component* owner, std::string_view name);
@@ -78,11 +93,13 @@ class Invoker {
   };
   std::vector<Call> calls_;
   std::vector<Call> adding_;  // calls made while RunDue is firing
+  std::vector<std::size_t> due_;  // RunDue's scratch
   bool firing_ = false;
 };
 
 class TweenManager {
  public:
+  TweenManager();
   void Add(std::shared_ptr<Tween::State> s);
   void Update(float scaledDelta, float unscaledDelta);
   int KillAll(const Object& target, bool complete);
@@ -115,6 +132,9 @@ struct Scene::Impl {
   };
   std::vector<DelayedDestroy> delayedDestroys;
   std::vector<Component*> componentDestroyQueue;
+  std::vector<GameObject*> destroyBatch;          // FlushDestroys' scratch
+  std::vector<Component*> componentDestroyBatch;  // the same for components
+  std::vector<GameObject*> destroyHierarchy;      // DestroyNow's: the object and all below it
   int buildDepth = 0;
   std::vector<Ref<GameObject>> buildRoots;  // while a template builds, awakening waits for the whole hierarchy
   Scheduler scheduler;

@@ -12,9 +12,65 @@ namespace {
 constexpr double kTimeSlack = 1e-5;
 }  // namespace
 
+Scheduler::Scheduler() {
+  entries_.reserve(4 * kReservedEntries);
+  spare_.reserve(4 * kReservedEntries);
+  heldStates_.reserve(kReservedEntries);
+  dueScratch_.reserve(kReservedEntries);
+  stopScratch_.reserve(kReservedEntries);
+  for (std::size_t i = 0; i < kReservedEntries; ++i) {
+    auto e = std::make_unique<Entry>();
+    e->state = std::make_shared<SequenceHandle::State>();
+    spare_.push_back(std::move(e));
+  }
+}
+
+// The scene has forgotten every owner by now; their chains are not touched.
 Scheduler::~Scheduler() {
   for (auto& e : entries_)
     if (!e->dead && e->handle) e->handle.destroy();
+}
+
+void Scheduler::Link(Entry& e, Component* owner) {
+  e.owner = owner;
+  e.prevOfOwner = owner->lastSequence_;
+  e.nextOfOwner = nullptr;
+  if (owner->lastSequence_)
+    owner->lastSequence_->nextOfOwner = &e;
+  else
+    owner->firstSequence_ = &e;
+  owner->lastSequence_ = &e;
+  owner->startedSequences_ = true;
+}
+
+void Scheduler::Unlink(Entry& e) {
+  Component* owner = e.owner;
+  if (!owner) return;
+  (e.prevOfOwner ? e.prevOfOwner->nextOfOwner : owner->firstSequence_) = e.nextOfOwner;
+  (e.nextOfOwner ? e.nextOfOwner->prevOfOwner : owner->lastSequence_) = e.prevOfOwner;
+  e.prevOfOwner = e.nextOfOwner = nullptr;
+  e.owner = nullptr;
+}
+
+// A state nobody else holds any more can name a new sequence; one still held by a handle stays
+// done for its holder, and waits among the held ones until its last handle lets go.
+std::shared_ptr<SequenceHandle::State> Scheduler::FreeState(std::shared_ptr<SequenceHandle::State> last) {
+  if (last && last.use_count() == 1) {
+    *last = SequenceHandle::State{};
+    return last;
+  }
+  for (auto it = heldStates_.begin(); it != heldStates_.end(); ++it) {
+    if (it->use_count() != 1) continue;
+    std::shared_ptr<SequenceHandle::State> free = std::move(*it);
+    if (last)
+      *it = std::move(last);
+    else
+      heldStates_.erase(it);
+    *free = SequenceHandle::State{};
+    return free;
+  }
+  if (last && heldStates_.size() < kReservedEntries) heldStates_.push_back(std::move(last));
+  return std::make_shared<SequenceHandle::State>();
 }
 
 SequenceHandle Scheduler::Start(Component* owner, Sequence sequence) {
@@ -25,44 +81,26 @@ SequenceHandle Scheduler::Start(Component* owner, Sequence sequence) {
   if (!spare_.empty()) {
     entry = std::move(spare_.back());
     spare_.pop_back();
-    // A state nobody else holds any more can name the new sequence; one still held by a
-    // handle stays done for its holder.
-    if (entry->state && entry->state.use_count() == 1) {
-      state = std::move(entry->state);
-      *state = SequenceHandle::State{};
-    }
+    state = FreeState(std::move(entry->state));
     *entry = Entry{};
   } else {
     entry = std::make_unique<Entry>();
+    state = FreeState(nullptr);
   }
   entry->handle = h;
-  entry->owner = owner;
-  entry->state = state ? std::move(state) : std::make_shared<SequenceHandle::State>();
+  entry->state = std::move(state);
   Entry* e = entry.get();
   entries_.push_back(std::move(entry));
-  auto mine = byOwner_.find(owner);
-  if (mine == byOwner_.end()) {
-    if (spareOwners_.empty()) {
-      mine = byOwner_.try_emplace(owner).first;
-    } else {
-      auto node = std::move(spareOwners_.back());
-      spareOwners_.pop_back();
-      node.key() = owner;
-      mine = byOwner_.insert(std::move(node)).position;
-    }
-  } else if (mine->second.empty() && emptyOwners_ > 0 && mine->second.capacity() > 0) {
-    --emptyOwners_;
-  }
-  mine->second.push_back(e);
+  Link(*e, owner);
   SequenceHandle handle(e->state);
   Resume(*e);  // runs up to its first wait, as the caller expects
   return handle;
 }
 
+// Stopping compacts the list for an owner that has started sequences, even if none is left.
 void Scheduler::Stop(Component* owner, const SequenceHandle& handle) {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return;
-  for (Entry* e : it->second)
+  if (!owner->startedSequences_) return;
+  for (Entry* e = FirstOf(owner); e; e = NextOf(*e))
     if (!e->dead && SequenceHandle(e->state) == handle) {
       if (e->running) {
         e->stopRequested = true;
@@ -75,11 +113,11 @@ void Scheduler::Stop(Component* owner, const SequenceHandle& handle) {
 }
 
 void Scheduler::StopAll(Component* owner) {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return;
-  // A copy, as finishing may change the owner's list; taken out of the member while it runs.
+  if (!owner->startedSequences_) return;
+  // A copy, as finishing may change the owner's chain; taken out of the member while it runs.
   std::vector<Entry*> list = std::move(stopScratch_);
-  list.assign(it->second.begin(), it->second.end());
+  list.clear();
+  for (Entry* e = FirstOf(owner); e; e = NextOf(*e)) list.push_back(e);
   for (Entry* e : list) {
     if (e->dead) continue;
     if (e->running)
@@ -93,12 +131,8 @@ void Scheduler::StopAll(Component* owner) {
 }
 
 void Scheduler::Forget(Component* owner) {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return;
-  if (it->second.empty() && it->second.capacity() > 0 && emptyOwners_ > 0) --emptyOwners_;
-  auto node = byOwner_.extract(it);
-  node.mapped().clear();
-  if (spareOwners_.size() < kSpareOwners) spareOwners_.push_back(std::move(node));
+  while (Entry* e = FirstOf(owner)) Unlink(*e);
+  owner->startedSequences_ = false;
 }
 
 void Scheduler::Arm(Entry& e) {
@@ -190,34 +224,25 @@ void Scheduler::RunEndOfFramePhase() {
 
 void Scheduler::Compact() {
   if (!needsCompact_) return;
-  for (auto& e : entries_) {
-    if (!e->dead) continue;
-    auto it = byOwner_.find(e->owner);
-    if (it == byOwner_.end()) continue;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), e.get()), v.end());
-    if (v.empty()) ++emptyOwners_;
-  }
   for (auto& e : entries_)
-    if (e->dead) spare_.push_back(std::move(e));
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e; }), entries_.end());
-  // Components come and go; the lists of those gone are dropped once they are many.
-  constexpr std::size_t kMaxEmptyOwners = 256;
-  if (emptyOwners_ > kMaxEmptyOwners) {
-    for (auto it = byOwner_.begin(); it != byOwner_.end();) {
-      const auto next = std::next(it);
-      if (it->second.empty()) {
-        auto node = byOwner_.extract(it);
-        if (spareOwners_.size() < kSpareOwners) spareOwners_.push_back(std::move(node));
-      }
-      it = next;
+    if (e->dead) {
+      Unlink(*e);
+      spare_.push_back(std::move(e));
     }
-    emptyOwners_ = 0;
-  }
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e; }), entries_.end());
   needsCompact_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// A fight makes a few delayed calls at a time (a knock-out, a screen); with this much room
+// none of its steps grows the lists.
+Invoker::Invoker() {
+  constexpr std::size_t kCalls = 64;
+  calls_.reserve(kCalls);
+  adding_.reserve(kCalls);
+  due_.reserve(kCalls);
+}
 
 void Invoker::Add(Component* owner, std::string name, float delay, std::function<void()> call) {
   Call c{owner, std::move(name), Time::time + static_cast<double>(std::max(0.0f, delay)), Time::frameCount,
@@ -246,13 +271,17 @@ bool Invoker::IsInvoking(const Component* owner, std::string_view name) const {
 
 void Invoker::RunDue() {
   firing_ = true;
-  // Calls fire in the order they fall due; ties keep the order they were made in.
-  std::vector<std::size_t> due;
+  // Calls fire in the order they fall due; ties keep the order they were made in, which is
+  // the order of their indices (std::stable_sort would take a buffer from the heap).
+  std::vector<std::size_t>& due = due_;
+  due.clear();
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     const Call& c = calls_[i];
     if (!c.dead && c.madeInFrame < Time::frameCount && Time::time + kTimeSlack >= c.fireAt) due.push_back(i);
   }
-  std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) { return calls_[a].fireAt < calls_[b].fireAt; });
+  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    return calls_[a].fireAt != calls_[b].fireAt ? calls_[a].fireAt < calls_[b].fireAt : a < b;
+  });
   for (std::size_t i : due) {
     if (calls_[i].dead) continue;
     calls_[i].dead = true;

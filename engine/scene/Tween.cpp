@@ -31,6 +31,23 @@ float Evaluate(Ease ease, float t) {
   return t;
 }
 
+namespace {
+// Tween states and the item lists of tween sequences come from the storage kept for sequence
+// frames: a fighter's change of pose fades two weights per joint, a knock-out plays a sequence,
+// and each would otherwise allocate in the middle of a fight.
+template <class T>
+struct PooledAllocator {
+  using value_type = T;
+  PooledAllocator() = default;
+  template <class U>
+  PooledAllocator(const PooledAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(SequenceFramePool::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { SequenceFramePool::Free(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PooledAllocator<U>&) const { return true; }
+};
+}  // namespace
+
 struct Tween::State {
   // Leaf tweens
   float duration = 0.0f;
@@ -82,7 +99,7 @@ struct Tween::State {
     bool fired = false;
   };
   bool isSequence = false;
-  std::vector<Item> items;
+  std::vector<Item, PooledAllocator<Item>> items;
   float cursor = 0.0f;       // where the next Append goes
   float lastStart = 0.0f;    // where the last appended item started, for Join
 
@@ -164,7 +181,9 @@ struct Tween::State {
     if (complete) return;
     complete = true;
     if (onComplete) {
-      auto fn = onComplete;
+      // Taken out, not copied (a copy of a large callable allocates): it runs once, and the
+      // local keeps it alive should it destroy this state.
+      auto fn = std::move(onComplete);
       fn();
     }
   }
@@ -172,20 +191,6 @@ struct Tween::State {
 
 namespace {
 TweenManager& Manager() { return Scene::Current().impl().tweens; }
-
-// Tween states come from the storage kept for sequence frames: a fighter's change of pose
-// fades two weights per joint, and each fade would otherwise allocate in the middle of a fight.
-template <class T>
-struct PooledAllocator {
-  using value_type = T;
-  PooledAllocator() = default;
-  template <class U>
-  PooledAllocator(const PooledAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(SequenceFramePool::Allocate(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { SequenceFramePool::Free(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PooledAllocator<U>&) const { return true; }
-};
 
 std::shared_ptr<Tween::State> NewState() { return std::allocate_shared<Tween::State>(PooledAllocator<Tween::State>{}); }
 
@@ -195,6 +200,17 @@ Tween::State* Leaf(std::shared_ptr<Tween::State>& s, float duration) {
   return s.get();
 }
 }  // namespace
+
+// A fight runs a few dozen tweens at once: the lists and the pool start with room for them,
+// so no step of the first fight grows them either.
+TweenManager::TweenManager() {
+  constexpr std::size_t kTweens = 128;
+  active_.reserve(kTweens);
+  snapshot_.reserve(kTweens);
+  std::vector<std::shared_ptr<Tween::State>> made;
+  made.reserve(kTweens);
+  while (made.size() < kTweens) made.push_back(NewState());
+}
 
 void TweenManager::Add(std::shared_ptr<Tween::State> s) { active_.push_back(std::move(s)); }
 

@@ -1,7 +1,6 @@
 #include "engine/ui/InputState.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/Engine.h"
 
@@ -231,12 +230,17 @@ void InputState::BeginFrame() {
     f.began = false;
   }
 
-  std::unordered_set<long> changed;
+  // A frame takes a handful of events: a short list serves, and allocates nothing once grown.
+  std::vector<long>& changed = changedSlots_;
+  changed.clear();
   std::size_t taken = 0;
   for (; taken < queue_.size(); ++taken) {
     const Event& e = queue_[taken];
     const long slot = SlotOf(e);
-    if (slot >= 0 && !changed.insert(slot).second) break;
+    if (slot >= 0) {
+      if (std::find(changed.begin(), changed.end(), slot) != changed.end()) break;
+      changed.push_back(slot);
+    }
     if (Defers(e)) break;
     Apply(e);
   }

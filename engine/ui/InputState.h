@@ -145,6 +145,7 @@ class InputState {
   bool padConnected_ = false;
   Vector2 padStick_;
   std::uint32_t padHeld_ = 0;
+  std::vector<long> changedSlots_;  // BeginFrame's: the slots changed this frame, kept for its storage
 };
 
 }  // namespace rb

@@ -69,6 +69,7 @@ void CrateDestroy::CollectBodies() {
   rigidbodies.clear();
   for (Transform* child : transform().children())
     if (auto* body = child->gameObject().GetComponent<Rigidbody>()) rigidbodies.emplace_back(body);
+  rest_.reserve(rigidbodies.size());  // taken when it breaks, in the middle of a fight step
 }
 
 }  // namespace rb

@@ -11,7 +11,10 @@
 
 namespace rb {
 
-void NinjaExtension::Awake() { authoredHealth = myHealthInfo.myHealth; }
+void NinjaExtension::Awake() {
+  authoredHealth = myHealthInfo.myHealth;
+  otherHolds_.reserve(kOtherHolds);
+}
 
 void NinjaExtension::Start() { CheckHealth(); }
 
@@ -68,7 +71,9 @@ void NinjaExtension::KnockOut(const NingaObjInfo& info) {
   joints.clear();
   // Whatever else still holds the body together (an opponent's trunk on its stand, its sword arm)
   // lets go as well.
-  for (Joint* hold : gameObject().GetComponentsInChildren<Joint>(true)) Destroy(hold);
+  gameObject().GetComponentsInChildren(otherHolds_, true);
+  for (Joint* hold : otherHolds_) Destroy(hold);
+  otherHolds_.clear();
 
   if (GameManager* gm = GameManager::Instance(); gm && gm->general.deadCharacterMat)
     fighterchores::PaintDead(meshRenderers, gm->general.deadCharacterMat);

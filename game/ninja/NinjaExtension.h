@@ -74,6 +74,11 @@ class NinjaExtension : public Component {
 
  private:
   void KnockOut(const NingaObjInfo& info);
+
+  // The joints a knock-out lets go of besides `joints`: room for them is made in Awake, as the
+  // knock-out comes in the middle of a fight step.
+  static constexpr std::size_t kOtherHolds = 16;
+  std::vector<Joint*> otherHolds_;
 };
 
 }  // namespace rb

@@ -17,12 +17,20 @@ class HurdleController : public Component {
   std::vector<Ref<ConfigurableJoint>> configurableJoints;  // found on the last contact, nearest first
   bool getOpp = false;  // the struck part's reaction pushes the opposite way unless this is set
 
+  // The lists are filled on contacts, inside fight steps: they start with room for a fighter's
+  // chain of parts.
+  HurdleController() {
+    configurableJoints.reserve(kJointRoom);
+    partJoints.reserve(kJointRoom);
+  }
+
   void OnCollisionEnter(const Collision& collision) override;
   void OnTriggerEnter(Collider& other) override;
 
  private:
   void Touched(GameObject* touched);
 
+  static constexpr std::size_t kJointRoom = 16;
   std::vector<ConfigurableJoint*> partJoints;  // one object's, while looking
 };
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 
 namespace rb {
@@ -317,6 +319,34 @@ TEST(ComponentLookup, FindsBasesAndSideBasesAndMissesAlikeEveryTime) {
   }
   f.scene().Destroy(plain);
   EXPECT_EQ(a->GetComponent<Plain>(), nullptr);  // queued for destruction: no longer found
+}
+
+// A knock-out walks a fighter for the joints still holding it: into a kept list, depth first,
+// the inactive parts only when asked and the destroyed ones never, and with no heap memory once
+// the list has grown.
+TEST(ComponentLookup, ChildrenWalkIntoAKeptListFindsTheSameInOrderWithoutAllocating) {
+  SceneFixture f;
+  GameObject* root = f.Create("root");
+  GameObject* arm = f.Create("arm", &root->transform());
+  GameObject* hand = f.Create("hand", &arm->transform());
+  GameObject* leg = f.Create("leg", &root->transform());
+  Plain* const found[] = {root->AddComponent<Plain>(), arm->AddComponent<SpecialPlain>(), hand->AddComponent<Plain>(),
+                          hand->AddComponent<Plain>(), leg->AddComponent<Plain>()};
+  Plain* gone = leg->AddComponent<Plain>();
+  f.scene().Destroy(gone);
+  arm->SetActive(false);
+
+  std::vector<Plain*> kept;
+  root->GetComponentsInChildren(kept, true);
+  EXPECT_EQ(kept, std::vector<Plain*>(std::begin(found), std::end(found)));
+  EXPECT_EQ(root->GetComponentsInChildren<Plain>(true), kept);
+  root->GetComponentsInChildren(kept);
+  EXPECT_EQ(kept, (std::vector<Plain*>{found[0], found[4]})) << "the inactive arm and its hand are passed over";
+
+  test::AllocationCounter::Start();
+  root->GetComponentsInChildren(kept, true);
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+  EXPECT_EQ(kept.size(), std::size(found));
 }
 
 // ---------------------------------------------------------------------------------------------

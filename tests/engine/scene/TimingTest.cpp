@@ -197,6 +197,59 @@ TEST(SequenceOwnership, StopFromInsideItselfIsSafe) {
   EXPECT_TRUE(h.done());
 }
 
+// Each component's sequences are its own: stopping one or all of them leaves the others' running
+// in the order they were started, and a sequence may destroy its own owner in the middle of a
+// frame; a component made afterwards (perhaps where the gone one was) starts from nothing.
+TEST(SequenceOwnership, OwnersStopOnlyTheirOwnAndMayGoFromInsideOne) {
+  SceneFixture f;
+  auto* a = f.Create("a")->AddComponent<Probe>();
+  auto* b = f.Create("b")->AddComponent<Probe>();
+  std::string ticks;
+  auto tick = [&](char name) -> Sequence {
+    for (;;) {
+      co_await NextFrame{};
+      ticks += name;
+    }
+  };
+  SequenceHandle first = a->StartCoroutine(tick('1'));
+  b->StartCoroutine(tick('2'));
+  a->StartCoroutine(tick('3'));
+  b->StartCoroutine(tick('4'));
+  f.Step();
+  EXPECT_EQ(ticks, "1234");
+  a->StopCoroutine(first);
+  f.Step();
+  EXPECT_EQ(ticks, "1234234");
+  b->StopAllCoroutines();
+  f.Step();
+  EXPECT_EQ(ticks, "12342343");
+
+  int afterGoing = 0;
+  auto goes = [&]() -> Sequence {
+    co_await NextFrame{};
+    f.scene().DestroyImmediate(&b->gameObject());
+    co_await NextFrame{};
+    ++afterGoing;
+  };
+  SequenceHandle going = b->StartCoroutine(goes());
+  b->StartCoroutine(tick('4'));
+  ticks.clear();
+  f.Step(3);
+  EXPECT_TRUE(going.done());
+  EXPECT_EQ(afterGoing, 0);
+  EXPECT_EQ(ticks, "333") << "the owner went before its other sequence's turn in that frame";
+
+  auto* c = f.Create("c")->AddComponent<Probe>();
+  c->StartCoroutine(tick('5'));
+  ticks.clear();
+  f.Step(2);
+  EXPECT_EQ(ticks, "3535");
+  c->StopAllCoroutines();
+  a->StopAllCoroutines();
+  f.Step();
+  EXPECT_EQ(ticks, "3535");
+}
+
 // Finished sequences leave their storage to later ones: a handle still held names its own
 // sequence, finished, and is never taken over by a new one; frames of the same size are reused.
 TEST(SequenceReuse, HeldHandlesStayDoneAndFramesAreReused) {
