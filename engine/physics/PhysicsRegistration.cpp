@@ -83,6 +83,10 @@ void PhysicsWorld::Impl::ReserveRecords() {
   constexpr std::size_t kBlockSizes[] = {64, 128, 192};
   constexpr std::size_t kBlocksEach[] = {128, 512, 128};
   for (std::size_t i = 0; i < std::size(kBlockSizes); ++i) BulletBlockPool::Reserve(kBlockSizes[i], kBlocksEach[i]);
+  // The islands' and the solver's lists of bodies, manifolds and constraints (half a dozen of
+  // them) grow by doubling to the largest island a fight makes, a clinch joining both fighters:
+  // blocks of every size they pass through wait for that growth, some 470 KB in all.
+  for (std::size_t bytes = 256; bytes <= 4096; bytes += 64) BulletBlockPool::Reserve(bytes, bytes <= 2048 ? 8 : 2);
   // The islands' union of bodies, sized anew every step to the bodies in the world.
   world.getSimulationIslandManager()->getUnionFind().allocate(static_cast<int>(kBodies));
 }
