@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/SmallBlockPool.h"
 
 namespace rb {
 
@@ -39,7 +40,7 @@ class Object {
   struct Life {
     bool alive = true;
   };
-  Object() : life_(std::make_shared<Life>()) {}
+  Object() : life_(std::allocate_shared<Life>(BlockAllocator<Life, ObjectBlockPool>{})) {}
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -94,6 +95,14 @@ class Ref {
 class Component : public Object {
  public:
   ~Component() override;
+
+  // Components come and go in a fight (a reaction's joint, an effect's source): their storage is
+  // kept by size and handed to the next one. The virtual destructor gives delete the size of
+  // the whole component.
+  static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;

@@ -23,7 +23,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/SequenceFramePool.h"
+#include "platform/SmallBlockPool.h"
 
 namespace rb {
 
@@ -119,8 +119,8 @@ class Sequence {
     SequenceWait wait;
     std::exception_ptr error;
 
-    static void* operator new(std::size_t bytes) { return SequenceFramePool::Allocate(bytes); }
-    static void operator delete(void* p, std::size_t bytes) noexcept { SequenceFramePool::Free(p, bytes); }
+    static void* operator new(std::size_t bytes) { return SmallBlockPool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { SmallBlockPool::Free(p, bytes); }
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

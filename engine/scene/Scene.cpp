@@ -324,7 +324,7 @@ Scene::Scene() : impl_(std::make_unique<Impl>()) {
   // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
   // in the pool before the first fight, so even its first hits take none from the heap.
   constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
-  for (std::size_t bytes = 64; bytes <= kFrameSizes; bytes += 64) SequenceFramePool::Reserve(bytes, kFramesEach);
+  for (std::size_t bytes = 64; bytes <= kFrameSizes; bytes += 64) SmallBlockPool::Reserve(bytes, kFramesEach);
 }
 
 Scene::~Scene() {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/scene/SceneImpl.h"
-#include "platform/SequenceFramePool.h"
+#include "platform/SmallBlockPool.h"
 
 namespace rb {
 
@@ -32,20 +32,11 @@ float Evaluate(Ease ease, float t) {
 }
 
 namespace {
-// Tween states and the item lists of tween sequences come from the storage kept for sequence
-// frames: a fighter's change of pose fades two weights per joint, a knock-out plays a sequence,
-// and each would otherwise allocate in the middle of a fight.
+// Tween states and the item lists of tween sequences come from the small-block pool: a fighter's
+// change of pose fades two weights per joint, a knock-out plays a sequence, and each would
+// otherwise allocate in the middle of a fight.
 template <class T>
-struct PooledAllocator {
-  using value_type = T;
-  PooledAllocator() = default;
-  template <class U>
-  PooledAllocator(const PooledAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(SequenceFramePool::Allocate(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { SequenceFramePool::Free(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PooledAllocator<U>&) const { return true; }
-};
+using PooledAllocator = BlockAllocator<T>;
 }  // namespace
 
 struct Tween::State {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/AllocationCounter.h"
@@ -347,6 +348,36 @@ TEST(ComponentLookup, ChildrenWalkIntoAKeptListFindsTheSameInOrderWithoutAllocat
   root->GetComponentsInChildren(kept, true);
   EXPECT_EQ(test::AllocationCounter::Stop(), 0);
   EXPECT_EQ(kept.size(), std::size(found));
+}
+
+// A component made after one of its size was destroyed takes that one's storage and a spare life
+// record (so a reaction's joint or an effect's source added in a fight takes no heap block), and
+// a Ref to the old one still reads as gone.
+TEST(ComponentStorage, AComponentAddedAfterOneOfItsSizeWasDestroyedTakesNoHeapBlock) {
+  struct Big : Component {
+    char payload[1500] = {};
+  };
+  SceneFixture f;
+  GameObject* g = f.Create("holder");
+  auto addBoth = [g] { return std::pair<Ref<Plain>, Ref<Big>>{g->AddComponent<Plain>(), g->AddComponent<Big>()}; };
+  auto destroyBoth = [&f](std::pair<Ref<Plain>, Ref<Big>>& both) {
+    Destroy(both.first.get());
+    Destroy(both.second.get());
+    f.Step();
+  };
+  // Pairs come and go until the scene's registry has been packed and kept its room.
+  std::pair<Ref<Plain>, Ref<Big>> second;
+  for (int i = 0; i < 40; ++i) {
+    second = addBoth();
+    destroyBoth(second);
+  }
+  test::AllocationCounter::Start();
+  auto third = addBoth();
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+  EXPECT_FALSE(second.first) << "the old one's record stays dead";
+  EXPECT_FALSE(second.second);
+  EXPECT_EQ(g->GetComponent<Plain>(), third.first.get());
+  EXPECT_EQ(g->GetComponent<Big>(), third.second.get());
 }
 
 // ---------------------------------------------------------------------------------------------

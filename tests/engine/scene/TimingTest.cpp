@@ -276,12 +276,12 @@ TEST(SequenceReuse, HeldHandlesStayDoneAndFramesAreReused) {
   EXPECT_EQ(runs, 5);
   EXPECT_TRUE(longOne.done());
 
-  void* a = SequenceFramePool::Allocate(100);
-  SequenceFramePool::Free(a, 100);
-  EXPECT_EQ(SequenceFramePool::Allocate(128), a);  // same class of 64-byte steps
-  void* big = SequenceFramePool::Allocate(1 << 20);  // past the pooled sizes: the heap's own
-  SequenceFramePool::Free(big, 1 << 20);
-  SequenceFramePool::Free(a, 128);
+  void* a = SmallBlockPool::Allocate(100);
+  SmallBlockPool::Free(a, 100);
+  EXPECT_EQ(SmallBlockPool::Allocate(128), a);  // same class of 64-byte steps
+  void* big = SmallBlockPool::Allocate(1 << 20);  // past the pooled sizes: the heap's own
+  SmallBlockPool::Free(big, 1 << 20);
+  SmallBlockPool::Free(a, 128);
 }
 
 TEST(SequenceErrors, ExceptionEndsOnlyThatSequence) {
