@@ -24,6 +24,8 @@
 // leaves out the rasterizer's worker threads.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "HeapCount.h"
 #include <pthread.h>
 #include <time.h>
 
@@ -240,8 +242,10 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
 
       const Clock::time_point t0 = Clock::now();
       if (counting) count.Start();
+      BenchTraceAllocations(counting);
       if (!game.front().PumpEvents()) break;
       game.runtime().Frame();
+      BenchTraceAllocations(false);
       const std::uint64_t a = counting ? count.Stop() : 0;
       const Clock::time_point t1 = Clock::now();
       if (counting) count.Start();

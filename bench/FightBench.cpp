@@ -17,7 +17,8 @@
 //
 // Two aids for finding where a step's time and allocations go (see README.md):
 //   RAGBRAWL_BENCH_ALLOC_TRACES=N     prints the call stacks of the first N allocations made
-//                                     inside measured steps to stderr when the program ends
+//                                     inside measured steps (and the desktop benchmarks'
+//                                     counted simulation frames) to stderr when the program ends
 //   RAGBRAWL_BENCH_PERF_CTL=CTL,ACK   perf's control and acknowledgement fifos: profiling is
 //                                     switched on for the measured steps only
 #include <benchmark/benchmark.h>
@@ -154,6 +155,7 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 #pragma GCC diagnostic pop
 
 std::uint64_t BenchHeapAllocations() { return tNews; }
+void BenchTraceAllocations(bool on) { gTraces.Arm(on); }
 
 namespace rb {
 namespace {

@@ -5,3 +5,6 @@
 #include <cstdint>
 
 std::uint64_t BenchHeapAllocations();
+// With RAGBRAWL_BENCH_ALLOC_TRACES set, records the call stacks of this thread's allocations
+// while switched on (the fight steps switch it themselves).
+void BenchTraceAllocations(bool on);

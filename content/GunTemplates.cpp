@@ -266,6 +266,7 @@ GameObject& GunTemplates::BuildGun(Transform& hand, Transform& aimPoint, const G
   handler->properties.gunType = gun.gunType;
   handler->properties.waitForShoot = gun.waitForShoot;
   handler->properties.bullet = &BuildBullet(g->transform(), aimPoint, gun);
+  handler->MakeBulletsAhead();
   auto* look = g->AddComponent<WeaponLookAt>();
   look->canLook = true;
   look->target = &aimPoint;

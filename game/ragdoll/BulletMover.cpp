@@ -12,11 +12,11 @@ void BulletMover::OnEnable() {
     return;
   }
   const Vector3 aim = traget->position();
-  Ref<GameObject> self(&gameObject());
   // A bullet keeps its speed, so the flight is linear rather than the tweens' usual ease-out.
-  Tween::Move(transform(), aim, time).SetEase(Ease::Linear).SetTarget(gameObject()).OnComplete([self] {
-    GameObject* bullet = self.get();
-    if (!bullet) return;
+  // The tween targets the bullet, so it completes only while the bullet is there: the plain
+  // pointer is enough, and small enough for the callable to hold without a heap block.
+  GameObject* bullet = &gameObject();
+  Tween::Move(transform(), aim, time).SetEase(Ease::Linear).SetTarget(gameObject()).OnComplete([bullet] {
     auto* mover = bullet->GetComponent<BulletMover>();
     if (GunHandler* gun = mover ? mover->gun.get() : nullptr)
       gun->KeepBullet(*bullet);

@@ -1,11 +1,22 @@
 #include "game/ragdoll/GunHandler.h"
 
+#include <algorithm>
+
 #include "game/audio/AudioController.h"
 #include "game/ragdoll/BulletMover.h"
 
 namespace rb {
 
 void GunHandler::Start() { StartCoroutine(ShootBullet()); }
+
+void GunHandler::MakeBulletsAhead() {
+  if (!properties.bullet) return;
+  const BulletMover* mover = properties.bullet->GetComponent<BulletMover>();
+  const float flight = mover ? mover->time : 0.0f;
+  const int inFlight = 1 + static_cast<int>(flight / std::max(0.05f, properties.waitForShoot));
+  for (int i = static_cast<int>(keptBullets.size()); i < std::min(inFlight, kBulletsMadeAhead); ++i)
+    if (GameObject* copy = NextBulletCopy()) KeepBullet(*copy);
+}
 
 Sequence GunHandler::ShootBullet() {
   co_await WaitForSeconds{properties.waitForShoot * 0.5f};
@@ -31,6 +42,10 @@ GameObject* GunHandler::NextBullet() {
     kept->transform().SetLocalScale(muzzle.localScale());
     return kept;
   }
+  return NextBulletCopy();
+}
+
+GameObject* GunHandler::NextBulletCopy() {
   GameObject* copy = Instantiate(properties.bullet.get(), &transform());
   if (copy) copy->SetActive(false);
   if (auto* mover = copy ? copy->GetComponent<BulletMover>() : nullptr) mover->gun = this;

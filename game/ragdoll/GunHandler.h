@@ -20,11 +20,18 @@ class GunHandler : public Component {
 
   // A bullet of this gun whose flight is over: kept, switched off, for a later shot.
   void KeepBullet(GameObject& bullet);
+  // Makes, switched off and kept, as many bullets as the gun has in flight at once (its flight
+  // time over its wait between shots), so that picking the gun up in a fight makes none.
+  void MakeBulletsAhead();
 
  private:
   Sequence ShootBullet();
   // A kept bullet put back at the muzzle, or a new copy; switched off either way.
   GameObject* NextBullet();
+  GameObject* NextBulletCopy();
+
+  // At most this many are made ahead; a faster gun still makes more as it fires.
+  static constexpr int kBulletsMadeAhead = 8;
 
   std::vector<Ref<GameObject>> keptBullets;
 };
