@@ -24,6 +24,11 @@ struct LogText {
   static std::string Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendEscaped(out, text);
+    return out;
+  }
+  // The same, appended to `out` (whose storage a caller may keep from line to line).
+  static void AppendEscaped(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
       if (c == '\t' || (c >= 0x20 && c != 0x7f && c != 0xc2)) {
@@ -47,18 +52,25 @@ struct LogText {
         out += Hex("\\x", c);
       }
     }
-    return out;
   }
 
   // One log line of `raw`: escaped, and cut to kMaxLineBytes with a note of the whole size when
   // it is longer, escapes included.
   static std::string Line(std::string_view raw) {
-    std::string line = Escape(raw.substr(0, kMaxLineBytes));
-    if (raw.size() <= kMaxLineBytes && line.size() <= kMaxLineBytes) return line;
+    std::string line;
+    LineInto(line, raw);
+    return line;
+  }
+  // The same into `line`, replacing what it held: a logger that keeps it writes a line without
+  // a heap block once the buffer has grown to its lines.
+  static void LineInto(std::string& line, std::string_view raw) {
+    line.clear();
+    AppendEscaped(line, raw.substr(0, kMaxLineBytes));
+    if (raw.size() <= kMaxLineBytes && line.size() <= kMaxLineBytes) return;
     std::size_t cut = std::min(line.size(), kMaxLineBytes);
     while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
     line.resize(cut);
-    return line + "... (" + std::to_string(raw.size()) + " bytes in all)";
+    line += "... (" + std::to_string(raw.size()) + " bytes in all)";
   }
 
   // At most `maxBytes` of `text` (cut at a character boundary), followed by a note of the whole

@@ -60,7 +60,7 @@ std::unique_ptr<PhysicsBody> PhysicsWorld::Impl::NewRecord(PhysicsBody::Kind kin
 // ahead and lists with room for several fighters, none of that allocates, the first fight's
 // steps included. A world that grows past this keeps what it grew to: the next fights reuse it.
 void PhysicsWorld::Impl::ReserveRecords() {
-  constexpr std::size_t kBodies = 256, kJoints = 128, kSpareRecords = 16;
+  constexpr std::size_t kBodies = 256, kJoints = 128, kSpareRecords = 64;
   // A fighter pair is built with some thirty joints before its fight; a reaction joint comes
   // on in the middle of it.
   constexpr std::size_t kSpareJoints = 48;

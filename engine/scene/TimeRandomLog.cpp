@@ -86,7 +86,8 @@ Log::Sink& CurrentSink() {
 void Emit(bool isError, std::string_view raw) {
   // Messages quote files, replies and remote documents: every line that leaves here is one
   // bounded line with its control characters escaped, whoever wrote the message.
-  const std::string message = LogText::Line(raw);
+  thread_local std::string message;
+  LogText::LineInto(message, raw);
   std::lock_guard<std::mutex> lock(logMutex);
   if (auto& sink = CurrentSink()) {
     sink(isError, message);

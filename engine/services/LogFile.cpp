@@ -9,14 +9,21 @@
 
 namespace rb {
 
-std::string LogFile::Timestamp(std::chrono::system_clock::time_point when) {
+namespace {
+// The stamp into `text`, without a heap block: every log line gets one.
+void StampInto(char (&text)[40], std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char text[40];
   const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
   std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis < 0 ? millis + 1000 : millis));
+}
+}  // namespace
+
+std::string LogFile::Timestamp(std::chrono::system_clock::time_point when) {
+  char text[40];
+  StampInto(text, when);
   return text;
 }
 
@@ -65,13 +72,15 @@ void LogFile::Write(bool isError, std::string_view line) {
   if (echo_) std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
   if (!file_) return;
   // The file outlives a run and gathers many of them: each line says when it was written.
-  const std::string stamp = Timestamp(std::chrono::system_clock::now());
-  const std::size_t length = stamp.size() + 1 + std::char_traits<char>::length(level) + 2 + line.size() + 1;
+  char stamp[40];
+  StampInto(stamp, std::chrono::system_clock::now());
+  const std::size_t length =
+      std::char_traits<char>::length(stamp) + 1 + std::char_traits<char>::length(level) + 2 + line.size() + 1;
   if (bytes_ > 0 && bytes_ + length > maxBytes_) {
     Rotate();
     if (!file_) return;
   }
-  std::fprintf(file_, "%s %s: %.*s\n", stamp.c_str(), level, static_cast<int>(line.size()), line.data());
+  std::fprintf(file_, "%s %s: %.*s\n", stamp, level, static_cast<int>(line.size()), line.data());
   std::fflush(file_);
   bytes_ += length;
 }
