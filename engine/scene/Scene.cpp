@@ -28,7 +28,6 @@ std::uint64_t Object::NextId() {
 
 Component::~Component() = default;
 
-
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool value) {

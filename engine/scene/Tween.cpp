@@ -31,14 +31,6 @@ float Evaluate(Ease ease, float t) {
   return t;
 }
 
-namespace {
-// Tween states and the item lists of tween sequences come from the small-block pool: a fighter's
-// change of pose fades two weights per joint, a knock-out plays a sequence, and each would
-// otherwise allocate in the middle of a fight.
-template <class T>
-using PooledAllocator = BlockAllocator<T>;
-}  // namespace
-
 struct Tween::State {
   // Leaf tweens
   float duration = 0.0f;
@@ -90,7 +82,8 @@ struct Tween::State {
     bool fired = false;
   };
   bool isSequence = false;
-  std::vector<Item, PooledAllocator<Item>> items;
+  // From the small-block pool, as the states are: a knock-out plays a sequence mid-fight.
+  std::vector<Item, BlockAllocator<Item>> items;
   float cursor = 0.0f;       // where the next Append goes
   float lastStart = 0.0f;    // where the last appended item started, for Join
 
@@ -183,7 +176,9 @@ struct Tween::State {
 namespace {
 TweenManager& Manager() { return Scene::Current().impl().tweens; }
 
-std::shared_ptr<Tween::State> NewState() { return std::allocate_shared<Tween::State>(PooledAllocator<Tween::State>{}); }
+// Tween states come from the small-block pool: a fighter's change of pose fades two weights per
+// joint, and each would otherwise allocate in the middle of a fight.
+std::shared_ptr<Tween::State> NewState() { return std::allocate_shared<Tween::State>(BlockAllocator<Tween::State>{}); }
 
 Tween::State* Leaf(std::shared_ptr<Tween::State>& s, float duration) {
   s = NewState();

@@ -27,27 +27,24 @@ void KnockOutMoment::OnDisable() {
   if (current.get() == this) current.Reset();
 }
 
-bool KnockOutMoment::Stretch::At(float clock, float& value) {
-  if (!running) return false;
-  const float local = clock - delay;
-  if (local < 0.0f) return false;
-  // The same steps a tween takes, so each frame lands on the same value to the last bit.
-  float inStretch = local;
-  if (seconds > 0.0f && static_cast<int>(local / seconds) >= 1) inStretch = seconds;
-  const float p = seconds > 0.0f ? inStretch / seconds : 1.0f;
-  value = Mathf::LerpUnclamped(from, to, Evaluate(ease, p));
-  if (local >= seconds) running = false;
-  return true;
-}
-
 void KnockOutMoment::Show() {
   Hide();
   playing_ = true;
-  clock_ = 0.0f;
+  // Every fight ends in a knock-out, so the moment must cost no heap blocks: its closures hold
+  // only `this` (within std::function's own storage), the beat is three plain tweens on one
+  // clock rather than a sequence with its item list, and the last moment's tweens went back to
+  // the pool in Hide. `this` cannot dangle: the tweens are bound to this object and OnDisable,
+  // which also runs when this component alone is destroyed, kills them.
   if (Text* text = banner.get()) {
     text->gameObject().SetActive(true);
     popText_ = text;
-    pop_ = {0.0f, 0.3f, kBannerSize * 2.2f, kBannerSize, Ease::OutBack, true};
+    pop_ = Tween::Value(kBannerSize * 2.2f, kBannerSize, 0.3f,
+                        [this](float size) {
+                          if (Text* t = popText_.get()) t->fontSize = size;
+                        })
+               .SetEase(Ease::OutBack)
+               .SetUnscaled()
+               .SetTarget(gameObject());
   }
   if (VirtualCamera* view = fightView.get()) {
     restFraming_ = view->groupFraming;
@@ -56,27 +53,34 @@ void KnockOutMoment::Show() {
     // rigidly meanwhile (the beat's own easing keeps it smooth).
     view->positionDamping = 0.0f;
     beatView_ = view;
-    constexpr float outAt = kBeatIn + kBeatHold, endAt = outAt + kBeatOut;
-    beatIn_ = {0.0f, kBeatIn, restFraming_, kPunchInFraming, Ease::OutQuad, true};
-    beatOut_ = {outAt, kBeatOut, kPunchInFraming, restFraming_, Ease::InOutSine, true};
-    beatEnd_ = {endAt, 0.0f, 0.0f, 0.0f, Ease::Linear, true};
+    auto framing = [this](float f) {
+      if (VirtualCamera* v = beatView_.get()) v->groupFraming = f;
+    };
+    // The out tween's delay is the sum a sequence would have reached, so each part starts on the
+    // same frame as before.
+    const float outAt = kBeatIn + kBeatHold, endAt = outAt + kBeatOut;
+    beatIn_ = Tween::Value(restFraming_, kPunchInFraming, kBeatIn, framing)
+                  .SetEase(Ease::OutQuad)
+                  .SetUnscaled()
+                  .SetTarget(gameObject());
+    beatOut_ = Tween::Value(kPunchInFraming, restFraming_, kBeatOut, framing)
+                   .SetEase(Ease::InOutSine)
+                   .SetDelay(outAt)
+                   .SetUnscaled()
+                   .SetTarget(gameObject());
+    beat_ = Tween::Value(0.0f, 0.0f, 0.0f, {})
+                .SetDelay(endAt)
+                .OnComplete([this] {
+                  if (VirtualCamera* v = beatView_.get()) v->positionDamping = restDamping_;
+                })
+                .SetUnscaled()
+                .SetTarget(gameObject());
   }
-  end_ = {kBannerSeconds, 0.0f, 0.0f, 0.0f, Ease::Linear, true};
-}
-
-void KnockOutMoment::LateUpdate() {
-  if (!pop_.running && !beatIn_.running && !beatOut_.running && !beatEnd_.running && !end_.running) return;
-  clock_ += Time::unscaledDeltaTime;
-  float value = 0.0f;
-  if (pop_.At(clock_, value))
-    if (Text* t = popText_.get()) t->fontSize = value;
-  if (beatIn_.At(clock_, value))
-    if (VirtualCamera* v = beatView_.get()) v->groupFraming = value;
-  if (beatOut_.At(clock_, value))
-    if (VirtualCamera* v = beatView_.get()) v->groupFraming = value;
-  if (beatEnd_.At(clock_, value) && !beatEnd_.running)
-    if (VirtualCamera* v = beatView_.get()) v->positionDamping = restDamping_;
-  if (end_.At(clock_, value) && !end_.running) HideBanner();
+  end_ = Tween::Value(0.0f, 0.0f, 0.0f, {})
+             .SetDelay(kBannerSeconds)
+             .OnComplete([this] { HideBanner(); })
+             .SetUnscaled()
+             .SetTarget(gameObject());
 }
 
 void KnockOutMoment::HideBanner() {
@@ -88,16 +92,20 @@ void KnockOutMoment::HideBanner() {
 }
 
 void KnockOutMoment::Hide() {
-  pop_.running = false;
-  end_.running = false;
-  if (beatEnd_.running) {
+  pop_.Kill();
+  end_.Kill();
+  if (beat_.IsActive()) {
     if (VirtualCamera* view = fightView.get()) {
       view->groupFraming = restFraming_;
       view->positionDamping = restDamping_;
     }
   }
-  beatIn_.running = beatOut_.running = beatEnd_.running = false;
+  beatIn_.Kill();
+  beatOut_.Kill();
+  beat_.Kill();
   HideBanner();
+  // Dropping the handles hands the finished tweens back for the next knock-out.
+  pop_ = beatIn_ = beatOut_ = beat_ = end_ = Tween{};
 }
 
 }  // namespace rb

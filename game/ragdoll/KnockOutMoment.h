@@ -5,10 +5,6 @@
 //
 // One per scene; the knock-out of a running fight calls Play. Both run on the real clock: the
 // knock-out slows game time to a crawl.
-//
-// Every fight ends in a knock-out, in the middle of a physics step, so the moment moves its
-// banner and camera itself, each frame just before the tweens run, exactly as tweens of the
-// same ends, easing and timing would: it takes no heap blocks, not even the first time.
 #pragma once
 
 #include "platform/Camera.h"
@@ -32,31 +28,19 @@ class KnockOutMoment : public Component {
   static void Play();
   static KnockOutMoment* Current() { return current.get(); }
   bool bannerShown() const { return playing_; }
-  bool beatRunning() const { return beatEnd_.running; }
+  bool beatRunning() const { return beat_.IsActive(); }
 
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
-  void LateUpdate() override;
 
  private:
-  // One eased change on the moment's clock, `delay` seconds after the knock-out.
-  struct Stretch {
-    float delay = 0.0f, seconds = 0.0f, from = 0.0f, to = 0.0f;
-    Ease ease = Ease::Linear;
-    bool running = false;
-    // The value at `clock`, as a tween of it would set it, or false while it waits or once it
-    // has ended; the frame that reaches its end still gives the end value and stops it.
-    bool At(float clock, float& value);
-  };
-
   void Show();
   void HideBanner();
   void Hide();  // the banner and the beat, at once
 
   static inline Ref<KnockOutMoment> current;
-  float clock_ = 0.0f;  // real seconds since the knock-out
-  Stretch pop_, beatIn_, beatOut_, beatEnd_, end_;
+  Tween pop_, beatIn_, beatOut_, beat_, end_;  // beat_ ends the beat: it gives the damping back
   Ref<Text> popText_;
   Ref<VirtualCamera> beatView_;
   float restFraming_ = 0.6f, restDamping_ = 0.0f;
