@@ -207,16 +207,19 @@ void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::
   Announce(info);
 }
 
+// The advert's "displayed" and "revenue paid", and its mark as announced while still on screen.
+void SimulatedAdsSdk::Deliver(const AdInfo& info) {
+  if (showing_ && showing_->info.adUnitId == info.adUnitId) showing_->announced = true;
+  AdsUnitEvents& events = EventsOf(info.kind);
+  events.displayed.Invoke(info);
+  events.revenuePaid.Invoke(info);
+}
+
 void SimulatedAdsSdk::Announce(const AdInfo& info) {
   Announcing& a = announcing_;
   if (a.count == kAnnouncing) {
     // The waiting list is full: this event carries its own copy of the advert.
-    Soon([this, info] {
-      if (showing_ && showing_->info.adUnitId == info.adUnitId) showing_->announced = true;
-      AdsUnitEvents& events = EventsOf(info.kind);
-      events.displayed.Invoke(info);
-      events.revenuePaid.Invoke(info);
-    });
+    Soon([this, info] { Deliver(info); });
     return;
   }
   a.infos[(a.first + a.count) % kAnnouncing] = info;
@@ -226,11 +229,7 @@ void SimulatedAdsSdk::Announce(const AdInfo& info) {
   // them may show the next advert, which then takes another slot.
   Soon([this] {
     Announcing& w = announcing_;
-    const AdInfo& next = w.infos[w.first];
-    if (showing_ && showing_->info.adUnitId == next.adUnitId) showing_->announced = true;
-    AdsUnitEvents& events = EventsOf(next.kind);
-    events.displayed.Invoke(next);
-    events.revenuePaid.Invoke(next);
+    Deliver(w.infos[w.first]);
     w.first = w.count == 1 ? 0 : (w.first + 1) % kAnnouncing;  // the first slot again once all went out
     --w.count;
   });

@@ -133,6 +133,7 @@ class SimulatedAdsSdk final : public Ads {
   AdInfo Info(AdKind kind, const std::string& adUnitId, const std::string& placement = {}) const;
   static void FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement);
   void Announce(const AdInfo& info);
+  void Deliver(const AdInfo& info);
   void AdvanceShowing();
   void FinishShowing();
   void HideShowing();
