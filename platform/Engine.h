@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Tracked.h"
 #include "platform/SmallBlockPool.h"
 
 namespace rb {
@@ -193,8 +194,17 @@ class Transform final : public Component {
     WorldChanged();
   }
   void SetLocalScale(Vector3 s) {
+    // Collider shapes are built at their world scale: a change above a collider is a change of
+    // settings, and so of what the physics world must compare before its next step.
+    if (scaleShapesColliders_ && !(localScale_ == s)) BumpSettingsGeneration();
     localScale_ = s;
     WorldAndScaleChanged();
+  }
+  // The physics world marks the transforms a collider's shape took its scale from: the collider's
+  // own and every one above it. The mark stays; a re-parented transform is marked again when
+  // its colliders are looked at anew.
+  void MarkScaleShapesColliders() const {
+    for (const Transform* t = this; t; t = t->parent_) t->scaleShapesColliders_ = true;
   }
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) {
@@ -267,6 +277,7 @@ class Transform final : public Component {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   mutable std::uint8_t worldValid_ = 0;
+  mutable bool scaleShapesColliders_ = false;
   std::uint64_t worldVersion_ = 0;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
@@ -343,7 +354,7 @@ class GameObject final : public Object {
   void SetActive(bool value);
 
   std::string tag;
-  int layer = 0;
+  Tracked<int> layer = 0;  // tracked: the physics world rebuilds a body's pairs when it changes
   // Hidden objects are the engine's own helpers: skipped by name lookups and renderers.
   bool hidden = false;
   bool dontDestroyOnLoad = false;

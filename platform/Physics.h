@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "platform/Engine.h"
+#include "platform/Tracked.h"
 
 namespace rb {
 
@@ -70,13 +71,14 @@ struct RigidbodyConstraints {
 
 class Rigidbody final : public Component {
  public:
-  float mass = 1.0f;
-  float drag = 0.0f;          // linear damping per second
-  float angularDrag = 0.05f;  // angular damping per second
-  bool useGravity = true;
-  bool isKinematic = false;
-  int constraints = RigidbodyConstraints::None;
-  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+  // What the body is built from: a change is picked up before the next step or ray cast.
+  Tracked<float> mass = 1.0f;
+  Tracked<float> drag = 0.0f;          // linear damping per second
+  Tracked<float> angularDrag = 0.05f;  // angular damping per second
+  Tracked<bool> useGravity = true;
+  Tracked<bool> isKinematic = false;
+  Tracked<int> constraints = RigidbodyConstraints::None;
+  Tracked<CollisionDetectionMode> collisionDetectionMode = CollisionDetectionMode::Discrete;
   // Extra solver iterations for the joints touching this body; 0 keeps the world's count.
   int solverIterations = 0;
   // Spin is clamped to this many radians per second after each step.
@@ -125,16 +127,16 @@ class Rigidbody final : public Component {
 // Colliders
 
 struct PhysicMaterial {
-  float friction = 0.6f;
-  float bounciness = 0.0f;
+  Tracked<float> friction = 0.6f;
+  Tracked<float> bounciness = 0.0f;
 };
 
 class Collider : public Component {
  public:
   enum class Shape { Box, Sphere, Capsule };
 
-  bool isTrigger = false;
-  Vector3 center{};
+  Tracked<bool> isTrigger = false;
+  Tracked<Vector3> center{};
   PhysicMaterial material;
 
   Shape shape() const { return shape_; }
@@ -158,21 +160,21 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
-  Vector3 size{1, 1, 1};
+  Tracked<Vector3> size = Vector3{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
-  float radius = 0.5f;
+  Tracked<float> radius = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
  public:
   CapsuleCollider() : Collider(Shape::Capsule) {}
-  float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // 0 = X, 1 = Y, 2 = Z
+  Tracked<float> radius = 0.5f;
+  Tracked<float> height = 2.0f;  // end to end, caps included
+  Tracked<int> direction = 1;    // 0 = X, 1 = Y, 2 = Z
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +216,7 @@ class Joint : public Component {
  public:
   enum class Kind { Hinge, Configurable, Character, Fixed };
 
-  Ref<Rigidbody> connectedBody;
+  Tracked<Ref<Rigidbody>> connectedBody;
   Vector3 anchor{};
   Vector3 axis{1, 0, 0};
   // Filled in from the current placement when the joint is built, if autoConfigure is set.

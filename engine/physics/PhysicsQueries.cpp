@@ -8,7 +8,7 @@ namespace {
 constexpr float kMaxRayDistance = 1e5f;
 
 bool InMask(const Collider* c, int layerMask) {
-  return c && (layerMask & (1 << std::clamp(c->gameObject().layer, 0, Physics::kLayerCount - 1)));
+  return c && (layerMask & (1 << std::clamp(c->gameObject().layer.value(), 0, Physics::kLayerCount - 1)));
 }
 
 }  // namespace

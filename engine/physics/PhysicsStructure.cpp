@@ -88,6 +88,7 @@ ColliderShapeKey PhysicsWorld::Impl::KeyOf(Collider& c, const GameObject& host) 
     }
   }
   k.center = c.center;
+  c.transform().MarkScaleShapesColliders();
   k.scale = c.transform().lossyScale();
   if (&c.gameObject() != &host) {
     const Transform& h = host.transform();
@@ -110,6 +111,7 @@ PhysicsBody& PhysicsWorld::Impl::EnsureOwn(ColliderEntry& e, PhysicsBody::Kind k
 }
 
 void PhysicsWorld::Impl::Home() {
+  posedColliders = 0;
   for (auto& e : colliders) {
     Collider* c = e.collider;
     Rigidbody* host = HostOf(e);
@@ -130,6 +132,7 @@ void PhysicsWorld::Impl::Home() {
     } else {
       want = &EnsureOwn(e, PhysicsBody::Kind::Static);
     }
+    if (&c->gameObject() != want->object) ++posedColliders;
     if (e.home != want) {
       Detach(e);
       want->colliders.push_back(c);
@@ -197,7 +200,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
       }
       case Collider::Shape::Capsule: {
         auto& cap = static_cast<CapsuleCollider&>(c);
-        const int dir = std::clamp(cap.direction, 0, 2);
+        const int dir = std::clamp(cap.direction.value(), 0, 2);
         const float across = dir == 0 ? std::max(s.y, s.z) : (dir == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
         const float radius = std::max(kMinHalfExtent, std::fabs(cap.radius) * across);
         const float length = std::fabs(cap.height) * s[dir];
@@ -232,7 +235,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   const bool rigid = r.kind == PhysicsBody::Kind::Rigid;
   const bool kinematic = rigid && r.rigidbody->isKinematic;
   if (rigid) {
-    mass = std::max(kMinMass, r.rigidbody->mass);
+    mass = std::max(kMinMass, r.rigidbody->mass.value());
     if (single) {
       children[0]->calculateLocalInertia(mass, inertia);
     } else if (!children.empty()) {
@@ -256,8 +259,8 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
   for (auto& child : children) r.childShapes.push_back(std::move(child));
   children.clear();
 
-  const float friction = r.colliders.empty() ? 0.6f : r.colliders[0]->material.friction;
-  const float bounce = r.colliders.empty() ? 0.0f : r.colliders[0]->material.bounciness;
+  const float friction = r.colliders.empty() ? 0.6f : r.colliders[0]->material.friction.value();
+  const float bounce = r.colliders.empty() ? 0.0f : r.colliders[0]->material.bounciness.value();
   // Bullet multiplies the two parties' values; the square roots make two equal materials
   // combine to the authored value.
   co.setFriction(std::sqrt(std::max(0.0f, friction)));
@@ -278,7 +281,7 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
       body->forceActivationState(ACTIVE_TAG);
     else if (kinematic)
       body->forceActivationState(DISABLE_DEACTIVATION);
-    r.builtMass = r.rigidbody ? r.rigidbody->mass : 0.0f;
+    r.builtMass = r.rigidbody ? r.rigidbody->mass.value() : 0.0f;
     r.builtKinematic = kinematic;
     r.builtGravity = !(rigid && r.rigidbody->useGravity);  // forces the gravity to be set below
   } else {
@@ -350,7 +353,17 @@ void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBody& r) {
   }
 }
 
+// Every body, collider and joint is compared with what was built from it, unless nothing it is
+// built from can have changed since the last such pass: no registration, no change of the
+// hierarchy, of a tracked setting (platform/Tracked.h) or of the layer matrix and gravity. A
+// collider placed on another object than its body's is keyed by the poses in between, which no
+// generation follows: while there is one, every pass looks.
 void PhysicsWorld::Impl::SyncStructure() {
+  const std::uint64_t* hierarchy = HierarchyVersion();
+  const std::uint64_t settings = SettingsGeneration();
+  if (!structureDirty && hierarchy && *hierarchy == syncedHierarchy && settings == syncedSettings &&
+      LayerMatrixGeneration() == layerGeneration && gravitySet && Physics::gravity == gravity && posedColliders == 0)
+    return;
   if (LayerMatrixGeneration() != layerGeneration) {
     layerGeneration = LayerMatrixGeneration();
     for (auto& r : rigids) r->readd = true;
@@ -389,6 +402,8 @@ void PhysicsWorld::Impl::SyncStructure() {
     if (e.own) refresh(*e.own);
   SyncJoints();
   structureDirty = false;
+  syncedSettings = settings;
+  syncedHierarchy = hierarchy ? *hierarchy : ~std::uint64_t{0};
 }
 
 int PhysicsWorld::Impl::DepthOf(PhysicsBody& r) const {

@@ -156,6 +156,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<std::unique_ptr<btCollisionShape>> spareShapes;  // children of bodies rebuilt or gone
   std::vector<Ref<Component>> targets;
   bool structureDirty = true;
+  // What the last full structure pass saw (SyncStructure).
+  std::uint64_t syncedSettings = ~std::uint64_t{0}, syncedHierarchy = ~std::uint64_t{0};
+  int posedColliders = 0;  // colliders keyed by their placement on their body's object
   std::uint64_t layerGeneration = ~std::uint64_t{0};
   Vector3 gravity{0, 0, 0};
   bool gravitySet = false;

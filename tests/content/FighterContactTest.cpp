@@ -38,7 +38,7 @@ std::vector<Round> RoundParts(GameObject& root) {
     } else if (auto* k = dynamic_cast<CapsuleCollider*>(c)) {
       Vector3 axis;
       (k->direction == 0 ? axis.x : k->direction == 2 ? axis.z : axis.y) = std::max(0.0f, k->height * 0.5f - k->radius);
-      out.push_back({t.TransformPoint(k->center + axis), t.TransformPoint(k->center - axis), k->radius});
+      out.push_back({t.TransformPoint(k->center.value() + axis), t.TransformPoint(k->center.value() - axis), k->radius});
     }
   }
   return out;

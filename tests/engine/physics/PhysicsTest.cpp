@@ -634,6 +634,46 @@ TEST(PhysicsSync, DragAndFreezingChangedDuringTheRunTakeEffect) {
   EXPECT_GT(ball->transform().position().y, 0.05f);
 }
 
+// Once a world has settled, nothing is compared with what was built until something it is built
+// from is written: each kind of write must still reach the body.
+TEST(PhysicsSync, ChangesToASettledWorldAreBuilt) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& box, GameObject& holder)> change;
+    float restingY;  // of the box's Transform
+  };
+  const Case cases[] = {
+      {"box size", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->size = Vector3{1, 2, 1}; }, 1.0f},
+      {"scale of the object above", [](GameObject&, GameObject& h) { h.transform().SetLocalScale({1, 2, 1}); }, 1.0f},
+      {"collider centre",
+       [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->center = Vector3{0, 0.5f, 0}; }, 0.0f},
+      {"made a trigger", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->isTrigger = true; }, -100.0f},
+      {"ground on a layer that ignores the box's",
+       [](GameObject& b, GameObject&) {
+         b.layer = 12;
+         b.scene().Find("ground")->layer = 13;
+       },
+       -100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    Physics::IgnoreLayerCollision(12, 13, true);
+    w.Ground();
+    GameObject* holder = w.Create("holder");
+    GameObject* box = w.Box("box", {0, 0.5f, 0}, {1, 1, 1}, 1, &holder->transform());
+    w.StepSeconds(1.0f);
+    ASSERT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+    c.change(*box, *holder);
+    w.StepSeconds(4.5f);
+    if (c.restingY < -50.0f)
+      EXPECT_LT(box->transform().position().y, -20.0f) << "falls through the ground it no longer meets";
+    else
+      EXPECT_NEAR(box->transform().position().y, c.restingY, 0.05f);
+    Physics::IgnoreLayerCollision(12, 13, false);
+  }
+}
+
 TEST(PhysicsDeterminism, SeededRunRepeatsExactly) {
   const std::uint64_t first = RunPile(77);
   EXPECT_EQ(RunPile(77), first);
