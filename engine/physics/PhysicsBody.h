@@ -135,6 +135,10 @@ struct PhysicsJoint {
   bool warned = false;
   btTransform frameObjA = btTransform::getIdentity();  // in A's object frame, or the world
   btTransform frameObjB = btTransform::getIdentity();  // in B's object frame
+  // A configurable joint's target rotation split into the angles its drives aim for.
+  Quaternion targetAnglesOf;
+  btVector3 targetAngles{0, 0, 0};
+  bool hasTargetAngles = false;
 };
 
 }  // namespace rb

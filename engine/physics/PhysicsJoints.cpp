@@ -1,6 +1,7 @@
 // Joints as Bullet constraints: frames captured from the pose at first build, limits per
 // motion, and angular drives toward the target rotation.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -247,9 +248,16 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
       auto& cj = static_cast<ConfigurableJoint&>(j);
       // The joint-space target is the inverse of the relative rotation it asks for; Bullet
       // measures that relative rotation with the same Euler split we use for the target.
-      btVector3 target;
-      btGeneric6DofSpring2Constraint::matrixToEulerXYZ(
-          btMatrix3x3(ToBt(Quaternion::Inverse(cj.targetRotation.Normalized()))), target);
+      // The split costs an arcsine and two arctangents; most steps ask for the target of the
+      // step before. Compared bit for bit: a zero's sign can flip an arctangent.
+      const Quaternion wanted = cj.targetRotation;
+      if (!pj.hasTargetAngles || std::memcmp(&wanted, &pj.targetAnglesOf, sizeof wanted) != 0) {
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(Quaternion::Inverse(wanted.Normalized()))),
+                                                         pj.targetAngles);
+        pj.targetAnglesOf = wanted;
+        pj.hasTargetAngles = true;
+      }
+      const btVector3& target = pj.targetAngles;
       const bool slerp = cj.rotationDriveMode == RotationDriveMode::Slerp;
       const JointDrive* drives[3] = {slerp ? &cj.slerpDrive : &cj.angularXDrive,
                                      slerp ? &cj.slerpDrive : &cj.angularYZDrive,
