@@ -191,12 +191,14 @@ struct JointDrive {
   float maximumForce = std::numeric_limits<float>::max();
 };
 
+// Limits and motions are tracked (platform/Tracked.h): the world hands them to a joint's
+// constraint again only after one of them, or another tracked setting, was written.
 struct SoftJointLimit {
-  float limit = 0.0f;  // degrees for angles, units for distances
+  Tracked<float> limit = 0.0f;  // degrees for angles, units for distances
 };
 
 struct JointLimits {
-  float min = 0.0f, max = 0.0f;  // degrees
+  Tracked<float> min = 0.0f, max = 0.0f;  // degrees
 };
 
 struct JointSpring {
@@ -243,7 +245,7 @@ class Joint : public Component {
 class HingeJoint final : public Joint {
  public:
   HingeJoint() : Joint(Kind::Hinge) {}
-  bool useLimits = false;
+  Tracked<bool> useLimits = false;
   JointLimits limits;
   bool useSpring = false;
   JointSpring spring;
@@ -261,12 +263,12 @@ class ConfigurableJoint final : public Joint {
  public:
   ConfigurableJoint() : Joint(Kind::Configurable) {}
   Vector3 secondaryAxis{0, 1, 0};
-  ConfigurableJointMotion xMotion = ConfigurableJointMotion::Free;
-  ConfigurableJointMotion yMotion = ConfigurableJointMotion::Free;
-  ConfigurableJointMotion zMotion = ConfigurableJointMotion::Free;
-  ConfigurableJointMotion angularXMotion = ConfigurableJointMotion::Free;
-  ConfigurableJointMotion angularYMotion = ConfigurableJointMotion::Free;
-  ConfigurableJointMotion angularZMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> xMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> yMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> zMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> angularXMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> angularYMotion = ConfigurableJointMotion::Free;
+  Tracked<ConfigurableJointMotion> angularZMotion = ConfigurableJointMotion::Free;
   SoftJointLimit linearLimit;
   SoftJointLimit lowAngularXLimit, highAngularXLimit;
   SoftJointLimit angularYLimit, angularZLimit;  // symmetric, below 90 degrees

@@ -135,6 +135,7 @@ struct PhysicsJoint {
   bool warned = false;
   btTransform frameObjA = btTransform::getIdentity();  // in A's object frame, or the world
   btTransform frameObjB = btTransform::getIdentity();  // in B's object frame
+  std::uint64_t limitsSettings = ~std::uint64_t{0};  // the settings generation its limits were set at
   // A configurable joint's target rotation split into the angles its drives aim for.
   Quaternion targetAnglesOf;
   btVector3 targetAngles{0, 0, 0};

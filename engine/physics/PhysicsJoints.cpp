@@ -220,12 +220,17 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
   for (auto& pj : joints)
     if (pj->constraint) pj->constraint->CalculateForStep();
   if (owner->bulletStepProbe) owner->bulletStepProbe(false);
+  // Limits are pure functions of tracked fields: set again only after a write.
+  const std::uint64_t settings = SettingsGeneration();
   for (auto& pjp : joints) {
     PhysicsJoint& pj = *pjp;
     if (!pj.constraint) continue;
     DrivenConstraint& c = *pj.constraint;
     Joint& j = *pj.joint;
-    ConfigureLimits(pj);
+    if (pj.limitsSettings != settings) {
+      ConfigureLimits(pj);
+      pj.limitsSettings = settings;
+    }
     int iterations = 0;
     for (PhysicsBody* body : {pj.bodyA, pj.bodyB})
       if (body) iterations = std::max(iterations, body->rigidbody->solverIterations);

@@ -291,6 +291,13 @@ TEST(PhysicsJoints, HingeMotorLimitsAndSpringTurnAboutItsAxis) {
   for (int i = 0; i < 100; ++i) w.physics->Step(0.02f);
   EXPECT_NEAR(hinge->angle(), 60.0f, 1.5f);
   EXPECT_NEAR(Vector3::Distance(bar->transform().position(), {0, 3, 0}), 0.0f, 0.01f);
+
+  // Limits alone written to a joint that has been running: they still reach it.
+  hinge->useSpring = false;
+  hinge->useLimits = true;
+  hinge->limits.min = 20;
+  for (int i = 0; i < 100; ++i) w.physics->Step(0.02f);
+  EXPECT_NEAR(hinge->angle(), 20.0f, 0.5f);
 }
 
 // A capsule arm on a kinematic shoulder, turning about Z.
