@@ -9,6 +9,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,9 @@ struct PhysicsBody {
   std::uint64_t lastPoseVersion = 0;  // the Transform's worldPoseVersion at that moment
   bool hasLastPose = false;
   int layer = 0;
+  // The layers of the colliders it carries, as of the last full structure pass: a ray cast
+  // passes over a body none of whose colliders its mask takes.
+  std::uint32_t colliderLayers = 0;
   // Rigid bodies: the settings the Bullet body was last given.
   float builtMass = -1.0f;
   bool builtKinematic = false;
@@ -110,6 +114,8 @@ struct PhysicsBody {
   bool isDynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic; }
   bool hasRigidbody() const { return rigidbody != nullptr; }
 };
+
+inline std::uint32_t LayerBit(int layer) { return 1u << std::clamp(layer, 0, Physics::kLayerCount - 1); }
 
 // Bumped by every change of the layer collision matrix (Physics::IgnoreLayerCollision).
 std::uint64_t LayerMatrixGeneration();

@@ -8,7 +8,7 @@ namespace {
 constexpr float kMaxRayDistance = 1e5f;
 
 bool InMask(const Collider* c, int layerMask) {
-  return c && (layerMask & (1 << std::clamp(c->gameObject().layer.value(), 0, Physics::kLayerCount - 1)));
+  return c && (static_cast<std::uint32_t>(layerMask) & LayerBit(c->gameObject().layer));
 }
 
 }  // namespace
@@ -52,11 +52,10 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
   const btCollisionObjectArray& objects = world.getCollisionObjectArray();
   for (int i = 0; i < objects.size() && cb.m_closestHitFraction > 0; ++i) {
     btCollisionObject* co = objects[i];
-    if (!co->getBroadphaseHandle() || !cb.needsCollision(co->getBroadphaseHandle())) continue;
     const PhysicsBody* r = RecordOf(co);
     // A body none of whose colliders the mask takes could only give hits the callback refuses.
-    if (!r || std::none_of(r->colliders.begin(), r->colliders.end(), [&](const Collider* c) { return InMask(c, layerMask); }))
-      continue;
+    if (!r || !(r->colliderLayers & static_cast<std::uint32_t>(layerMask))) continue;
+    if (!co->getBroadphaseHandle() || !cb.needsCollision(co->getBroadphaseHandle())) continue;
     const btTransform& pose = r && r->travelling ? r->travelTarget : co->getWorldTransform();
     btVector3 lo, hi, normal;
     co->getCollisionShape()->getAabb(pose, lo, hi);

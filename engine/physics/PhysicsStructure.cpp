@@ -112,6 +112,9 @@ PhysicsBody& PhysicsWorld::Impl::EnsureOwn(ColliderEntry& e, PhysicsBody::Kind k
 
 void PhysicsWorld::Impl::Home() {
   posedColliders = 0;
+  for (auto& r : rigids) r->colliderLayers = 0;
+  for (auto& e : colliders)
+    if (e.own) e.own->colliderLayers = 0;
   for (auto& e : colliders) {
     Collider* c = e.collider;
     Rigidbody* host = HostOf(e);
@@ -133,6 +136,7 @@ void PhysicsWorld::Impl::Home() {
       want = &EnsureOwn(e, PhysicsBody::Kind::Static);
     }
     if (&c->gameObject() != want->object) ++posedColliders;
+    want->colliderLayers |= LayerBit(c->gameObject().layer);
     if (e.home != want) {
       Detach(e);
       want->colliders.push_back(c);
