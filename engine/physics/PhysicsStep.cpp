@@ -35,7 +35,8 @@ void PhysicsWorld::Impl::WriteBack() {
     btRigidBody* body = r->rigid();
     const float maxSpin = std::max(0.0f, r->rigidbody->maxAngularVelocity);
     const btVector3 w = body->getAngularVelocity();
-    if (w.length() > maxSpin) body->setAngularVelocity(w * (maxSpin / w.length()));
+    const btScalar spin = w.length();
+    if (spin > maxSpin) body->setAngularVelocity(w * (maxSpin / spin));
     if (!body->isActive()) continue;
     writes.push_back({DepthOf(*r), static_cast<int>(writes.size()), r.get()});
   }

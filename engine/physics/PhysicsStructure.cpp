@@ -470,7 +470,6 @@ void PhysicsWorld::Impl::SyncPoses() {
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (SamePose(p, q, r)) continue;
-    const btTransform pose = ToBt(p, q) * r.comFrame;
     btCollisionObject& co = *r.co;
     bool jump = true;
     if (r.kind == PhysicsBody::Kind::Rigid && r.rigidbody->isKinematic) {
@@ -485,6 +484,7 @@ void PhysicsWorld::Impl::SyncPoses() {
       }
       co.activate(true);
     }
+    const btTransform pose = ToBt(p, q) * r.comFrame;
     if (jump) {
       co.setWorldTransform(pose);
       co.setInterpolationWorldTransform(pose);  // no travel, so no velocity
