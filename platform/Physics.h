@@ -80,7 +80,7 @@ class Rigidbody final : public Component {
   Tracked<int> constraints = RigidbodyConstraints::None;
   Tracked<CollisionDetectionMode> collisionDetectionMode = CollisionDetectionMode::Discrete;
   // Extra solver iterations for the joints touching this body; 0 keeps the world's count.
-  int solverIterations = 0;
+  Tracked<int> solverIterations = 0;
   // Spin is clamped to this many radians per second after each step.
   float maxAngularVelocity = 50.0f;
   // Metres: two dynamic bodies that both set it start their contact while still this far apart

@@ -37,8 +37,9 @@ class ConstraintSlot {
   explicit operator bool() const { return constraint_ != nullptr; }
 
  private:
-  alignas(DrivenConstraint) unsigned char storage_[sizeof(DrivenConstraint)];
+  // The pointer first: a step reads it for every joint, beside the record's other small fields.
   DrivenConstraint* constraint_ = nullptr;
+  alignas(DrivenConstraint) unsigned char storage_[sizeof(DrivenConstraint)];
 };
 
 }  // namespace rb

@@ -127,25 +127,28 @@ struct PhysicsJoint {
   ~PhysicsJoint() {
     if (ids) ids->Remove(id);
   }
+  // What the drives read every step comes first, in a line or two; the constraint's storage
+  // (well over a kilobyte) last.
   PhysicsJointId id;  // what the joint component holds
   HandleTable<PhysicsJoint, PhysicsJointId>* ids = nullptr;
   Joint* joint = nullptr;
-  Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
-  std::uint64_t ownHierarchy = ~std::uint64_t{0};
-  ConstraintSlot constraint;
   PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
   PhysicsBody* bodyB = nullptr;  // the joint's own body
-  Ref<Rigidbody> connectedAtBuild;
-  bool captured = false;      // frames were taken from the pose at first build
-  bool hadConnected = false;  // built against a body: losing it frees the part
-  bool warned = false;
-  btTransform frameObjA = btTransform::getIdentity();  // in A's object frame, or the world
-  btTransform frameObjB = btTransform::getIdentity();  // in B's object frame
-  std::uint64_t limitsSettings = ~std::uint64_t{0};  // the settings generation its limits were set at
+  // The settings generation its limits and solver iterations were handed over at.
+  std::uint64_t limitsSettings = ~std::uint64_t{0};
   // A configurable joint's target rotation split into the angles its drives aim for.
   Quaternion targetAnglesOf;
   btVector3 targetAngles{0, 0, 0};
   bool hasTargetAngles = false;
+  bool captured = false;      // frames were taken from the pose at first build
+  bool hadConnected = false;  // built against a body: losing it frees the part
+  bool warned = false;
+  Rigidbody* own = nullptr;  // the joint object's Rigidbody, as of the scene's hierarchy version
+  std::uint64_t ownHierarchy = ~std::uint64_t{0};
+  Ref<Rigidbody> connectedAtBuild;
+  btTransform frameObjA = btTransform::getIdentity();  // in A's object frame, or the world
+  btTransform frameObjB = btTransform::getIdentity();  // in B's object frame
+  ConstraintSlot constraint;
 };
 
 }  // namespace rb

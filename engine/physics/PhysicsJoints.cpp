@@ -186,6 +186,7 @@ void PhysicsWorld::Impl::SyncJoints() {
     pj.bodyB = b;
     btRigidBody& rigidA = a ? *a->rigid() : btTypedConstraint::getFixedBody();
     pj.constraint.emplace(rigidA, *b->rigid(), pj.frameObjA, pj.frameObjB, RO_XYZ);
+    pj.limitsSettings = ~std::uint64_t{0};  // a new constraint: the drives hand it its iterations
     ApplyFrames(pj);
     for (int axis = 0; axis < 6; ++axis) pj.constraint->setParam(BT_CONSTRAINT_STOP_ERP, jointErpValue(), axis);
     ConfigureLimits(pj);
@@ -220,7 +221,8 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
   for (auto& pj : joints)
     if (pj->constraint) pj->constraint->CalculateForStep();
   if (owner->bulletStepProbe) owner->bulletStepProbe(false);
-  // Limits are pure functions of tracked fields: set again only after a write.
+  // Limits and solver iterations are pure functions of tracked fields: set again only after a
+  // write.
   const std::uint64_t settings = SettingsGeneration();
   for (auto& pjp : joints) {
     PhysicsJoint& pj = *pjp;
@@ -229,12 +231,12 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
     Joint& j = *pj.joint;
     if (pj.limitsSettings != settings) {
       ConfigureLimits(pj);
+      int iterations = 0;
+      for (PhysicsBody* body : {pj.bodyA, pj.bodyB})
+        if (body) iterations = std::max(iterations, body->rigidbody->solverIterations.value());
+      c.setOverrideNumSolverIterations(iterations > 0 ? std::min(iterations, kMaxSolverIterations) : -1);
       pj.limitsSettings = settings;
     }
-    int iterations = 0;
-    for (PhysicsBody* body : {pj.bodyA, pj.bodyB})
-      if (body) iterations = std::max(iterations, body->rigidbody->solverIterations);
-    c.setOverrideNumSolverIterations(iterations > 0 ? std::min(iterations, kMaxSolverIterations) : -1);
     bool wake = (pj.bodyA && pj.bodyA->moved) || pj.bodyB->moved;
     const btVector3 wA = pj.bodyA ? pj.bodyA->rigid()->getAngularVelocity() : btVector3(0, 0, 0);
     const btVector3 wB = pj.bodyB->rigid()->getAngularVelocity();
