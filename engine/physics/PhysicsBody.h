@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct PhysicsBody {
   // The layers of the colliders it carries, as of the last full structure pass: a ray cast
   // passes over a body none of whose colliders its mask takes.
   std::uint32_t colliderLayers = 0;
+  // A sphere in the body's frame that holds its whole shape: a ray that passes outside it
+  // cannot hit the body.
+  btVector3 boundCenter{0, 0, 0};
+  float boundRadius = std::numeric_limits<float>::infinity();
   // Rigid bodies: the settings the Bullet body was last given.
   float builtMass = -1.0f;
   bool builtKinematic = false;

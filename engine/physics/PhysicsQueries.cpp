@@ -1,4 +1,7 @@
 // Ray casts against the world as the components see it now.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace rb {
@@ -9,6 +12,16 @@ constexpr float kMaxRayDistance = 1e5f;
 
 bool InMask(const Collider* c, int layerMask) {
   return c && (static_cast<std::uint32_t>(layerMask) & LayerBit(c->gameObject().layer));
+}
+
+// Whether the segment passes within `radius` of `center`, with room for the rounding of a long
+// segment: a body is passed over only when it is surely out of reach.
+bool Near(const btVector3& from, const btVector3& to, const btVector3& center, btScalar radius) {
+  const btVector3 d = to - from;
+  const btScalar length2 = d.length2();
+  const btScalar t = length2 > 0 ? std::clamp((center - from).dot(d) / length2, btScalar(0), btScalar(1)) : 0;
+  const btScalar room = radius + 1e-5f * std::sqrt(length2);
+  return (from + d * t - center).length2() <= room * room;
 }
 
 }  // namespace
@@ -55,8 +68,9 @@ bool PhysicsWorld::Impl::Raycast(Vector3 origin, Vector3 direction, RaycastHit& 
     const PhysicsBody* r = RecordOf(co);
     // A body none of whose colliders the mask takes could only give hits the callback refuses.
     if (!r || !(r->colliderLayers & static_cast<std::uint32_t>(layerMask))) continue;
+    const btTransform& pose = r->travelling ? r->travelTarget : co->getWorldTransform();
+    if (!Near(from, to, pose * r->boundCenter, r->boundRadius)) continue;
     if (!co->getBroadphaseHandle() || !cb.needsCollision(co->getBroadphaseHandle())) continue;
-    const btTransform& pose = r && r->travelling ? r->travelTarget : co->getWorldTransform();
     btVector3 lo, hi, normal;
     co->getCollisionShape()->getAabb(pose, lo, hi);
     btScalar enter = cb.m_closestHitFraction;

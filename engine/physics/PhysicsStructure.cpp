@@ -1,6 +1,7 @@
 // Which body each collider moves with, the compound shapes, masses and flags built from the
 // components, and the poses taken from the Transforms before a step.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -260,6 +261,11 @@ void PhysicsWorld::Impl::Rebuild(PhysicsBody& r) {
 
   btCollisionObject& co = *r.co;
   co.setCollisionShape(single ? children[0].get() : &shape);
+  btVector3 lo, hi;
+  co.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  const btScalar reach = (hi - lo).length() * 0.5f;
+  r.boundCenter = (lo + hi) * 0.5f;
+  r.boundRadius = reach < 1e30f ? reach * 1.001f + 1e-3f : std::numeric_limits<float>::infinity();
   for (auto& child : children) r.childShapes.push_back(std::move(child));
   children.clear();
 

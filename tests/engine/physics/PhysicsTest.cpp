@@ -186,6 +186,34 @@ TEST(PhysicsQueries, RaycastHonoursDistanceLayersAndTheIgnoreLayer) {
   }
 }
 
+// Rays from afar that pass close to the edge of a part lying far off its body's centre of mass.
+TEST(PhysicsQueries, RaycastReachesTheEdgesOfLopsidedBodiesFromAfar) {
+  World w;
+  GameObject* body = w.Box("body", {0, 0, 0}, {2, 2, 2}, 1);
+  body->GetComponent<Rigidbody>()->isKinematic = true;
+  GameObject* knob = w.Box("knob", {3, 0, 0}, {0.5f, 0.5f, 0.5f}, 0, &body->transform());
+  const Vector3 diagonal = Vector3{1, -1, 0}.Normalized();
+  struct Case {
+    const char* what;
+    Vector3 from, direction;
+    bool hits;
+  };
+  const Case cases[] = {
+      {"straight down onto its edge", {3, 60, 0.2f}, {0, -1, 0}, true},
+      {"straight down past it", {3, 60, 0.35f}, {0, -1, 0}, false},
+      {"slanting down onto its edge", {-37, 40, 0.2f}, diagonal, true},
+      {"slanting down past it", {-37, 40, 0.35f}, diagonal, false},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    const bool got = Physics::Raycast(c.from, c.direction, hit, 500.0f);
+    ASSERT_EQ(got, c.hits) << c.what;
+    if (got) {
+      EXPECT_EQ(hit.collider, knob->GetComponent<Collider>()) << c.what;
+    }
+  }
+}
+
 TEST(PhysicsForces, ForceModesChangeVelocityAsMassSays) {
   struct Case {
     ForceMode mode;
