@@ -190,11 +190,15 @@ Vector3 Transform::RefreshWorldPosition() const {
 
 void Transform::RefreshWorldFrame() const {
   const Matrix3x3 turn = Matrix3x3::Rotation(localRotation_);
-  // A flattened axis has no way back: it contributes 0 rather than a division by (nearly) 0.
-  auto reciprocal = [](float s) { return std::fabs(s) > 1e-9f ? 1.0f / s : 0.0f; };
-  const Vector3 shrink{reciprocal(localScale_.x), reciprocal(localScale_.y), reciprocal(localScale_.z)};
-  const Matrix3x3 local = turn.ScaledColumns(localScale_);
-  const Matrix3x3 localInverse = turn.Transposed().ScaledRows(shrink);
+  Matrix3x3 local = turn;
+  Matrix3x3 localInverse = turn.Transposed();
+  // Most parts are not scaled, and scaling by exactly 1 would change no bit: skipped.
+  if (!(localScale_ == Vector3::One())) {
+    // A flattened axis has no way back: it contributes 0 rather than a division by (nearly) 0.
+    auto reciprocal = [](float s) { return std::fabs(s) > 1e-9f ? 1.0f / s : 0.0f; };
+    local = local.ScaledColumns(localScale_);
+    localInverse = localInverse.ScaledRows({reciprocal(localScale_.x), reciprocal(localScale_.y), reciprocal(localScale_.z)});
+  }
   if (parent_) {
     const Frame& up = parent_->frame();
     worldFrame_.linear = up.linear * local;
@@ -222,9 +226,12 @@ void Transform::SetRotation(Quaternion q) {
   WorldAndFrameChanged();
 }
 
+// Both locals from the parent's pose, which they do not change, then one drop of what is below:
+// the same values as setting them one after the other, with one walk of the children.
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  SetPosition(p);
-  SetRotation(q);
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
+  WorldAndFrameChanged();
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {
