@@ -11,7 +11,11 @@ namespace rb {
 
 namespace {
 Scene* currentScene = nullptr;
-}
+
+// A world rotation is kept normalized, so its conjugate undoes it without the four divisions of
+// an inverse; what it is multiplied into is normalized afterwards anyway.
+Quaternion Undo(Quaternion unit) { return {-unit.x, -unit.y, -unit.z, unit.w}; }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Object
@@ -222,7 +226,7 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
+  localRotation_ = (parent_ ? Undo(parent_->rotation()) * q : q).Normalized();
   WorldAndFrameChanged();
 }
 
@@ -230,7 +234,7 @@ void Transform::SetRotation(Quaternion q) {
 // the same values as setting them one after the other, with one walk of the children.
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
+  localRotation_ = (parent_ ? Undo(parent_->rotation()) * q : q).Normalized();
   WorldAndFrameChanged();
 }
 
