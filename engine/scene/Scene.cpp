@@ -201,7 +201,8 @@ void Transform::RefreshWorldFrame() const {
     // A flattened axis has no way back: it contributes 0 rather than a division by (nearly) 0.
     auto reciprocal = [](float s) { return std::fabs(s) > 1e-9f ? 1.0f / s : 0.0f; };
     local = local.ScaledColumns(localScale_);
-    localInverse = localInverse.ScaledRows({reciprocal(localScale_.x), reciprocal(localScale_.y), reciprocal(localScale_.z)});
+    localInverse =
+        localInverse.ScaledRows({reciprocal(localScale_.x), reciprocal(localScale_.y), reciprocal(localScale_.z)});
   }
   if (parent_) {
     const Frame& up = parent_->frame();

@@ -198,8 +198,8 @@ TEST(TransformFrame, PointsThroughADeepStretchedChainAgreeWithTheChainWalk) {
   for (GameObject* g : all) {
     const Transform& t = g->transform();
     for (Vector3 p : probes) {
-      const std::string what = g->name + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
-                               std::to_string(p.z) + ")";
+      const std::string what =
+          g->name + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
       const Vector3 out = t.TransformPoint(p);
       ExpectClose(out, ChainPoint(t, p), what + ", out");
       ExpectClose(t.InverseTransformPoint(p), ChainInversePoint(t, p), what + ", in");
