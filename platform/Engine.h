@@ -166,7 +166,8 @@ class Component : public Object {
 
 // Position, rotation and scale relative to a parent, with ordered children. The world pose is
 // cached: every local change and re-parenting drops the cache of the transform and of everything
-// below it, and a read computes it again exactly as walking the parent chain would.
+// below it. Each cached value is composed from the parent's cached ones by one fixed formula, so
+// a read gives the same bits whatever was cached before it.
 class Transform final : public Component {
  public:
   Transform* parent() const { return parent_; }
@@ -191,7 +192,7 @@ class Transform final : public Component {
   }
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
-    WorldChanged();
+    WorldAndFrameChanged();
   }
   void SetLocalScale(Vector3 s) {
     // Collider shapes are built at their world scale: a change above a collider is a change of
@@ -209,7 +210,7 @@ class Transform final : public Component {
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) {
     localRotation_ = Quaternion::Euler(e);
-    WorldChanged();
+    WorldAndFrameChanged();
   }
 
   // Cached reads are inline; a read after a change computes the pose out of line.
@@ -238,8 +239,10 @@ class Transform final : public Component {
   Vector3 right() const { return rotation() * Vector3::Right(); }
   Vector3 up() const { return rotation() * Vector3::Up(); }
 
-  Vector3 TransformPoint(Vector3 local) const;
-  Vector3 InverseTransformPoint(Vector3 world) const;
+  // Through the world frame, scale and all: a point in this transform's space to the world's and
+  // back. A scale axis near 0 flattens the point on the way back instead of dividing by it.
+  Vector3 TransformPoint(Vector3 local) const { return position() + frame().linear * local; }
+  Vector3 InverseTransformPoint(Vector3 world) const { return frame().inverse * (world - position()); }
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
   void Translate(Vector3 delta, bool worldSpace = false);
@@ -249,27 +252,45 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Scene;
+  // The world's linear map of this transform (parent's times local rotation times local scale)
+  // and its inverse, where a scale axis near 0 maps to 0.
+  struct Frame {
+    Matrix3x3 linear;
+    Matrix3x3 inverse;
+  };
+
   // Which parts of the cached world pose are current. A current position implies the rotation
-  // is, and a current rotation implies the parent's is: so a transform with no pose current has
-  // none current below it either, and dropping the pose stops there. The scale is kept apart,
-  // since moving and turning leave it as it is: a current scale implies the parent's is.
+  // is and the parent's position and frame are; a current rotation, frame or scale implies the
+  // parent's is. So a transform with none of some parts current has none of them current below
+  // it either, and dropping those parts stops there. The frame does not depend on positions and
+  // the scale on neither positions nor rotations: a move keeps both, a turn keeps the scale.
   enum : std::uint8_t {
     kWorldRotation = 1,
     kWorldPosition = 2,
     kWorldScale = 4,
+    kWorldFrame = 8,
     kWorldPose = kWorldRotation | kWorldPosition,
-    kWorldAll = kWorldPose | kWorldScale
+    kWorldTurn = kWorldPose | kWorldFrame,
+    kWorldAll = kWorldTurn | kWorldScale
   };
   void WorldChanged() {
     if (worldValid_ & kWorldPose) DropWorldCache(kWorldPose);
   }
+  void WorldAndFrameChanged() {
+    if (worldValid_ & kWorldTurn) DropWorldCache(kWorldTurn);
+  }
   void WorldAndScaleChanged() {
     if (worldValid_) DropWorldCache(kWorldAll);
+  }
+  const Frame& frame() const {
+    if (!(worldValid_ & kWorldFrame)) RefreshWorldFrame();
+    return worldFrame_;
   }
   void DropWorldCache(std::uint8_t parts);
   void RefreshWorldRotation() const;
   Vector3 RefreshWorldPosition() const;
   Vector3 RefreshWorldScale() const;
+  void RefreshWorldFrame() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -282,6 +303,7 @@ class Transform final : public Component {
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};
+  mutable Frame worldFrame_{};
 };
 
 // dynamic_cast<T*> of a component, remembered per dynamic type. Every GetComponent casts each

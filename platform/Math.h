@@ -231,6 +231,60 @@ struct Quaternion {
   }
 };
 
+// A 3x3 matrix by rows: the linear part (rotation and scale) of a frame, which a quaternion
+// and a scale cannot hold once a non-uniform scale sits under a rotation.
+struct Matrix3x3 {
+  float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+  static constexpr Matrix3x3 Identity() { return {}; }
+  // The matrix that turns vectors as q * v does (the same expansion, so for any q).
+  static Matrix3x3 Rotation(Quaternion q) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Matrix3x3 r;
+    r.m[0][0] = 1.0f - 2.0f * (yy + zz);
+    r.m[0][1] = 2.0f * (xy - wz);
+    r.m[0][2] = 2.0f * (xz + wy);
+    r.m[1][0] = 2.0f * (xy + wz);
+    r.m[1][1] = 1.0f - 2.0f * (xx + zz);
+    r.m[1][2] = 2.0f * (yz - wx);
+    r.m[2][0] = 2.0f * (xz - wy);
+    r.m[2][1] = 2.0f * (yz + wx);
+    r.m[2][2] = 1.0f - 2.0f * (xx + yy);
+    return r;
+  }
+  Vector3 operator*(Vector3 v) const {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+  }
+  Matrix3x3 operator*(const Matrix3x3& b) const {
+    Matrix3x3 r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j];
+    return r;
+  }
+  Matrix3x3 Transposed() const {
+    Matrix3x3 r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.m[i][j] = m[j][i];
+    return r;
+  }
+  // This matrix times diag(s): column j scaled by s[j].
+  Matrix3x3 ScaledColumns(Vector3 s) const {
+    Matrix3x3 r = *this;
+    for (auto& row : r.m) row[0] *= s.x, row[1] *= s.y, row[2] *= s.z;
+    return r;
+  }
+  // diag(s) times this matrix: row i scaled by s[i].
+  Matrix3x3 ScaledRows(Vector3 s) const {
+    Matrix3x3 r = *this;
+    for (int i = 0; i < 3; ++i)
+      for (float& e : r.m[i]) e *= s[i];
+    return r;
+  }
+};
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;

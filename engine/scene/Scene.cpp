@@ -11,7 +11,11 @@ namespace rb {
 
 namespace {
 Scene* currentScene = nullptr;
-}
+
+// A world rotation is kept normalized, so its conjugate undoes it without the four divisions of
+// an inverse; what it is multiplied into is normalized afterwards anyway.
+Quaternion Undo(Quaternion unit) { return {-unit.x, -unit.y, -unit.z, unit.w}; }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Object
@@ -164,18 +168,6 @@ Transform* Transform::root() {
   return t;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
-  return parent_ ? parent_->TransformPoint(p) : p;
-}
-
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  Vector3 lp = parent_ ? parent_->InverseTransformPoint(world) : world;
-  Vector3 r = Quaternion::Inverse(localRotation_) * (lp - localPosition_);
-  auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
-  return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
-}
-
 void Transform::DropWorldCache(std::uint8_t parts) {
   // Only a transform whose rotation is cached can have handed out its version since the last
   // change (worldPoseVersion caches it), so the version moves when the pose is dropped.
@@ -190,14 +182,37 @@ void Transform::RefreshWorldRotation() const {
   worldValid_ |= kWorldRotation;
 }
 
-// The cached values are computed by the same arithmetic, in the same order, as the walk up the
-// parent chain they replace, so a cached read is bit for bit what an uncached one was: a seeded
-// fight plays the same. The position is therefore not composed from the parent's cached one.
+// Composed from the parent's cached position and frame, one level of arithmetic however deep the
+// transform sits. The parent's values are themselves cached or computed by this same formula, so
+// the result depends on the chain's local values alone, never on what happened to be cached.
 Vector3 Transform::RefreshWorldPosition() const {
   if (!(worldValid_ & kWorldRotation)) RefreshWorldRotation();
-  worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  worldPosition_ = parent_ ? parent_->position() + parent_->frame().linear * localPosition_ : localPosition_;
   worldValid_ |= kWorldPosition;
   return worldPosition_;
+}
+
+void Transform::RefreshWorldFrame() const {
+  const Matrix3x3 turn = Matrix3x3::Rotation(localRotation_);
+  Matrix3x3 local = turn;
+  Matrix3x3 localInverse = turn.Transposed();
+  // Most parts are not scaled, and scaling by exactly 1 would change no bit: skipped.
+  if (!(localScale_ == Vector3::One())) {
+    // A flattened axis has no way back: it contributes 0 rather than a division by (nearly) 0.
+    auto reciprocal = [](float s) { return std::fabs(s) > 1e-9f ? 1.0f / s : 0.0f; };
+    local = local.ScaledColumns(localScale_);
+    localInverse =
+        localInverse.ScaledRows({reciprocal(localScale_.x), reciprocal(localScale_.y), reciprocal(localScale_.z)});
+  }
+  if (parent_) {
+    const Frame& up = parent_->frame();
+    worldFrame_.linear = up.linear * local;
+    worldFrame_.inverse = localInverse * up.inverse;
+  } else {
+    worldFrame_.linear = local;
+    worldFrame_.inverse = localInverse;
+  }
+  worldValid_ |= kWorldFrame;
 }
 
 Vector3 Transform::RefreshWorldScale() const {
@@ -212,13 +227,16 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).Normalized();
-  WorldChanged();
+  localRotation_ = (parent_ ? Undo(parent_->rotation()) * q : q).Normalized();
+  WorldAndFrameChanged();
 }
 
+// Both locals from the parent's pose, which they do not change, then one drop of what is below:
+// the same values as setting them one after the other, with one walk of the children.
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  SetPosition(p);
-  SetRotation(q);
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? Undo(parent_->rotation()) * q : q).Normalized();
+  WorldAndFrameChanged();
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {

@@ -1,8 +1,11 @@
-// The scene's caches must be invisible: world poses, component look-ups and the frame loop's
-// per-hook lists answer exactly as the uncached walks would, whatever changed in between.
+// The scene's caches must be invisible: world poses agree with a walk up the parent chain and
+// give the same bits whether or not anything was cached before, and component look-ups and the
+// frame loop's per-hook lists answer exactly as the uncached walks would, whatever changed in
+// between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -18,14 +21,23 @@ namespace {
 
 using test::SceneFixture;
 
-// The world pose as the parent chain gives it, computed afresh from the local values in the
-// same order as the engine does: a cached read must equal it to the bit.
+// The world pose as the parent chain gives it, computed afresh from the local values one level
+// at a time, scale then rotation then offset: the engine composes positions and points through
+// cached matrices instead, so they agree to rounding; rotation and scale are composed the same
+// way as here and agree to the bit.
 Vector3 ChainPoint(const Transform& t, Vector3 local) {
   const Vector3 p = t.localPosition() + t.localRotation() * Vector3::Scale(t.localScale(), local);
   return t.parent() ? ChainPoint(*t.parent(), p) : p;
 }
 Vector3 ChainPosition(const Transform& t) {
   return t.parent() ? ChainPoint(*t.parent(), t.localPosition()) : t.localPosition();
+}
+// Undoes each level from the root down; a flattened axis gives 0.
+Vector3 ChainInversePoint(const Transform& t, Vector3 world) {
+  const Vector3 above = t.parent() ? ChainInversePoint(*t.parent(), world) : world;
+  const Vector3 r = Quaternion::Inverse(t.localRotation()) * (above - t.localPosition());
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+  return {div(r.x, t.localScale().x), div(r.y, t.localScale().y), div(r.z, t.localScale().z)};
 }
 Quaternion ChainRotation(const Transform& t) {
   return t.parent() ? (ChainRotation(*t.parent()) * t.localRotation()).Normalized() : t.localRotation();
@@ -39,13 +51,42 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Every transform of the list reads exactly its chain pose.
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Rounding of a dozen levels of float arithmetic, against the size of what is compared (or of
+// the larger value it came through).
+void ExpectClose(Vector3 got, Vector3 want, const std::string& what, float size = 0.0f) {
+  const float tolerance = 4e-6f * std::max({1.0f, want.Magnitude(), size});
+  EXPECT_LE(Vector3::Distance(got, want), tolerance)
+      << what << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << want.x << ", " << want.y << ", "
+      << want.z << ")";
+}
+
+// Every transform of the list reads its chain pose.
 void ExpectChainPoses(const std::vector<GameObject*>& objects, const std::string& when) {
   for (GameObject* g : objects) {
     const Transform& t = g->transform();
-    EXPECT_TRUE(SameBits(t.position(), ChainPosition(t))) << when << ": position of " << g->name;
+    ExpectClose(t.position(), ChainPosition(t), when + ": position of " + g->name);
     EXPECT_TRUE(SameBits(t.rotation(), ChainRotation(t))) << when << ": rotation of " << g->name;
     EXPECT_TRUE(SameBits(t.lossyScale(), ChainScale(t))) << when << ": scale of " << g->name;
+  }
+}
+
+// Two scenes built alike and changed alike read the same bits, however differently their caches
+// were filled on the way.
+void ExpectSameReads(const std::vector<GameObject*>& a, const std::vector<GameObject*>& b, const std::string& when) {
+  ASSERT_EQ(a.size(), b.size());
+  const Vector3 probe{0.7f, -1.3f, 2.1f};
+  for (std::size_t i = a.size(); i-- > 0;) {  // the deepest first, so its read fills the chain
+    const Transform &x = a[i]->transform(), &y = b[i]->transform();
+    const std::string what = when + ": " + a[i]->name;
+    EXPECT_TRUE(SameBits(x.localPosition(), y.localPosition())) << what << " local position";
+    EXPECT_TRUE(SameBits(x.localRotation(), y.localRotation())) << what << " local rotation";
+    EXPECT_TRUE(SameBits(x.position(), y.position())) << what << " position";
+    EXPECT_TRUE(SameBits(x.rotation(), y.rotation())) << what << " rotation";
+    EXPECT_TRUE(SameBits(x.lossyScale(), y.lossyScale())) << what << " scale";
+    EXPECT_TRUE(SameBits(x.TransformPoint(probe), y.TransformPoint(probe))) << what << " point out";
+    EXPECT_TRUE(SameBits(x.InverseTransformPoint(probe), y.InverseTransformPoint(probe))) << what << " point in";
   }
 }
 
@@ -123,7 +164,120 @@ TEST(TransformCache, WorldPoseFollowsEveryKindOfLocalChangeInADeepHierarchy) {
     // A second change after the first was read.
     all[static_cast<std::size_t>(c.node)]->transform().SetLocalPosition({-1, 0, 0});
     ExpectChainPoses(all, std::string("again after ") + c.what);
+
+    // The same changes in a twin scene where nothing was read before them, nor between them.
+    SceneFixture cold;
+    std::vector<GameObject*> twin = BuildChain(cold, 12);
+    c.change(twin[static_cast<std::size_t>(c.node)]->transform());
+    twin[static_cast<std::size_t>(c.node)]->transform().SetLocalPosition({-1, 0, 0});
+    ExpectSameReads(twin, all, std::string("cold against warm after ") + c.what);
   }
+}
+
+// A chain whose every level turns about a tilted axis and stretches one axis and squashes
+// another: a world frame that no rotation-and-scale pair can describe.
+std::vector<GameObject*> BuildStretchedChain(SceneFixture& f, int depth) {
+  std::vector<GameObject*> all;
+  Transform* parent = nullptr;
+  const Vector3 scales[] = {{1.6f, 0.6f, 1.1f}, {0.5f, 1.8f, 1.0f}, {1.0f, 0.7f, 2.2f}, {1.3f, 1.3f, 0.4f}};
+  for (int i = 0; i < depth; ++i) {
+    GameObject* g = f.Create("s" + std::to_string(i), parent);
+    g->transform().SetLocalPosition({0.4f - 0.1f * i, 0.8f, 0.3f * (i % 2)});
+    g->transform().SetLocalRotation(Quaternion::AngleAxis(35.0f + 11.0f * i, {1.0f, 2.0f - i % 3, 0.5f}));
+    g->transform().SetLocalScale(scales[i % 4]);
+    all.push_back(g);
+    parent = &g->transform();
+  }
+  return all;
+}
+
+TEST(TransformFrame, PointsThroughADeepStretchedChainAgreeWithTheChainWalk) {
+  SceneFixture f;
+  std::vector<GameObject*> all = BuildStretchedChain(f, 10);
+  const Vector3 probes[] = {{0, 0, 0}, {1, 0, 0}, {0.3f, -2.0f, 0.9f}, {-4, 1.5f, 3}};
+  for (GameObject* g : all) {
+    const Transform& t = g->transform();
+    for (Vector3 p : probes) {
+      const std::string what =
+          g->name + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+      const Vector3 out = t.TransformPoint(p);
+      ExpectClose(out, ChainPoint(t, p), what + ", out");
+      ExpectClose(t.InverseTransformPoint(p), ChainInversePoint(t, p), what + ", in");
+      ExpectClose(t.InverseTransformPoint(out), p, what + ", out and back", out.Magnitude());
+      // Directions turn only.
+      EXPECT_TRUE(SameBits(t.TransformDirection(p), ChainRotation(t) * p)) << what;
+    }
+  }
+
+  // A known case: a child turned a quarter about Z under a parent stretched twice along X. The
+  // child's X runs along the parent's Y, which is not stretched; a rotation times the lossy scale
+  // (2, 1, 1) would put its unit point at 2 along Y.
+  GameObject* stretched = f.Create("stretched");
+  stretched->transform().SetLocalScale({2, 1, 1});
+  GameObject* turned = f.Create("turned", &stretched->transform());
+  turned->transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Forward()));
+  GameObject* tip = f.Create("tip", &turned->transform());
+  tip->transform().SetLocalPosition({1, 0, 0});
+  ExpectClose(turned->transform().TransformPoint({1, 0, 0}), {0, 1, 0}, "the turned child's unit X");
+  ExpectClose(turned->transform().TransformPoint({0, 1, 0}), {-2, 0, 0}, "the turned child's unit Y");
+  ExpectClose(tip->transform().position(), {0, 1, 0}, "the tip");
+  ExpectClose(turned->transform().InverseTransformPoint({-2, 1, 0}), {1, 1, 0}, "back into the turned child");
+}
+
+// Setting a world position puts the transform there, at any depth and under any stretch, and
+// what hangs below it comes along.
+TEST(TransformFrame, SetPositionLandsWhereAskedAndCarriesTheChildren) {
+  SceneFixture f;
+  std::vector<GameObject*> all = BuildStretchedChain(f, 9);
+  const Vector3 targets[] = {{3, -1, 2}, {0, 0, 0}, {-7.5f, 4, 0.25f}};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Transform& t = all[i]->transform();
+    for (Vector3 target : targets) {
+      t.SetPosition(target);
+      ExpectClose(t.position(), target, all[i]->name + " set alone");
+      const Quaternion turn = Quaternion::Euler(10.0f * static_cast<float>(i), 40, -5);
+      t.SetPositionAndRotation(target, turn);
+      ExpectClose(t.position(), target, all[i]->name + " set with a rotation");
+      EXPECT_LT(Quaternion::Angle(t.rotation(), turn), 0.05f) << all[i]->name;
+      ExpectChainPoses(all, all[i]->name + " moved");
+    }
+  }
+}
+
+// A flattened axis (a scale of 0) keeps every read a number: points collapse onto the flat
+// frame, and the way back gives 0 along the lost axis instead of dividing by it.
+TEST(TransformFrame, ZeroScaleFlattensWithoutNanOrInfinity) {
+  SceneFixture f;
+  GameObject* flatX = f.Create("flatX");
+  flatX->transform().SetLocalPosition({1, 2, 3});
+  flatX->transform().SetLocalScale({0, 1, 1});
+  GameObject* child = f.Create("child", &flatX->transform());
+  child->transform().SetLocalPosition({5, 1, 0});
+  ExpectClose(child->transform().position(), {1, 3, 3}, "a child's X offset is flattened");
+  ExpectClose(flatX->transform().InverseTransformPoint({9, 2, 3}), {0, 0, 0}, "the way back along X");
+  child->transform().SetPosition({4, 5, 6});
+  ExpectClose(child->transform().position(), {1, 5, 6}, "set onto the flat plane");
+  EXPECT_EQ(child->transform().localPosition().x, 0.0f);
+
+  GameObject* point = f.Create("point", &child->transform());
+  point->transform().SetLocalRotation(Quaternion::Euler(30, 60, 10));
+  point->transform().SetLocalScale({0, 0, 0});
+  GameObject* below = f.Create("below", &point->transform());
+  below->transform().SetLocalPosition({2, -3, 4});
+  GameObject* leaf = f.Create("leaf", &below->transform());
+  leaf->transform().SetLocalScale({3, 3, 3});
+  for (GameObject* g : {flatX, child, point, below, leaf}) {
+    const Transform& t = g->transform();
+    const Vector3 reads[] = {t.position(), t.lossyScale(), t.TransformPoint({1, -2, 3}),
+                             t.InverseTransformPoint({-1, 4, 2}), t.TransformDirection({0, 0, 1})};
+    for (Vector3 r : reads) EXPECT_TRUE(Finite(r)) << g->name;
+  }
+  // Everything under a point-sized parent sits on that point and has no way back.
+  ExpectClose(leaf->transform().TransformPoint({7, 8, 9}), point->transform().position(), "collapsed");
+  ExpectClose(leaf->transform().InverseTransformPoint({1, 1, 1}), {0, 0, 0}, "no way back from a point");
+  leaf->transform().SetPosition({10, 10, 10});
+  EXPECT_TRUE(Finite(leaf->transform().localPosition()));
+  ExpectClose(leaf->transform().position(), point->transform().position(), "set under a point");
 }
 
 TEST(TransformCache, ReparentingWithAndWithoutKeepingTheWorldPlacement) {
