@@ -203,6 +203,8 @@ constexpr float kPelvisSpring = 40000.0f;
 // several times its own thickness in one physics step; found only once they overlap, it would
 // land deep inside the other fighter before the contact pushed it out.
 constexpr float kContactLookahead = 0.20f;
+// Objects and components a fight may make while it runs, per fighter built.
+constexpr std::size_t kLivesAhead = 64;
 
 // ---------------------------------------------------------------------------------------------
 // Overhead display and hit splash
@@ -628,6 +630,10 @@ void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player
   BuildOverhead(root, *fighter, head, headCentre + 0.12f);
 
   SetLayerDeep(root.transform(), player ? kPlayerLayer : kEnemyLayer);
+  // A fight makes objects as it goes (a reaction's joint once the fighter falls apart, the
+  // knock-out's banner): their storage waits ready, so none is a heap block mid-fight.
+  Component::Reserve<ConfigurableJoint>(ReactionHandler::kJointsAhead);
+  Object::ReserveLives(kLivesAhead);
 }
 
 void RagdollFighter::BuildLook(GameObject& root, const FighterDesign& d) {

@@ -53,6 +53,9 @@ class Object {
   const std::shared_ptr<Life>& life() const { return life_; }
   std::uint64_t instanceId() const { return id_; }
 
+  // Makes sure `count` objects can be made without a heap block for their life records.
+  static void ReserveLives(std::size_t count);
+
  protected:
   void MarkDead() { life_->alive = false; }
 
@@ -100,6 +103,14 @@ class Component : public Object {
   // Components come and go in a fight (a reaction's joint, an effect's source): their storage is
   // kept by size and handed to the next one. The virtual destructor gives delete the size of
   // the whole component.
+  // Makes sure `count` components of type T can be added without a heap block: for what a
+  // fight adds in its middle, made ready when the fighter is built.
+  template <class T>
+  static void Reserve(std::size_t count) {
+    ObjectBlockPool::Reserve(sizeof(T), count);
+    ReserveLives(count);
+  }
+
   static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
   static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
   static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }

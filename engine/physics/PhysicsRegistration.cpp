@@ -71,6 +71,10 @@ void PhysicsWorld::Impl::ReserveRecords() {
   jointIds.Reserve(kJoints);
   spareJoints.reserve(kJoints);
   spareShapes.reserve(2 * kBodies);
+  // Every body and static collider may move in one step (a new arena placed, a fighter pair
+  // carried at once).
+  poseOrder.reserve(3 * kBodies);
+  writeOrder.reserve(kBodies);
   for (auto& spare : spareBodies) spare.reserve(kBodies);
   for (std::size_t k = 0; k < spareBodies.size(); ++k)
     for (std::size_t i = 0; i < kSpareRecords; ++i)

@@ -22,6 +22,14 @@ Quaternion Undo(Quaternion unit) { return {-unit.x, -unit.y, -unit.z, unit.w}; }
 
 Object::~Object() { life_->alive = false; }
 
+// Records made all at once and dropped: their blocks wait in the pool's list, beside any that
+// were waiting already.
+void Object::ReserveLives(std::size_t count) {
+  std::vector<std::shared_ptr<Life>> held;
+  held.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) held.push_back(std::allocate_shared<Life>(BlockAllocator<Life, ObjectBlockPool>{}));
+}
+
 std::uint64_t Object::NextId() {
   static std::atomic<std::uint64_t> next{1};
   return next++;

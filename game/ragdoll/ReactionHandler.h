@@ -19,6 +19,11 @@ class ReactionHandler : public Component {
   static constexpr float kFirstPhase = 0.1f;
   static constexpr float kSecondPhase = 0.15f;
   static constexpr float kOppositeForceFactor = -2.0f;
+  // Once the fighter falls apart a reaction adds a joint of its own, maybe in the very frame
+  // the kept ones are destroyed, before their storage is free again. Room for a few (one
+  // posing, one waiting to go, some to spare: other components of about their size draw on the
+  // same storage) is made when the fighter is built.
+  static constexpr std::size_t kJointsAhead = 8;
 
   // Effect object, shown afresh (deactivated, then activated) when the reaction starts.
   Ref<GameObject> particle;

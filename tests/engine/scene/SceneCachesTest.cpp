@@ -534,6 +534,26 @@ TEST(ComponentStorage, AComponentAddedAfterOneOfItsSizeWasDestroyedTakesNoHeapBl
   EXPECT_EQ(g->GetComponent<Big>(), third.second.get());
 }
 
+// Room made ahead lets the first components of a size nothing has made yet (a fallen-apart
+// fighter's reaction joints) come without a heap block.
+TEST(ComponentStorage, RoomMadeAheadTakesTheFirstComponentsOfANewSize) {
+  struct Rare : Component {
+    char payload[1900] = {};
+  };
+  SceneFixture f;
+  GameObject* g = f.Create("holder");
+  // Components come and go, three at a time, until the scene's registry and the object's list
+  // have kept their room.
+  for (int i = 0; i < 40; ++i) {
+    for (int k = 0; k < 3; ++k) Destroy(g->AddComponent<Plain>());
+    f.Step();
+  }
+  Component::Reserve<Rare>(3);
+  test::AllocationCounter::Start();
+  for (int i = 0; i < 3; ++i) g->AddComponent<Rare>();
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::vector<std::string>* gCalls = nullptr;
