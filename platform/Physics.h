@@ -82,7 +82,7 @@ class Rigidbody final : public Component {
   // Extra solver iterations for the joints touching this body; 0 keeps the world's count.
   Tracked<int> solverIterations = 0;
   // Spin is clamped to this many radians per second after each step.
-  float maxAngularVelocity = 50.0f;
+  Tracked<float> maxAngularVelocity = 50.0f;
   // Metres: two dynamic bodies that both set it start their contact while still this far apart
   // (the smaller of the two), so parts that cover more than their own depth in one step stop
   // at the other's surface instead of landing inside it. 0 keeps only touching contacts.

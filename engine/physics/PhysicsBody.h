@@ -99,6 +99,7 @@ struct PhysicsBody {
   bool appliedSettings = false;
   float appliedDrag = 0, appliedAngularDrag = 0;
   int appliedConstraints = 0;
+  float maxSpin = 50.0f;  // the component's maxAngularVelocity, as of the last structure pass
   float minExtent = 0.5f;  // smallest half size of the solid shapes, for continuous sweeps
   Vector3 preStepVelocity;
 
@@ -117,6 +118,9 @@ struct PhysicsBody {
   }
   btRigidBody* rigid() const { return kind == Kind::Trigger ? nullptr : static_cast<btRigidBody*>(co.get()); }
   bool isDynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic; }
+  // The same as built by the last structure pass, without a look at the component: what the
+  // step does between that pass and Bullet's step may rely on it.
+  bool builtDynamic() const { return kind == Kind::Rigid && rigidbody && !builtKinematic; }
   bool hasRigidbody() const { return rigidbody != nullptr; }
 };
 
@@ -125,17 +129,15 @@ inline std::uint32_t LayerBit(int layer) { return 1u << std::clamp(layer, 0, Phy
 // Bumped by every change of the layer collision matrix (Physics::IgnoreLayerCollision).
 std::uint64_t LayerMatrixGeneration();
 
-struct PhysicsJoint {
+struct alignas(64) PhysicsJoint {
   PhysicsJoint() = default;
   PhysicsJoint(const PhysicsJoint&) = delete;
   PhysicsJoint& operator=(const PhysicsJoint&) = delete;
   ~PhysicsJoint() {
     if (ids) ids->Remove(id);
   }
-  // What the drives read every step comes first, in a line or two; the constraint's storage
+  // What the drives read every step comes first, in one cache line; the constraint's storage
   // (well over a kilobyte) last.
-  PhysicsJointId id;  // what the joint component holds
-  HandleTable<PhysicsJoint, PhysicsJointId>* ids = nullptr;
   Joint* joint = nullptr;
   PhysicsBody* bodyA = nullptr;  // the connected body, null for a world anchor
   PhysicsBody* bodyB = nullptr;  // the joint's own body
@@ -143,8 +145,10 @@ struct PhysicsJoint {
   std::uint64_t limitsSettings = ~std::uint64_t{0};
   // A configurable joint's target rotation split into the angles its drives aim for.
   Quaternion targetAnglesOf;
-  btVector3 targetAngles{0, 0, 0};
+  float targetAngles[3] = {0, 0, 0};
   bool hasTargetAngles = false;
+  PhysicsJointId id;  // what the joint component holds
+  HandleTable<PhysicsJoint, PhysicsJointId>* ids = nullptr;
   bool captured = false;      // frames were taken from the pose at first build
   bool hadConnected = false;  // built against a body: losing it frees the part
   bool warned = false;

@@ -259,12 +259,14 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
       // step before. Compared bit for bit: a zero's sign can flip an arctangent.
       const Quaternion wanted = cj.targetRotation;
       if (!pj.hasTargetAngles || std::memcmp(&wanted, &pj.targetAnglesOf, sizeof wanted) != 0) {
+        btVector3 angles;
         btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(Quaternion::Inverse(wanted.Normalized()))),
-                                                         pj.targetAngles);
+                                                         angles);
+        for (int i = 0; i < 3; ++i) pj.targetAngles[i] = static_cast<float>(angles[i]);
         pj.targetAnglesOf = wanted;
         pj.hasTargetAngles = true;
       }
-      const btVector3& target = pj.targetAngles;
+      const float* target = pj.targetAngles;
       const bool slerp = cj.rotationDriveMode == RotationDriveMode::Slerp;
       const JointDrive* drives[3] = {slerp ? &cj.slerpDrive : &cj.angularXDrive,
                                      slerp ? &cj.slerpDrive : &cj.angularYZDrive,
@@ -282,7 +284,7 @@ void PhysicsWorld::Impl::UpdateDrives(float dt) {
     }
     if (wake)
       for (PhysicsBody* body : {pj.bodyA, pj.bodyB})
-        if (body && body->isDynamic()) body->rigid()->activate(true);
+        if (body && body->builtDynamic()) body->rigid()->activate(true);
   }
 }
 

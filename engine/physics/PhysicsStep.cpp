@@ -14,7 +14,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
   if (owner->bulletStepProbe) owner->bulletStepProbe(false);
   for (auto& r : rigids) {
-    if (!r->rigidbody->isKinematic) continue;
+    if (!r->builtKinematic) continue;
     r->preStepVelocity = FromBt(r->rigid()->getLinearVelocity());
     if (r->travelling) {
       r->co->setWorldTransform(r->travelTarget);
@@ -31,9 +31,9 @@ void PhysicsWorld::Impl::WriteBack() {
   std::vector<Ordered>& writes = writeOrder;
   writes.clear();
   for (auto& r : rigids) {
-    if (!r->inWorld || !r->isDynamic()) continue;
+    if (!r->inWorld || !r->builtDynamic()) continue;
     btRigidBody* body = r->rigid();
-    const float maxSpin = std::max(0.0f, r->rigidbody->maxAngularVelocity);
+    const float maxSpin = r->maxSpin;
     const btVector3 w = body->getAngularVelocity();
     const btScalar spin = w.length();
     if (spin > maxSpin) body->setAngularVelocity(w * (maxSpin / spin));

@@ -331,6 +331,7 @@ void PhysicsWorld::Impl::ApplyCcd(PhysicsBody& r) {
 void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBody& r) {
   Rigidbody& c = *r.rigidbody;
   btRigidBody* body = r.rigid();
+  r.maxSpin = std::max(0.0f, c.maxAngularVelocity.value());
   if (c.collisionDetectionMode != r.builtCcd) ApplyCcd(r);
   if (c.isKinematic) return;
   const int k = c.constraints;
@@ -478,10 +479,10 @@ void PhysicsWorld::Impl::SyncPoses() {
     if (SamePose(p, q, r)) continue;
     btCollisionObject& co = *r.co;
     bool jump = true;
-    if (r.kind == PhysicsBody::Kind::Rigid && r.rigidbody->isKinematic) {
+    if (r.kind == PhysicsBody::Kind::Rigid && r.builtKinematic) {
       jump = !r.hasLastPose || Vector3::Distance(p, r.lastPos) > kTravelDistance ||
              Quaternion::Angle(q, r.lastRot) > kTravelDegrees;
-    } else if (r.isDynamic()) {
+    } else if (r.builtDynamic()) {
       const PhysicsBody* carrier = CarrierOf(r);
       const bool carried = r.hasLastPose && t.localPosition() == r.lastLocalPos && t.localRotation() == r.lastLocalRot;
       if (carried && carrier && !carrier->teleported && r.constraintCount > 0) {
