@@ -86,7 +86,7 @@ class Rigidbody final : public Component {
   // Metres: two dynamic bodies that both set it start their contact while still this far apart
   // (the smaller of the two), so parts that cover more than their own depth in one step stop
   // at the other's surface instead of landing inside it. 0 keeps only touching contacts.
-  float contactLookahead = 0.0f;
+  Tracked<float> contactLookahead = 0.0f;
 
   Vector3 velocity() const;
   void SetVelocity(Vector3 v);

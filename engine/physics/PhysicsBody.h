@@ -99,7 +99,9 @@ struct PhysicsBody {
   bool appliedSettings = false;
   float appliedDrag = 0, appliedAngularDrag = 0;
   int appliedConstraints = 0;
-  float maxSpin = 50.0f;  // the component's maxAngularVelocity, as of the last structure pass
+  // The component's maxAngularVelocity and contactLookahead, as of the last structure pass.
+  float maxSpin = 50.0f;
+  float lookahead = 0.0f;
   float minExtent = 0.5f;  // smallest half size of the solid shapes, for continuous sweeps
   Vector3 preStepVelocity;
 

@@ -21,8 +21,9 @@ constexpr float kStayDistance = 0.02f;
 float RbDispatcher::PairLookahead(const btCollisionObject* a, const btCollisionObject* b) {
   const auto* ra = a ? static_cast<const PhysicsBody*>(a->getUserPointer()) : nullptr;
   const auto* rb = b ? static_cast<const PhysicsBody*>(b->getUserPointer()) : nullptr;
-  if (!ra || !rb || !ra->isDynamic() || !rb->isDynamic()) return 0.0f;
-  return std::max(0.0f, std::min(ra->rigidbody->contactLookahead, rb->rigidbody->contactLookahead));
+  // Called only inside a step, after the structure pass: the records' copies are current.
+  if (!ra || !rb || !ra->builtDynamic() || !rb->builtDynamic()) return 0.0f;
+  return std::max(0.0f, std::min(ra->lookahead, rb->lookahead));
 }
 
 btPersistentManifold* RbDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {

@@ -332,6 +332,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBody& r) {
   Rigidbody& c = *r.rigidbody;
   btRigidBody* body = r.rigid();
   r.maxSpin = std::max(0.0f, c.maxAngularVelocity.value());
+  r.lookahead = c.contactLookahead;
   if (c.collisionDetectionMode != r.builtCcd) ApplyCcd(r);
   if (c.isKinematic) return;
   const int k = c.constraints;
