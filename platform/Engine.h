@@ -103,6 +103,11 @@ class Component : public Object {
   // Components come and go in a fight (a reaction's joint, an effect's source): their storage is
   // kept by size and handed to the next one. The virtual destructor gives delete the size of
   // the whole component.
+  static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
+
   // Makes sure `count` components of type T can be added without a heap block: for what a
   // fight adds in its middle, made ready when the fighter is built.
   template <class T>
@@ -110,11 +115,6 @@ class Component : public Object {
     ObjectBlockPool::Reserve(sizeof(T), count);
     ReserveLives(count);
   }
-
-  static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
-  static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
-  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
-  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;
