@@ -46,6 +46,14 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
+  // Objects and components come and go in a fight (a reaction's joint, an effect's source, a
+  // pose level's circles): their storage is kept by size and handed to the next one. The
+  // virtual destructor gives delete the size of the whole object.
+  static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
+
   std::string name;
 
   // True until the object is actually destroyed (end of frame, or DestroyImmediate).
@@ -99,14 +107,6 @@ class Ref {
 class Component : public Object {
  public:
   ~Component() override;
-
-  // Components come and go in a fight (a reaction's joint, an effect's source): their storage is
-  // kept by size and handed to the next one. The virtual destructor gives delete the size of
-  // the whole component.
-  static void* operator new(std::size_t bytes) { return ObjectBlockPool::Allocate(bytes); }
-  static void operator delete(void* p, std::size_t bytes) noexcept { ObjectBlockPool::Free(p, bytes); }
-  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
-  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   // Makes sure `count` components of type T can be added without a heap block: for what a
   // fight adds in its middle, made ready when the fighter is built.
@@ -463,7 +463,9 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Kept in the object pool's blocks, like the components themselves.
+  using ComponentList = std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>, ObjectBlockPool>>;
+  const ComponentList& components() const { return components_; }
 
   // Active objects only, by exact name, searching the whole scene.
   static GameObject* Find(std::string_view name);
@@ -494,7 +496,7 @@ class GameObject final : public Object {
 
   Scene* scene_ = nullptr;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   Template sourceTemplate_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

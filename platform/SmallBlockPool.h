@@ -7,8 +7,8 @@
 //
 // Each kind of thing has lists of its own (`Kind` only tells them apart), so that the many
 // components a new fighter is built with never take the blocks kept ready for a fight's
-// sequences: SmallBlockPool holds sequence frames and tween states, ObjectBlockPool components
-// and the life records of scene objects.
+// sequences: SmallBlockPool holds sequence frames and tween states, ObjectBlockPool scene
+// objects, components and their life records, UiBlockPool the UI's listeners.
 #pragma once
 
 #include <array>
@@ -64,6 +64,7 @@ class BlockPool {
 
 using SmallBlockPool = BlockPool<struct SequenceBlocks>;
 using ObjectBlockPool = BlockPool<struct ObjectBlocks>;
+using UiBlockPool = BlockPool<struct UiBlocks>;
 
 // A standard allocator over a pool, for containers and shared records.
 template <class T, class Pool = SmallBlockPool>

@@ -63,21 +63,44 @@ struct Rect {
 
 // A list of listeners, run in the order they were added. A listener may add listeners, or
 // destroy the object that owns the event, while it runs: the call works on a copy of the list.
+// Each listener is kept with its captures in one block of the UI's pool, and so is the copy: a
+// level that wires its buttons anew, and each press, take nothing from the heap once the pool
+// has blocks of their sizes.
 template <class... Args>
 class UiEvent {
  public:
   using Listener = std::function<void(Args...)>;
-  void AddListener(Listener listener) { listeners_.push_back(std::make_shared<Listener>(std::move(listener))); }
+  template <class F>
+  void AddListener(F&& listener) {
+    using Fn = std::decay_t<F>;
+    static_assert(std::is_invocable_v<Fn&, Args...>, "a listener takes the event's arguments");
+    listeners_.push_back(std::allocate_shared<Held<Fn>>(BlockAllocator<Held<Fn>, UiBlockPool>{}, std::forward<F>(listener)));
+  }
   void RemoveAllListeners() { listeners_.clear(); }
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
   void Invoke(Args... args) const {
-    auto copy = listeners_;
-    for (auto& l : copy)
-      if (*l) (*l)(args...);
+    const List copy = listeners_;
+    for (auto& l : copy) l->Call(args...);
   }
 
  private:
-  std::vector<std::shared_ptr<Listener>> listeners_;
+  struct Entry {
+    virtual ~Entry() = default;
+    virtual void Call(Args... args) = 0;
+  };
+  template <class Fn>
+  struct Held final : Entry {
+    template <class F>
+    explicit Held(F&& f) : fn(std::forward<F>(f)) {}
+    void Call(Args... args) override {
+      if constexpr (std::is_same_v<Fn, Listener> || std::is_pointer_v<Fn>)
+        if (!fn) return;  // an empty function added as a listener does nothing
+      fn(args...);
+    }
+    Fn fn;
+  };
+  using List = std::vector<std::shared_ptr<Entry>, BlockAllocator<std::shared_ptr<Entry>, UiBlockPool>>;
+  List listeners_;
 };
 
 // Base of the toolkit's own components. The event system delivers pointer hooks to game

@@ -15,6 +15,10 @@ Scene* currentScene = nullptr;
 // A world rotation is kept normalized, so its conjugate undoes it without the four divisions of
 // an inverse; what it is multiplied into is normalized afterwards anyway.
 Quaternion Undo(Quaternion unit) { return {-unit.x, -unit.y, -unit.z, unit.w}; }
+
+// Room for an object's transform and three more components from the start: most objects have
+// no more, and the list then takes one block from the pool instead of growing three times.
+constexpr std::size_t kComponentsAhead = 4;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -346,6 +350,9 @@ Scene::Scene() : impl_(std::make_unique<Impl>()) {
   impl_->pendingStart.reserve(kQueued);
   impl_->startBatch.reserve(kQueued);
   impl_->destroyHierarchy.reserve(kQueued);
+  impl_->buildRoots.reserve(kQueued);
+  impl_->spareNodes.reserve(Impl::kSpares);
+  impl_->spareNames.reserve(Impl::kSpares);
   // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
   // in the pool before the first fight, so even its first hits take none from the heap.
   constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
@@ -376,7 +383,16 @@ GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
   GameObject* g = owned.get();
   g->name = std::move(objectName);
   g->scene_ = this;
-  impl_->owned.emplace(g, std::move(owned));
+  g->components_.reserve(kComponentsAhead);
+  if (impl_->spareNodes.empty()) {
+    impl_->owned.emplace(g, std::move(owned));
+  } else {
+    Impl::OwnedObjects::node_type node = std::move(impl_->spareNodes.back());
+    impl_->spareNodes.pop_back();
+    node.key() = g;
+    node.mapped() = std::move(owned);
+    impl_->owned.insert(std::move(node));
+  }
   auto t = std::make_unique<Transform>();
   t->isTransform_ = true;
   g->transform_ = t.get();
@@ -389,6 +405,20 @@ GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
   }
   g->AttachComponent(std::move(t), 0);  // the frame loop never runs a transform's hooks
   return g;
+}
+
+std::string Scene::Impl::TakeName() {
+  if (spareNames.empty()) return {};
+  std::string name = std::move(spareNames.back());
+  spareNames.pop_back();
+  name.clear();
+  return name;
+}
+
+// Only names too long to sit inside the string itself are worth keeping.
+void Scene::Impl::KeepName(std::string& name) {
+  if (name.capacity() > std::string().capacity() && spareNames.size() < spareNames.capacity())
+    spareNames.push_back(std::move(name));
 }
 
 void Scene::Register(Component* c, std::uint8_t frameHooks) {
@@ -502,7 +532,13 @@ void Scene::DestroyNow(GameObject* g) {
   auto& pending = impl_->pendingStart;
   pending.erase(std::remove_if(pending.begin(), pending.end(), [](Component* c) { return !c->alive(); }), pending.end());
   // Free children before parents so no freed transform is touched.
-  for (auto it = all.rbegin(); it != all.rend(); ++it) impl_->owned.erase(*it);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    auto node = impl_->owned.extract(*it);
+    if (node.empty()) continue;
+    impl_->KeepName(node.mapped()->name);
+    node.mapped().reset();
+    if (impl_->spareNodes.size() < impl_->spareNodes.capacity()) impl_->spareNodes.push_back(std::move(node));
+  }
   ++impl_->hierarchyVersion;  // again: the hooks above may have looked while it was half gone
   all.clear();
   impl_->destroyHierarchy = std::move(all);
@@ -602,8 +638,10 @@ void Scene::Impl::FlushDestroys() {
     std::vector<GameObject*> objs = std::move(destroyBatch);
     objs.clear();
     objs.swap(destroyQueue);
+    // An object destroyed with its parent earlier in the batch is gone; its storage may hold
+    // an object made since, which is not queued.
     for (GameObject* g : objs)
-      if (owned.count(g)) scene.DestroyNow(g);
+      if (owned.count(g) && g->destroyQueued_) scene.DestroyNow(g);
     objs.clear();
     destroyBatch = std::move(objs);
   }
@@ -654,8 +692,10 @@ GameObject* Template::Build(Transform* parent, const Vector3* position, const Qu
   }
   Scene& scene = Scene::Current();
   Scene::Impl& impl = scene.impl();
+  const std::size_t firstRoot = impl.buildRoots.size();
   ++impl.buildDepth;
-  GameObject* root = scene.CreateObject(rootName.empty() ? data_->name : std::move(rootName), parent);
+  if (rootName.empty()) rootName = impl.TakeName().append(data_->name);
+  GameObject* root = scene.CreateObject(std::move(rootName), parent);
   root->SetSourceTemplate(*this);
   data_->builder(*root);
   if (position) root->transform().SetPosition(*position);
@@ -665,10 +705,11 @@ GameObject* Template::Build(Transform* parent, const Vector3* position, const Qu
   // Awake and OnEnable run once the whole hierarchy exists, as for a loaded template.
   impl.buildRoots.push_back(Ref<GameObject>(root));
   if (impl.buildDepth == 0) {
-    std::vector<Ref<GameObject>> roots;
-    roots.swap(impl.buildRoots);
-    for (auto& r : roots)
-      if (r) scene.AwakenHierarchy(r.get());
+    // An Awake that builds another template awakens that one's roots and takes them off before
+    // it returns, so the list is back at this build's end each time round.
+    for (std::size_t i = firstRoot; i < impl.buildRoots.size(); ++i)
+      if (GameObject* r = impl.buildRoots[i].get()) scene.AwakenHierarchy(r);
+    impl.buildRoots.resize(firstRoot);
   }
   return root;
 }
@@ -683,7 +724,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
   const Transform& ot = original->transform();
   Vector3 p = ot.position();
   Quaternion r = ot.rotation();
-  GameObject* copy = t.Build(parent, &p, &r, original->activeSelf(), original->name + "(Clone)");
+  std::string name = Scene::Current().impl().TakeName().append(original->name).append("(Clone)");
+  GameObject* copy = t.Build(parent, &p, &r, original->activeSelf(), std::move(name));
   if (copy) copy->transform().SetLocalScale(ot.localScale());
   return copy;
 }

@@ -4,6 +4,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -111,7 +112,16 @@ class TweenManager {
 };
 
 struct Scene::Impl {
-  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned;
+  using OwnedObjects = std::unordered_map<const GameObject*, std::unique_ptr<GameObject>>;
+  OwnedObjects owned;
+  // What destroyed objects leave behind for the next ones: the map's nodes and the names'
+  // storage. A pose level's circles are destroyed with it and copied anew at the next.
+  std::vector<OwnedObjects::node_type> spareNodes;
+  std::vector<std::string> spareNames;
+  static constexpr std::size_t kSpares = 256;
+  // An empty name with room, from a destroyed object's when there is one.
+  std::string TakeName();
+  void KeepName(std::string& name);
   std::vector<Component*> components;  // registration order; nullptr where destroyed
   std::vector<std::uint8_t> frameHooks;  // parallel to components: GameObject::kHook* bits
   // Indices into components of those whose class has its own FixedUpdate, Update, LateUpdate
@@ -136,7 +146,9 @@ struct Scene::Impl {
   std::vector<Component*> componentDestroyBatch;  // the same for components
   std::vector<GameObject*> destroyHierarchy;      // DestroyNow's: the object and all below it
   int buildDepth = 0;
-  std::vector<Ref<GameObject>> buildRoots;  // while a template builds, awakening waits for the whole hierarchy
+  // While a template builds, awakening waits for the whole hierarchy. Each outermost build
+  // awakens the roots it added and takes them off again, so the list keeps its storage.
+  std::vector<Ref<GameObject>> buildRoots;
   Scheduler scheduler;
   Invoker invoker;
   TweenManager tweens;

@@ -79,6 +79,12 @@ bool FocusNavigator::Reachable(Scene& scene, Component& c) {
 
 bool FocusNavigator::Valid(Scene& scene, Selectable* s) { return s && s->IsInteractable() && Reachable(scene, *s); }
 
+// The history is full from the first presses of a level on: it never grows after.
+FocusNavigator::FocusNavigator() {
+  history_.reserve(kHistory + 1);
+  pending_.reserve(kHistory);
+}
+
 void FocusNavigator::SetFocus(Selectable* selectable) {
   if (selectable == focus_.get()) return;
   if (focus_) {

@@ -22,6 +22,7 @@ namespace rb {
 
 class FocusNavigator {
  public:
+  FocusNavigator();
   // `steered`: the joysticks the devices steer this frame.
   // True when Confirm opened a text field this frame (its Return must not end the edit at once).
   bool Frame(Scene& scene, const std::vector<Ref<Joystick>>& steered);
