@@ -213,13 +213,16 @@ BENCHMARK(BM_DesktopEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // frames run from the play press to the result: the posing (solver, circles, the pose-render
 // view) and the charge. The quality is the one the renderer chose for itself (fast on a
 // software rasterizer), or the one asked for. `arena`: the stored arena index to start from
-// (below 0: the fresh one).
+// (below 0: the fresh one). `warmFights`: fights whose frames are timed but whose allocations do
+// not count, for a mode that first makes some of its pieces in the middle of its first fight
+// (a pose level copies its control circles when the posing starts).
 void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQuality> quality = std::nullopt,
-                 int arena = -1) {
+                 int arena = -1, int warmFights = 0) {
   if (SkipWithoutDisplay(state)) return;
   constexpr int kFrames = 1200;           // 20 game seconds of fighting
   constexpr double kWarmUpSeconds = 1.0;  // into each fight: the freshly built level settles
   constexpr int kUncountedFrames = 120;   // fight frames before allocations count
+  constexpr std::uint64_t kCountedFrames = kFrames - kUncountedFrames;
   for (auto _ : state) {
     state.PauseTiming();
     WindowedGame game(1000, mode, arena);
@@ -232,13 +235,17 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
     sim.reserve(kFrames), render.reserve(kFrames), whole.reserve(kFrames);
     std::uint64_t simAllocs = 0, renderAllocs = 0, counted = 0, renderFramesAllocating = 0;
     double fightStart = -1.0;
+    int fightsStarted = 0;
     MallocCount count;
     state.ResumeTiming();
-    while (static_cast<int>(whole.size()) < kFrames && !game.runtime().quitRequested()) {
-      if (GameManager::startGame && fightStart < 0.0) fightStart = Time::time;
+    while ((static_cast<int>(whole.size()) < kFrames || counted < kCountedFrames) &&
+           !game.runtime().quitRequested()) {
+      if (GameManager::startGame && fightStart < 0.0) fightStart = Time::time, ++fightsStarted;
       if (!GameManager::startGame) fightStart = -1.0;
-      const bool measured = fightStart >= 0.0 && Time::time - fightStart >= kWarmUpSeconds;
-      const bool counting = measured && static_cast<int>(whole.size()) >= kUncountedFrames;
+      const bool timed = fightStart >= 0.0 && Time::time - fightStart >= kWarmUpSeconds;
+      const bool measured = timed && static_cast<int>(whole.size()) < kFrames;
+      const bool counting = timed && fightsStarted > warmFights && counted < kCountedFrames &&
+                            static_cast<int>(whole.size()) >= kUncountedFrames;
 
       const Clock::time_point t0 = Clock::now();
       if (counting) count.Start();
@@ -254,6 +261,12 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
       const double cpu1 = ProcessCpuSeconds();
       const std::uint64_t b = counting ? count.Stop() : 0;
       const Clock::time_point t2 = Clock::now();
+      if (counting) {
+        simAllocs += a;
+        renderAllocs += b;
+        renderFramesAllocating += b > 0;
+        ++counted;
+      }
       if (!measured) continue;
       sim.push_back(1e3 * Seconds(t1 - t0));
       render.push_back(1e3 * Seconds(t2 - t1));
@@ -262,12 +275,6 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
       shadowShare.push_back(static_cast<double>(renderer.stats().shadowTexels) /
                             (static_cast<double>(renderer.shadowMapSize()) * renderer.shadowMapSize()));
       whole.push_back(1e3 * Seconds(t2 - t0));
-      if (counting) {
-        simAllocs += a;
-        renderAllocs += b;
-        renderFramesAllocating += b > 0;
-        ++counted;
-      }
     }
     state.PauseTiming();
     const double n = static_cast<double>(std::max<std::uint64_t>(counted, 1));
@@ -286,6 +293,7 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
     state.counters["sim_allocs_per_frame"] = static_cast<double>(simAllocs) / n;
     state.counters["render_allocs_per_frame"] = static_cast<double>(renderAllocs) / n;
     state.counters["render_frames_allocating"] = static_cast<double>(renderFramesAllocating);
+    state.counters["counted_frames"] = static_cast<double>(counted);
     state.ResumeTiming();
   }
 }
@@ -293,7 +301,8 @@ void BM_DesktopFightFrame(benchmark::State& state) { FightFrames(state, GameType
 BENCHMARK(BM_DesktopFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_DesktopFightFrameFine(benchmark::State& state) { FightFrames(state, GameType::ragdoll, RenderQuality::Fine); }
 BENCHMARK(BM_DesktopFightFrameFine)->Iterations(1)->Unit(benchmark::kSecond);
-void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle); }
+// Allocations count from the second level on: the first copies the circles for the first time.
+void BM_DesktopPoseFightFrame(benchmark::State& state) { FightFrames(state, GameType::angle, std::nullopt, -1, 1); }
 BENCHMARK(BM_DesktopPoseFightFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The ninja fight in its arena of three opponents (snow, fog, crates), the puppet on the stick.

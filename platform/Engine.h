@@ -33,6 +33,11 @@ struct Collision;
 class Collider;
 struct PointerEvent;
 
+// A list in the object pool's blocks, for the lists a scene object makes anew each time it is
+// built (its components, a pose fighter's circles): the next one takes the last one's storage.
+template <class T>
+using PooledList = std::vector<T, BlockAllocator<T, ObjectBlockPool>>;
+
 // ---------------------------------------------------------------------------------------------
 // Identity and stale-able references
 
@@ -463,8 +468,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
-  // Kept in the object pool's blocks, like the components themselves.
-  using ComponentList = std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>, ObjectBlockPool>>;
+  using ComponentList = PooledList<std::unique_ptr<Component>>;
   const ComponentList& components() const { return components_; }
 
   // Active objects only, by exact name, searching the whole scene.

@@ -353,6 +353,12 @@ Scene::Scene() : impl_(std::make_unique<Impl>()) {
   impl_->buildRoots.reserve(kQueued);
   impl_->spareNodes.reserve(Impl::kSpares);
   impl_->spareNames.reserve(Impl::kSpares);
+  // The registry holds the destroyed components' empty places until half of it is empty: a
+  // fight's scene has reached past 4,096 places, grown in steps at the first levels.
+  constexpr std::size_t kRegistryPlaces = 8192, kHookedPlaces = 512;
+  impl_->components.reserve(kRegistryPlaces);
+  impl_->frameHooks.reserve(kRegistryPlaces);
+  for (auto& list : impl_->hooked) list.reserve(kHookedPlaces);
   // A fight's hits, sounds and reactions each start a sequence: frames of the common sizes wait
   // in the pool before the first fight, so even its first hits take none from the heap.
   constexpr std::size_t kFrameSizes = 512, kFramesEach = 32;
@@ -407,8 +413,8 @@ GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
   return g;
 }
 
-std::string Scene::Impl::TakeName() {
-  if (spareNames.empty()) return {};
+std::string Scene::Impl::TakeName(std::size_t length) {
+  if (spareNames.empty() || length <= std::string().capacity()) return {};
   std::string name = std::move(spareNames.back());
   spareNames.pop_back();
   name.clear();
@@ -694,7 +700,7 @@ GameObject* Template::Build(Transform* parent, const Vector3* position, const Qu
   Scene::Impl& impl = scene.impl();
   const std::size_t firstRoot = impl.buildRoots.size();
   ++impl.buildDepth;
-  if (rootName.empty()) rootName = impl.TakeName().append(data_->name);
+  if (rootName.empty()) rootName = impl.TakeName(data_->name.size()).append(data_->name);
   GameObject* root = scene.CreateObject(std::move(rootName), parent);
   root->SetSourceTemplate(*this);
   data_->builder(*root);
@@ -724,7 +730,9 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
   const Transform& ot = original->transform();
   Vector3 p = ot.position();
   Quaternion r = ot.rotation();
-  std::string name = Scene::Current().impl().TakeName().append(original->name).append("(Clone)");
+  constexpr std::string_view kClone = "(Clone)";
+  std::string name = Scene::Current().impl().TakeName(original->name.size() + kClone.size());
+  name.append(original->name).append(kClone);
   GameObject* copy = t.Build(parent, &p, &r, original->activeSelf(), std::move(name));
   if (copy) copy->transform().SetLocalScale(ot.localScale());
   return copy;

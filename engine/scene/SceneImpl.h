@@ -119,8 +119,9 @@ struct Scene::Impl {
   std::vector<OwnedObjects::node_type> spareNodes;
   std::vector<std::string> spareNames;
   static constexpr std::size_t kSpares = 256;
-  // An empty name with room, from a destroyed object's when there is one.
-  std::string TakeName();
+  // An empty name with room for `length` characters where it needs more than the string holds
+  // in itself: a destroyed object's storage when one is kept.
+  std::string TakeName(std::size_t length);
   void KeepName(std::string& name);
   std::vector<Component*> components;  // registration order; nullptr where destroyed
   std::vector<std::uint8_t> frameHooks;  // parallel to components: GameObject::kHook* bits

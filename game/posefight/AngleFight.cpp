@@ -56,6 +56,9 @@ void AngleFight::OnEnable() {
 }
 
 void AngleFight::OnDestroy() {
+  // The charge's tweens call back into this fight when they end.
+  sequence.Kill();
+  sequence1.Kill();
   for (CharController* fighter : {currentLevelData.player.get(), currentLevelData.opponent.get()})
     if (fighter) gameObject().scene().Destroy(&fighter->gameObject());
 }
@@ -179,10 +182,8 @@ void AngleFight::SetDragPos() {
 
 void AngleFight::SetClashPos() {
   const PlayerAndOpponentPositions& p = positions;
-  Ref<AngleFight> self(this);
-  auto runEnd = [self] {
-    if (self) self->RunEnd();
-  };
+  // The tweens die with this fight (OnDestroy kills them), so they may hold it plainly.
+  auto runEnd = [this] { RunEnd(); };
   // A charge at a steady pace, as the run animation's stride has it.
   if (CharController* pl = player.get())
     if (Transform* spot = PlayerAndOpponentPositions::Pick(p.playerClashPosition, p.playerClashPositionUp,

@@ -59,7 +59,7 @@ class CharController : public Component {
   JointsData jointsData;
   bool setInitPos = false;
   Ref<PoseDataHolder> myPosData;
-  std::vector<Ref<ScreenGoFollow>> myCircles;
+  PooledList<Ref<ScreenGoFollow>> myCircles;
 
   // Tweens both weights of the joint's effector to these values over a second of game time;
   // nothing for None or a value outside the joint table. A later tween of the same weight

@@ -13,7 +13,7 @@ namespace rb {
 namespace {
 
 // The circles on screen now, in pool order; runs every frame, so it refills the caller's list.
-void ShownCircles(std::vector<ScreenGoFollow*>& out) {
+void ShownCircles(PooledList<ScreenGoFollow*>& out) {
   out.clear();
   if (UiHandler* ui = UiHandler::Instance())
     for (const Ref<ScreenGoFollow>& c : ui->sPOutlines)
@@ -65,7 +65,7 @@ void PadPoseControl::Release() {
 
 void PadPoseControl::StepFocus(int by) {
   ShownCircles(circles_);
-  const std::vector<ScreenGoFollow*>& circles = circles_;
+  const PooledList<ScreenGoFollow*>& circles = circles_;
   if (circles.empty()) return;
   GameObject* focused = EventSystem::focusedGameObject();
   int at = -1;

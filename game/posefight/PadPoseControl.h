@@ -33,7 +33,7 @@ class PadPoseControl : public Component {
   void WireCircles();
   void StepFocus(int by);
 
-  std::vector<ScreenGoFollow*> circles_;  // scratch, kept for its storage
+  PooledList<ScreenGoFollow*> circles_;  // scratch, kept for its storage
   Ref<ScreenGoFollow> held_;
   Vector2 cursor_;
   bool armed_ = false;  // the press that grabbed is over

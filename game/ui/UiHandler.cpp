@@ -262,30 +262,33 @@ void UiHandler::SetWeaponButtons(CharController* charController) {
 
   Ref<CharController> fighter(charController);
   Ref<UiHandler> self(this);
-  auto arm = [self, fighter](int id) {
-    if (self) Show(self->angleFightWeaponSelector.targetPopup, false);
-    if (fighter && id >= 0 && static_cast<std::size_t>(id) < fighter->weapons.size())
-      Show(fighter->weapons[static_cast<std::size_t>(id)], true);
-    AngleFight::weaponChoosed = true;
-  };
   for (const Ref<Button>* b : {&w.simpleWeapon, &w.coinWeapon, &w.videoWeapon})
     if (*b) (*b)->onClick.RemoveAllListeners();
-  OnClick(w.simpleWeapon, [arm, fighter] {
-    if (fighter) arm(fighter->weaponId);
+  OnClick(w.simpleWeapon, [self, fighter] {
+    if (self && fighter) self->ArmWeapon(fighter.get(), fighter->weaponId);
   });
-  OnClick(w.coinWeapon, [arm, fighter] {
-    if (!fighter) return;
+  OnClick(w.coinWeapon, [self, fighter] {
+    if (!self || !fighter) return;
     Store& store = Store::Get();
     if (store.GetInt(SharedPref::Coins, 0) < kCoinWeaponPrice) return;
-    arm(fighter->coinWeaponId);
+    self->ArmWeapon(fighter.get(), fighter->coinWeaponId);
     CoinsUpdater::ChangeCoins(-kCoinWeaponPrice);
   });
-  OnClick(w.videoWeapon, [arm, fighter] {
-    if (!fighter) return;
-    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowRewardedAds([arm, fighter] {
-        if (fighter) arm(fighter->rewardWeaponId);
+  OnClick(w.videoWeapon, [self, fighter] {
+    if (!self || !fighter) return;
+    self->rewardFighter_ = fighter;
+    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowRewardedAds([] {
+        UiHandler* ui = UiHandler::Instance();
+        if (CharController* f = ui ? ui->rewardFighter_.get() : nullptr) ui->ArmWeapon(f, f->rewardWeaponId);
       });
   });
+}
+
+void UiHandler::ArmWeapon(CharController* fighter, int id) {
+  Show(angleFightWeaponSelector.targetPopup, false);
+  if (fighter && id >= 0 && static_cast<std::size_t>(id) < fighter->weapons.size())
+    Show(fighter->weapons[static_cast<std::size_t>(id)], true);
+  AngleFight::weaponChoosed = true;
 }
 
 ScreenGoFollow* UiHandler::GetOutlineCircle() {
@@ -302,7 +305,8 @@ ScreenGoFollow* UiHandler::GetOutlineCircle() {
 void UiHandler::DestroyAllCircles() {
   if (ScreenGoFollow* source = outLineCircleObj.get())
     if (Transform* container = source->transform().parent()) {
-      const std::vector<Transform*> children = container->children();
+      // Destroying waits for the end of the frame, so the list holds still while it is walked.
+      const std::vector<Transform*>& children = container->children();
       for (std::size_t i = 1; i < children.size(); ++i) Destroy(&children[i]->gameObject());
     }
   sPOutlines.clear();

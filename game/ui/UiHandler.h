@@ -32,7 +32,7 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // Template and pool of the pose fight's joint circles; the template is the first child of
   // the circles' container.
   Ref<ScreenGoFollow> outLineCircleObj;
-  std::vector<Ref<ScreenGoFollow>> sPOutlines;
+  PooledList<Ref<ScreenGoFollow>> sPOutlines;
 
   void Start() override;
   void Update() override;
@@ -107,6 +107,12 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   void OnNameChanged(const std::string& text);
   void ApplyAudioImages(bool msic);
   static int BaseReward();
+  // Closes the weapon selector and gives the fighter weapon `id` (if it has one).
+  void ArmWeapon(CharController* fighter, int id);
+
+  // The fighter whose advert weapon was asked for: the advert's reward arms it. The reward's
+  // action holds nothing of its own, so storing and copying it takes no heap block.
+  Ref<CharController> rewardFighter_;
 
   // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
   bool payoutStarted_ = false;

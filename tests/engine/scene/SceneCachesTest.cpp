@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Ui.h"
 #include "support/AllocationCounter.h"
 #include "support/SceneFixture.h"
 
@@ -552,6 +553,53 @@ TEST(ComponentStorage, RoomMadeAheadTakesTheFirstComponentsOfANewSize) {
   test::AllocationCounter::Start();
   for (int i = 0; i < 3; ++i) g->AddComponent<Rare>();
   EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+}
+
+// A copy of a template made after earlier copies were destroyed takes their storage: the object,
+// its transform and components, their life records, the component list, the long name, the
+// scene's bookkeeping and the button's listener with its captures. A pose level's control
+// circles are copied this way at each level's start.
+TEST(ObjectStorage, ACopyMadeAfterEarlierCopiesWereDestroyedTakesNoHeapBlock) {
+  SceneFixture f;
+  GameObject* container = f.Create("container");
+  int pressed = 0;
+  std::array<char, 40> captured{};  // a listener's captures too large to sit in a std::function
+  captured.back() = 'x';
+  Template ring("a ring with a name longer than a short string", [&pressed, captured](GameObject& root) {
+    root.AddComponent<Plain>();
+    root.AddComponent<SpecialPlain>();
+    Button* button = root.AddComponent<Button>();
+    button->onClick.AddListener([&pressed, captured, button] { pressed += captured.back() == 'x' && button; });
+  });
+  GameObject* original = ring.Instantiate(&container->transform());
+  auto copyTwo = [&] {
+    return std::pair<Ref<GameObject>, Ref<GameObject>>{Instantiate(original, &container->transform()),
+                                                         Instantiate(original, &container->transform())};
+  };
+  std::pair<Ref<GameObject>, Ref<GameObject>> earlier;
+  for (int level = 0; level < 3; ++level) {
+    earlier = copyTwo();
+    Destroy(earlier.first.get());
+    Destroy(earlier.second.get());
+    f.Step();
+  }
+
+  test::AllocationCounter::Start();
+  const auto copies = copyTwo();
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+
+  EXPECT_FALSE(earlier.first) << "the earlier copies' references stay empty";
+  EXPECT_FALSE(earlier.second);
+  ASSERT_TRUE(copies.first && copies.second);
+  EXPECT_NE(copies.first.get(), copies.second.get());
+  for (GameObject* copy : {copies.first.get(), copies.second.get()}) {
+    EXPECT_EQ(copy->name, original->name + "(Clone)");
+    EXPECT_EQ(&copy->transform().parent()->gameObject(), container);
+    EXPECT_TRUE(copy->GetComponent<Plain>() && copy->GetComponent<SpecialPlain>());
+    copy->GetComponent<Button>()->Press();
+  }
+  EXPECT_EQ(pressed, 2) << "each copy's listener is its own, with its captures";
+  EXPECT_EQ(container->transform().childCount(), 3);
 }
 
 // ---------------------------------------------------------------------------------------------
