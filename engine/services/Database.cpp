@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/services/PrivateFiles.h"
+#include "engine/services/SqliteMemory.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -198,6 +199,7 @@ std::string Database::Statement::ColumnText(int column) const {
 // Database
 
 Database::Database(std::filesystem::path file, std::string vfs) : path_(std::move(file)), vfs_(std::move(vfs)) {
+  SqliteMemory::Install();
   if (path_.has_parent_path()) PrivateFiles::CreateFolder(path_.parent_path());
 
   std::string why;

@@ -120,7 +120,15 @@ void SqliteStore::Write(std::string_view key, Value value) {
     cache_.emplace(std::string(key), std::move(value));
   else
     it->second = std::move(value);
-  if (!unwritten_.contains(key)) unwritten_.emplace(key);
+  if (!unwritten_.contains(key)) {
+    if (spareMark_.empty()) {
+      unwritten_.emplace(key);
+    } else {
+      spareMark_.value().assign(key);
+      unwritten_.insert(std::move(spareMark_));
+      spareMark_ = {};
+    }
+  }
   // Waiting for the file: the memory database is not written, the set is kept for the file.
   if (db_.canReopen()) return;
   WriteUnwritten();
@@ -164,7 +172,7 @@ bool SqliteStore::WriteUnwritten() {
       refusing_ = true;
       return false;
     }
-    unwritten_.erase(key);
+    spareMark_ = unwritten_.extract(key);
   }
   if (refusing_) Log::Info("Save file " + db_.path().string() + ": progress is written again; nothing was lost.");
   refusing_ = false;

@@ -61,6 +61,9 @@ class SqliteStore final : public Store {
   Database::Statement upsert_;
   std::map<std::string, Value, std::less<>> cache_;
   std::set<std::string, std::less<>> unwritten_;
+  // The last written key's node, kept for the next key to be marked: a write in the middle of a
+  // level (the coins of a purchase) then takes no heap block for its mark.
+  std::set<std::string, std::less<>>::node_type spareMark_;
   bool refusing_ = false;  // the disk refused the last attempt; told once until it takes writes
   std::chrono::steady_clock::time_point nextRetry_{};
 };
