@@ -148,9 +148,12 @@ void AdsHandler::InitializeRewardedAds() {
     LoadRewardedAd();
   }));
   connections_.push_back(ev.rewardReceived.Connect([this](const AdInfo&, const AdReward&) {
-    // The last request's action is paid and stays stored. A copy runs, since the action may
-    // itself ask for the next rewarded advert and replace the stored one.
-    if (auto action = rewardedCallBack) action();
+    // The last request's action is paid and stays stored. It runs moved out (a copy would
+    // take a heap block), since the action may itself ask for the next rewarded advert and
+    // replace the stored one; unless it did, it goes back afterwards.
+    std::function<void()> action = std::exchange(rewardedCallBack, nullptr);
+    if (action) action();
+    if (!rewardedCallBack) rewardedCallBack = std::move(action);
     Log::Error("Rewarded ad received reward");
   }));
   connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Rewarded ad revenue paid"); }));
