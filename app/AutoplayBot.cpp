@@ -38,6 +38,11 @@ AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed)
       rng_(seed ^ 0x9e3779b97f4a7c15ull),
       wallStart_(std::chrono::steady_clock::now()),
       input_(input) {
+  drags_.reserve(8);
+  circles_.reserve(32);
+  // Room for an advert's unit identifier (16 characters) and placement before the first shows.
+  shownAd_.adUnitId.reserve(32);
+  shownAd_.placement.reserve(32);
   report = [](const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
@@ -353,11 +358,11 @@ void AutoplayBot::PlanPose() {
   CharController* player = fight ? fight->player.get() : nullptr;
   if (!player) return;
   UiHandler* ui = UiHandler::Instance();
-  std::vector<ScreenGoFollow*> circles;
+  circles_.clear();
   for (auto& c : ui->sPOutlines)
-    if (c && c->gameObject().activeInHierarchy()) circles.push_back(c.get());
+    if (c && c->gameObject().activeInHierarchy()) circles_.push_back(c.get());
   auto circleOn = [&](const Ref<Transform>& bone) -> ScreenGoFollow* {
-    for (ScreenGoFollow* c : circles)
+    for (ScreenGoFollow* c : circles_)
       if (bone && c->myTargetJoint == bone.get()) return c;
     return nullptr;
   };

@@ -112,7 +112,9 @@ class AutoplayBot : public Component {
     int frames = 0;  // frames the move takes
   };
   InputState& input_;
+  // Both kept with room for a whole pose, so that planning one takes no heap block.
   std::vector<DragPlan> drags_;
+  std::vector<ScreenGoFollow*> circles_;  // the joint circles on screen, while planning
   bool posePlanned_ = false;
   int dragFrame_ = -1;  // -1: no drag under way
   Vector2 dragFrom_, dragTo_;

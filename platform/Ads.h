@@ -130,6 +130,9 @@ class AdsEvent {
   [[nodiscard]] AdsConnection Connect(Handler handler) {
     auto slot = std::make_shared<Slot>(Slot{std::move(handler), true});
     state_->slots.push_back(slot);
+    // Room for the next call's list now, so that not even the first event needs a heap block;
+    // never while a call walks that list.
+    if (state_->depth == 0) state_->snapshot.reserve(state_->slots.size());
     std::weak_ptr<State> weak = state_;
     return AdsConnection([weak, slot] {
       slot->connected = false;
@@ -139,10 +142,32 @@ class AdsEvent {
   std::size_t handlerCount() const { return state_->slots.size(); }
 
   // For the SDK: calls every handler attached at the start of the call and still attached when
-  // its turn comes.
+  // its turn comes. The list of those handlers goes into room the event keeps, so that an
+  // advert's events take no heap blocks once the first has gone out; only a call made from
+  // inside one of its own handlers takes a list of its own.
   void Invoke(const Args&... args) const {
-    auto snapshot = state_->slots;
-    for (auto& slot : snapshot)
+    // Held here: a handler may destroy the event's owner.
+    const std::shared_ptr<State> state = state_;
+    if (state->depth > 0) {
+      auto snapshot = state->slots;
+      for (auto& slot : snapshot)
+        if (slot->connected) slot->handler(args...);
+      return;
+    }
+    struct Outermost {
+      State& s;
+      explicit Outermost(State& st) : s(st) {
+        ++s.depth;
+        s.snapshot.assign(s.slots.begin(), s.slots.end());
+      }
+      ~Outermost() {
+        s.snapshot.clear();  // lets go of disconnected handlers, keeps the room
+        --s.depth;
+      }
+      Outermost(const Outermost&) = delete;
+      Outermost& operator=(const Outermost&) = delete;
+    } call(*state);
+    for (auto& slot : state->snapshot)
       if (slot->connected) slot->handler(args...);
   }
 
@@ -153,6 +178,8 @@ class AdsEvent {
   };
   struct State {
     std::vector<std::shared_ptr<Slot>> slots;
+    std::vector<std::shared_ptr<Slot>> snapshot;  // the outermost call's handlers
+    int depth = 0;                                // calls under way
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -34,11 +34,27 @@ SimulatedAdsSdk::SimulatedAdsSdk(AdsSimulationSettings simulation, std::uint64_t
     : settings(std::move(simulation)), random_(seed ^ 0xA5D5'0000'0000'0001ull) {
   // Room for a unit identifier (16 characters) in every advert record a show fills, so that not
   // even the first advert of the run needs heap blocks to be shown.
-  for (AdInfo* info : {&showInfo_, &hiddenInfo_}) info->adUnitId.reserve(kUnitIdRoom);
-  for (AdInfo& info : announcing_.infos) info.adUnitId.reserve(kUnitIdRoom);
+  for (AdInfo* info : {&showInfo_, &hiddenInfo_, &rewardInfo_}) info->adUnitId.reserve(kUnitIdRoom);
   showing_.Reserve(kUnitIdRoom);
-  timeline_.reserve(16);
-  due_.reserve(16);
+  records_.reserve(2 * kRecords);
+  free_.reserve(2 * kRecords);
+  timeline_.reserve(2 * kRecords);
+  due_.reserve(2 * kRecords);
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    records_.push_back(NewRecord());
+    free_.push_back(records_.back().get());
+  }
+  loadCalls_.resize(kLoadHistory);
+  for (LoadCall& call : loadCalls_) call.adUnitId.reserve(kUnitIdRoom);
+}
+
+std::unique_ptr<SimulatedAdsSdk::Timed> SimulatedAdsSdk::NewRecord() {
+  auto t = std::make_unique<Timed>();
+  t->adUnitId.reserve(kUnitIdRoom);
+  t->info.adUnitId.reserve(kUnitIdRoom);
+  t->info.placement.reserve(kTextRoom);
+  t->error.message.reserve(kTextRoom);
+  return t;
 }
 
 double SimulatedAdsSdk::Now() const { return Time::unscaledTime; }
@@ -52,25 +68,103 @@ double SimulatedAdsSdk::NextUnit() {
   return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
 
-void SimulatedAdsSdk::At(double due, std::function<void()> fire) {
-  timeline_.push_back(Timed{due, nextOrder_++, std::move(fire)});
+SimulatedAdsSdk::Timed& SimulatedAdsSdk::At(double due, Timed::What what) {
+  if (free_.empty()) {
+    records_.push_back(NewRecord());
+    free_.push_back(records_.back().get());
+  }
+  Timed* t = free_.back();
+  free_.pop_back();
+  t->due = due;
+  t->order = nextOrder_++;
+  t->what = what;
+  timeline_.push_back(t);
+  return *t;
+}
+
+void SimulatedAdsSdk::SetError(AdsError& error, Failure failure) {
+  error.code = failure.code;
+  error.message = failure.message;
 }
 
 void SimulatedAdsSdk::Update() {
   const double now = Now();
   // Only what is due now and was scheduled before this call: an event's handler that asks for
   // more work gets its answer in a later frame, never in a loop inside this one.
-  std::vector<Timed> due = std::move(due_);
+  std::vector<Timed*> due;
+  due.swap(due_);  // an Update called from a handler finds an empty list of its own
   due.clear();
-  auto split = std::stable_partition(timeline_.begin(), timeline_.end(), [&](const Timed& t) { return t.due > now; });
-  std::move(split, timeline_.end(), std::back_inserter(due));
-  timeline_.erase(split, timeline_.end());
+  auto kept = timeline_.begin();
+  for (Timed* t : timeline_) {
+    if (t->due > now)
+      *kept++ = t;
+    else
+      due.push_back(t);
+  }
+  timeline_.erase(kept, timeline_.end());
   std::sort(due.begin(), due.end(),
-            [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-  for (Timed& t : due) t.fire();
+            [](const Timed* a, const Timed* b) { return a->due != b->due ? a->due < b->due : a->order < b->order; });
+  for (Timed* t : due) {
+    Fire(*t);
+    free_.push_back(t);  // only now: its handlers were given its texts by reference
+  }
   due.clear();
-  due_ = std::move(due);
+  due_.swap(due);
   AdvanceShowing();
+}
+
+void SimulatedAdsSdk::Fire(Timed& t) {
+  switch (t.what) {
+    case Timed::What::Initialized:
+      initState_ = InitState::Done;
+      sdkInitialized.Invoke(SdkConfiguration{true, {}});
+      return;
+    case Timed::What::LoadFailed:
+      EventsOf(t.kind).loadFailed.Invoke(t.adUnitId, t.error);
+      return;
+    case Timed::What::LoadResult: {
+      Unit& u = UnitsOf(t.kind)[t.adUnitId];
+      if (u.generation != t.generation || u.state != UnitState::Loading) return;
+      AdsUnitEvents& ev = EventsOf(t.kind);
+      if (t.filled) {
+        u.state = UnitState::Ready;
+        FillInfo(t.info, t.kind, t.adUnitId);
+        ev.loaded.Invoke(t.info);
+      } else {
+        u.state = UnitState::Idle;
+        ev.loadFailed.Invoke(t.adUnitId, t.error);
+      }
+      return;
+    }
+    case Timed::What::DisplayFailed:
+      EventsOf(t.info.kind).displayFailed.Invoke(t.info, t.error);
+      return;
+    case Timed::What::Displayed:
+      Deliver(t.info);
+      return;
+    case Timed::What::Closed:
+      if (t.grant) rewarded.rewardReceived.Invoke(t.info, AdReward{});
+      EventsOf(t.info.kind).hidden.Invoke(t.info);
+      return;
+    case Timed::What::BannerFailed:
+      banner.loadFailed.Invoke(t.adUnitId, t.error);
+      return;
+    case Timed::What::BannerResult: {
+      auto it = banners_.find(t.adUnitId);
+      if (it == banners_.end()) return;
+      if (!t.filled) {
+        banners_.erase(it);
+        banner.loadFailed.Invoke(t.adUnitId, t.error);
+        return;
+      }
+      it->second.loaded = true;
+      FillInfo(t.info, AdKind::Banner, t.adUnitId);
+      banner.loaded.Invoke(t.info);
+      t.info.revenue = t.revenue;
+      banner.revenuePaid.Invoke(t.info);
+      return;
+    }
+  }
 }
 
 AdsUnitEvents& SimulatedAdsSdk::EventsOf(AdKind kind) {
@@ -89,12 +183,6 @@ std::map<std::string, SimulatedAdsSdk::Unit>& SimulatedAdsSdk::UnitsOf(AdKind ki
   return kind == AdKind::Rewarded ? rewardedUnits_ : interstitials_;
 }
 
-AdInfo SimulatedAdsSdk::Info(AdKind kind, const std::string& adUnitId, const std::string& placement) const {
-  AdInfo info;
-  FillInfo(info, kind, adUnitId, placement);
-  return info;
-}
-
 void SimulatedAdsSdk::FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement) {
   info.adUnitId = adUnitId;
   info.kind = kind;
@@ -103,11 +191,24 @@ void SimulatedAdsSdk::FillInfo(AdInfo& info, AdKind kind, const std::string& adU
   info.revenue = 0.0;
 }
 
-AdsError SimulatedAdsSdk::LoadFailure() {
+SimulatedAdsSdk::Failure SimulatedAdsSdk::LoadFailure() {
   const double pick = NextUnit();
   if (pick < 0.7) return {AdsErrorCode::NoFill, "No advert network had an advert to fill the request."};
   if (pick < 0.85) return {AdsErrorCode::NetworkTimeout, "The mediation server did not answer in time."};
   return {AdsErrorCode::AdLoadFailed, "The advert network answered with an error."};
+}
+
+void SimulatedAdsSdk::RecordLoad(AdKind kind, const std::string& adUnitId) {
+  if (loadCallCount_ == loadCalls_.size()) {
+    // Full: the newer half moves to the front, its texts swapped with the older half's room.
+    const std::size_t half = loadCalls_.size() / 2;
+    std::rotate(loadCalls_.begin(), loadCalls_.begin() + static_cast<std::ptrdiff_t>(half), loadCalls_.end());
+    loadCallCount_ = loadCalls_.size() - half;
+  }
+  LoadCall& call = loadCalls_[loadCallCount_++];
+  call.kind = kind;
+  call.adUnitId = adUnitId;
+  call.time = Now();
 }
 
 void SimulatedAdsSdk::SetSdkKey(std::string key) { sdkKey_ = std::move(key); }
@@ -128,26 +229,23 @@ void SimulatedAdsSdk::InitializeSdk() {
     return;
   }
   initState_ = InitState::Pending;
-  At(Now() + settings.initLatencySeconds, [this] {
-    initState_ = InitState::Done;
-    sdkInitialized.Invoke(SdkConfiguration{true, {}});
-  });
+  At(Now() + settings.initLatencySeconds, Timed::What::Initialized);
 }
 
 void SimulatedAdsSdk::Load(AdKind kind, const std::string& adUnitId) {
-  loadCalls_.push_back(LoadCall{kind, adUnitId, Now()});
-  AdsUnitEvents& events = EventsOf(kind);
+  RecordLoad(kind, adUnitId);
   if (initState_ != InitState::Done) {
-    Soon([&events, adUnitId] {
-      events.loadFailed.Invoke(adUnitId, {AdsErrorCode::SdkNotInitialized, "The SDK is not initialised."});
-    });
+    Timed& t = Soon(Timed::What::LoadFailed);
+    t.kind = kind;
+    t.adUnitId = adUnitId;
+    SetError(t.error, {AdsErrorCode::SdkNotInitialized, "The SDK is not initialised."});
     return;
   }
   if (!IsUsableUnit(adUnitId)) {
-    Soon([&events, adUnitId] {
-      events.loadFailed.Invoke(
-          adUnitId, {AdsErrorCode::InvalidAdUnitId, "The advert unit is not 16 lowercase hexadecimal digits."});
-    });
+    Timed& t = Soon(Timed::What::LoadFailed);
+    t.kind = kind;
+    t.adUnitId = adUnitId;
+    SetError(t.error, {AdsErrorCode::InvalidAdUnitId, "The advert unit is not 16 lowercase hexadecimal digits."});
     return;
   }
   Unit& unit = UnitsOf(kind)[adUnitId];
@@ -156,24 +254,18 @@ void SimulatedAdsSdk::Load(AdKind kind, const std::string& adUnitId) {
   unit.state = UnitState::Loading;
   const std::uint64_t generation = ++unit.generation;
   bool filled = NextUnit() < settings.fillRate;
-  AdsError error = filled ? AdsError{} : LoadFailure();
+  Failure error = filled ? Failure{} : LoadFailure();
   // Offline, the request times out at the mediation server like a real one would.
   if (!IsOnline()) {
     filled = false;
     error = {AdsErrorCode::NoNetwork, "The device has no network connection."};
   }
-  At(Now() + settings.loadLatencySeconds, [this, kind, adUnitId, generation, filled, error] {
-    Unit& u = UnitsOf(kind)[adUnitId];
-    if (u.generation != generation || u.state != UnitState::Loading) return;
-    AdsUnitEvents& ev = EventsOf(kind);
-    if (filled) {
-      u.state = UnitState::Ready;
-      ev.loaded.Invoke(Info(kind, adUnitId));
-    } else {
-      u.state = UnitState::Idle;
-      ev.loadFailed.Invoke(adUnitId, error);
-    }
-  });
+  Timed& t = At(Now() + settings.loadLatencySeconds, Timed::What::LoadResult);
+  t.kind = kind;
+  t.adUnitId = adUnitId;
+  t.generation = generation;
+  t.filled = filled;
+  SetError(t.error, error);
 }
 
 bool SimulatedAdsSdk::IsReady(AdKind kind, const std::string& adUnitId) const {
@@ -183,12 +275,13 @@ bool SimulatedAdsSdk::IsReady(AdKind kind, const std::string& adUnitId) const {
 }
 
 void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::string& placement) {
-  AdsUnitEvents& events = EventsOf(kind);
   // Into kept storage: an interstitial is asked for at a knock-out, inside a physics step.
   AdInfo& info = showInfo_;
   FillInfo(info, kind, adUnitId, placement);
-  auto fail = [&](AdsErrorCode code, std::string message) {
-    Soon([&events, info, error = AdsError{code, std::move(message)}] { events.displayFailed.Invoke(info, error); });
+  auto fail = [&](AdsErrorCode code, const char* message) {
+    Timed& t = Soon(Timed::What::DisplayFailed);
+    t.info = info;
+    SetError(t.error, {code, message});
   };
   if (initState_ != InitState::Done) return fail(AdsErrorCode::SdkNotInitialized, "The SDK is not initialised.");
   if (showing_) return fail(AdsErrorCode::FullscreenAdAlreadyShowing, "Another advert is on screen.");
@@ -204,7 +297,7 @@ void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::
   shown.outcome = settings.watchOutcome;
   shown.finished = shown.announced = false;
   info.revenue = 0.0005 + 0.01 * NextUnit();
-  Announce(info);
+  Soon(Timed::What::Displayed).info = info;
 }
 
 // The advert's "displayed" and "revenue paid", and its mark as announced while still on screen.
@@ -213,26 +306,6 @@ void SimulatedAdsSdk::Deliver(const AdInfo& info) {
   AdsUnitEvents& events = EventsOf(info.kind);
   events.displayed.Invoke(info);
   events.revenuePaid.Invoke(info);
-}
-
-void SimulatedAdsSdk::Announce(const AdInfo& info) {
-  Announcing& a = announcing_;
-  if (a.count == kAnnouncing) {
-    // The waiting list is full: this event carries its own copy of the advert.
-    Soon([this, info] { Deliver(info); });
-    return;
-  }
-  a.infos[(a.first + a.count) % kAnnouncing] = info;
-  ++a.count;
-  // Events are delivered in the order they were scheduled, so the oldest waiting advert is
-  // always the one this event is for. Its slot is given up only after its handlers ran: one of
-  // them may show the next advert, which then takes another slot.
-  Soon([this] {
-    Announcing& w = announcing_;
-    Deliver(w.infos[w.first]);
-    w.first = w.count == 1 ? 0 : (w.first + 1) % kAnnouncing;  // the first slot again once all went out
-    --w.count;
-  });
 }
 
 void SimulatedAdsSdk::AdvanceShowing() {
@@ -257,8 +330,9 @@ void SimulatedAdsSdk::AdvanceShowing() {
 void SimulatedAdsSdk::FinishShowing() {
   showing_->finished = true;
   if (showing_->info.kind == AdKind::Rewarded) {
-    AdInfo info = showing_->info;
-    rewarded.rewardReceived.Invoke(info, AdReward{});
+    // A copy the handlers can hold on to: one of them may close this advert and show the next.
+    rewardInfo_ = showing_->info;
+    rewarded.rewardReceived.Invoke(rewardInfo_, AdReward{});
   }
 }
 
@@ -282,17 +356,17 @@ bool SimulatedAdsSdk::CurrentAdvert(ShownAdvert& ad) const {
 }
 
 bool SimulatedAdsSdk::CloseShownAd() {
-  auto ad = CurrentAdvert();
-  if (!ad || !ad->closable) return false;
+  if (!showing_) return false;
+  // The same judgement as CurrentAdvert's, without copying the advert's texts.
+  const double elapsed = Now() - showing_->start;
+  const bool played = showing_->finished || elapsed >= showing_->length;
+  if (!played && elapsed < settings.closeButtonSeconds) return false;
   // Played to its end but not yet noticed by Update (the close came earlier in the frame): the
   // reward was earned and is granted before the advert goes.
-  const bool grant = !showing_->finished && ad->finished && ad->kind == AdKind::Rewarded;
-  AdInfo info = showing_->info;
+  Timed& t = Soon(Timed::What::Closed);
+  t.grant = !showing_->finished && played && showing_->info.kind == AdKind::Rewarded;
+  t.info = showing_->info;
   showing_.reset();
-  Soon([this, info, grant] {
-    if (grant) rewarded.rewardReceived.Invoke(info, AdReward{});
-    EventsOf(info.kind).hidden.Invoke(info);
-  });
   return true;
 }
 
@@ -313,9 +387,11 @@ void SimulatedAdsSdk::ShowRewardedAd(const std::string& adUnitId, const std::str
 }
 
 void SimulatedAdsSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
-  loadCalls_.push_back(LoadCall{AdKind::Banner, adUnitId, Now()});
-  auto fail = [&](AdsErrorCode code, std::string message) {
-    Soon([this, adUnitId, error = AdsError{code, std::move(message)}] { banner.loadFailed.Invoke(adUnitId, error); });
+  RecordLoad(AdKind::Banner, adUnitId);
+  auto fail = [&](AdsErrorCode code, const char* message) {
+    Timed& t = Soon(Timed::What::BannerFailed);
+    t.adUnitId = adUnitId;
+    SetError(t.error, {code, message});
   };
   if (initState_ != InitState::Done) return fail(AdsErrorCode::SdkNotInitialized, "The SDK is not initialised.");
   if (!IsUsableUnit(adUnitId))
@@ -326,26 +402,17 @@ void SimulatedAdsSdk::CreateBanner(const std::string& adUnitId, BannerPosition p
   }
   banners_[adUnitId].position = position;
   bool filled = NextUnit() < settings.fillRate;
-  AdsError error = filled ? AdsError{} : LoadFailure();
+  Failure error = filled ? Failure{} : LoadFailure();
   if (!IsOnline()) {
     filled = false;
     error = {AdsErrorCode::NoNetwork, "The device has no network connection."};
   }
   const double revenue = 0.0001 + 0.001 * NextUnit();
-  At(Now() + settings.loadLatencySeconds, [this, adUnitId, filled, error, revenue] {
-    auto it = banners_.find(adUnitId);
-    if (it == banners_.end()) return;
-    if (!filled) {
-      banners_.erase(it);
-      banner.loadFailed.Invoke(adUnitId, error);
-      return;
-    }
-    it->second.loaded = true;
-    AdInfo info = Info(AdKind::Banner, adUnitId);
-    banner.loaded.Invoke(info);
-    info.revenue = revenue;
-    banner.revenuePaid.Invoke(info);
-  });
+  Timed& t = At(Now() + settings.loadLatencySeconds, Timed::What::BannerResult);
+  t.adUnitId = adUnitId;
+  t.filled = filled;
+  t.revenue = revenue;
+  SetError(t.error, error);
 }
 
 void SimulatedAdsSdk::SetBannerBackgroundColor(const std::string& adUnitId, Color color) {

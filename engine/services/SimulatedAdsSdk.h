@@ -11,12 +11,12 @@
 // The runtime installs it (Ads::Install) and calls Update() once per frame.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,13 +35,16 @@ class SimulatedAdsSdk final : public Ads {
   // May be changed at any time; applies to loads and shows started afterwards.
   AdsSimulationSettings settings;
 
-  // Every load asked of the SDK, in order, for tests and diagnostics.
+  // The loads asked of the SDK, oldest first, for tests and diagnostics: every one of a run's
+  // first kLoadHistory, and at least the last kLoadHistory / 2 after that (a long run keeps
+  // the newest half each time the list fills, so that recording a load takes no heap block).
   struct LoadCall {
-    AdKind kind;
+    AdKind kind = AdKind::Interstitial;
     std::string adUnitId;
-    double time;  // engine clock
+    double time = 0.0;  // engine clock
   };
-  const std::vector<LoadCall>& loadCalls() const { return loadCalls_; }
+  static constexpr std::size_t kLoadHistory = 256;
+  std::span<const LoadCall> loadCalls() const { return {loadCalls_.data(), loadCallCount_}; }
   int showCount() const { return showCount_; }
 
   void SetSdkKey(std::string key) override;
@@ -87,10 +90,36 @@ class SimulatedAdsSdk final : public Ads {
     bool finished = false;
     bool announced = false;  // "displayed" was delivered
   };
+  // One event waiting for its time, as a record of what it delivers rather than a closure:
+  // records are kept and reused, their texts assigned into room they already have, so that the
+  // adverts between levels and the loads after them take no heap blocks.
   struct Timed {
-    double due;
-    std::uint64_t order;
-    std::function<void()> fire;
+    enum class What {
+      Initialized,    // sdkInitialized
+      LoadFailed,     // loadFailed of `kind` for `adUnitId` with `error`, the load refused
+      LoadResult,     // the end of a load of `kind`: loaded or loadFailed, if `generation` holds
+      DisplayFailed,  // displayFailed of `info` with `error`
+      Displayed,      // displayed and revenuePaid of `info`
+      Closed,         // the reward when `grant`, then hidden, of `info`
+      BannerFailed,   // banner loadFailed for `adUnitId` with `error`, the creation refused
+      BannerResult,   // the end of a banner's load: loaded and revenuePaid, or loadFailed
+    };
+    double due = 0.0;
+    std::uint64_t order = 0;
+    What what = What::Initialized;
+    AdKind kind = AdKind::Interstitial;
+    std::string adUnitId;
+    AdInfo info;
+    AdsError error;
+    std::uint64_t generation = 0;
+    bool filled = false;
+    bool grant = false;
+    double revenue = 0.0;
+  };
+  // A failure's code and text, chosen before the record that carries it exists.
+  struct Failure {
+    AdsErrorCode code = AdsErrorCode::Unspecified;
+    const char* message = "";
   };
   // The advert on screen, if any, in storage kept from one advert to the next: an advert shown
   // at a knock-out, in the middle of a physics step, copies its texts into room they had.
@@ -110,29 +139,29 @@ class SimulatedAdsSdk final : public Ads {
     Showing showing_;
     bool on_ = false;
   };
-  // Adverts shown whose "displayed" is still to be delivered, oldest first. One is on screen
-  // at a time, so more than one waits only when an advert closes and the next shows within a
-  // frame; past kAnnouncing the event takes its own copy of the advert as before.
-  static constexpr std::size_t kAnnouncing = 4;
   static constexpr std::size_t kUnitIdRoom = 32;
-  struct Announcing {
-    std::array<AdInfo, kAnnouncing> infos;
-    std::size_t first = 0, count = 0;
-  };
+  static constexpr std::size_t kTextRoom = 64;  // error messages and placements
+  // Records made at construction: more are in flight only when many loads and shows are
+  // asked for within one latency.
+  static constexpr std::size_t kRecords = 8;
 
   double Now() const;
   double NextUnit();  // [0, 1)
-  void At(double due, std::function<void()> fire);
-  void Soon(std::function<void()> fire) { At(Now(), std::move(fire)); }
+  // A record, due at `due` and delivered after every record due no later and scheduled
+  // before it; its fields other than the schedule keep what their last use left.
+  Timed& At(double due, Timed::What what);
+  Timed& Soon(Timed::What what) { return At(Now(), what); }
+  void Fire(Timed& t);
+  static std::unique_ptr<Timed> NewRecord();
+  static void SetError(AdsError& error, Failure failure);
+  void RecordLoad(AdKind kind, const std::string& adUnitId);
   AdsUnitEvents& EventsOf(AdKind kind);
   std::map<std::string, Unit>& UnitsOf(AdKind kind);
   void Load(AdKind kind, const std::string& adUnitId);
   bool IsReady(AdKind kind, const std::string& adUnitId) const;
   void Show(AdKind kind, const std::string& adUnitId, const std::string& placement);
-  AdsError LoadFailure();
-  AdInfo Info(AdKind kind, const std::string& adUnitId, const std::string& placement = {}) const;
-  static void FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement);
-  void Announce(const AdInfo& info);
+  Failure LoadFailure();
+  static void FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement = {});
   void Deliver(const AdInfo& info);
   void AdvanceShowing();
   void FinishShowing();
@@ -144,14 +173,17 @@ class SimulatedAdsSdk final : public Ads {
   std::map<std::string, Unit> rewardedUnits_;
   std::map<std::string, Banner> banners_;
   OnScreen showing_;
-  Announcing announcing_;
   AdInfo showInfo_;    // the advert being asked for
   AdInfo hiddenInfo_;  // the advert whose "hidden" is being delivered
-  std::vector<Timed> timeline_;
-  std::vector<Timed> due_;  // kept between frames, so that delivering events needs no new list
+  AdInfo rewardInfo_;  // the advert whose reward is being delivered
+  std::vector<std::unique_ptr<Timed>> records_;  // every record, in flight or free
+  std::vector<Timed*> free_;
+  std::vector<Timed*> timeline_;
+  std::vector<Timed*> due_;  // kept between frames, so that delivering events needs no new list
   std::uint64_t nextOrder_ = 0;
   std::uint64_t random_;
-  std::vector<LoadCall> loadCalls_;
+  std::vector<LoadCall> loadCalls_;  // kLoadHistory records, their room made at construction
+  std::size_t loadCallCount_ = 0;
   int showCount_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "game/services/AdsHandler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "game/core/SharedPref.h"
@@ -12,7 +13,13 @@ namespace rb {
 
 namespace {
 
-std::string CodeName(const AdsError& error) { return AdsErrorCodeName(error.code); }
+// The line of a failed load or display, formatted in place: joining strings would take a heap
+// block in the frame of every failure.
+void LogFailure(const char* what, const AdsError& error) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%s with error code: %s", what, AdsErrorCodeName(error.code));
+  Log::Info(line);
+}
 
 }  // namespace
 
@@ -75,11 +82,11 @@ void AdsHandler::InitializeInterstitialAds() {
   }));
   connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
     ++interstitialRetryAttempt;
-    Log::Info("Interstitial failed to load with error code: " + CodeName(error));
+    LogFailure("Interstitial failed to load", error);
     RetryLoad("LoadInterstitial", interstitialRetryAttempt, &AdsHandler::LoadInterstitial);
   }));
   connections_.push_back(ev.displayFailed.Connect([this](const AdInfo&, const AdsError& error) {
-    Log::Info("Interstitial failed to display with error code: " + CodeName(error));
+    LogFailure("Interstitial failed to display", error);
     LoadInterstitial();
   }));
   connections_.push_back(ev.hidden.Connect([this](const AdInfo&) {
@@ -109,7 +116,9 @@ void AdsHandler::ShowAdsAtLose() {
 
 void AdsHandler::ShowAdsAtGameWin() {
   const int canShow = Store::Get().GetInt(SharedPref::CanShowGameWinAds);
-  Log::Error(" can show win = " + std::to_string(canShow));
+  char line[48];  // formatted in place: this runs after every win
+  std::snprintf(line, sizeof line, " can show win = %d", canShow);
+  Log::Error(line);
   if (canShow == 1) ShowInterstitial();
 }
 
@@ -134,11 +143,11 @@ void AdsHandler::InitializeRewardedAds() {
   }));
   connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
     ++rewardedRetryAttempt;
-    Log::Info("Rewarded ad failed to load with error code: " + CodeName(error));
+    LogFailure("Rewarded ad failed to load", error);
     RetryLoad("LoadRewardedAd", rewardedRetryAttempt, &AdsHandler::LoadRewardedAd);
   }));
   connections_.push_back(ev.displayFailed.Connect([this](const AdInfo&, const AdsError& error) {
-    Log::Info("Rewarded ad failed to display with error code: " + CodeName(error));
+    LogFailure("Rewarded ad failed to display", error);
     LoadRewardedAd();
   }));
   connections_.push_back(ev.displayed.Connect([](const AdInfo&) { Log::Info("Rewarded ad displayed"); }));
@@ -148,9 +157,12 @@ void AdsHandler::InitializeRewardedAds() {
     LoadRewardedAd();
   }));
   connections_.push_back(ev.rewardReceived.Connect([this](const AdInfo&, const AdReward&) {
-    // The last request's action is paid and stays stored. A copy runs, since the action may
-    // itself ask for the next rewarded advert and replace the stored one.
-    if (auto action = rewardedCallBack) action();
+    // The last request's action is paid and stays stored. It runs moved out (a copy would
+    // take a heap block), since the action may itself ask for the next rewarded advert and
+    // replace the stored one; unless it did, it goes back afterwards.
+    std::function<void()> action = std::exchange(rewardedCallBack, nullptr);
+    if (action) action();
+    if (!rewardedCallBack) rewardedCallBack = std::move(action);
     Log::Error("Rewarded ad received reward");
   }));
   connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Rewarded ad revenue paid"); }));
@@ -206,7 +218,7 @@ void AdsHandler::InitializeBannerAds() {
     connections_.push_back(ev.loadFailed.Connect([this](const std::string&, const AdsError& error) {
       // Not retried by itself; the next ShowBannerAd sets the banner up anew.
       bannerSetUp_ = false;
-      Log::Info("Banner ad failed to load with error code: " + CodeName(error));
+      LogFailure("Banner ad failed to load", error);
     }));
     connections_.push_back(ev.clicked.Connect([](const AdInfo&) { Log::Info("Banner ad clicked"); }));
     connections_.push_back(ev.revenuePaid.Connect([](const AdInfo&) { Log::Info("Banner ad revenue paid"); }));

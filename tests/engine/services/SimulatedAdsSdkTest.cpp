@@ -323,6 +323,71 @@ TEST(SimulatedAdsSdk, BannerErrorLinesNameTheUnitWithoutItsIdentifier) {
   }
 }
 
+// The adverts between levels as the game has them: a rewarded one watched to its reward and an
+// interstitial closed by hand, each unit loaded again from its "hidden" handler. Once the first
+// round has gone by, the SDK's frames, calls and events take no heap blocks.
+TEST(SimulatedAdsSdk, AdvertsBetweenLevelsTakeNoHeapBlocksOnceWarm) {
+  test::SceneFixture fixture;
+  SimulatedAdsSdk sdk(Quick(), 7);
+  fixture.loop.AddHook(FrameLoop::Phase::Services, [&] { sdk.Update(); });
+  const std::string unit = kUnit;  // as the game keeps it
+  int rewards = 0, displayed = 0, hidden = 0;
+  std::vector<AdsConnection> connections;
+  connections.push_back(sdk.interstitial.hidden.Connect([&](const AdInfo&) {
+    ++hidden;
+    sdk.LoadInterstitial(unit);
+  }));
+  connections.push_back(sdk.rewarded.hidden.Connect([&](const AdInfo&) {
+    ++hidden;
+    sdk.LoadRewardedAd(unit);
+  }));
+  for (AdsUnitEvents* ev : {&sdk.interstitial, &sdk.rewarded})
+    connections.push_back(ev->displayed.Connect([&](const AdInfo& info) { displayed += info.adUnitId == unit; }));
+  connections.push_back(sdk.rewarded.rewardReceived.Connect([&](const AdInfo&, const AdReward&) { ++rewards; }));
+  sdk.SetSdkKey(kKey);
+  sdk.InitializeSdk();
+  fixture.StepSeconds(0.6f);
+  sdk.LoadInterstitial(unit);
+  sdk.LoadRewardedAd(unit);
+  fixture.StepSeconds(1.1f);
+
+  auto round = [&] {
+    ASSERT_TRUE(sdk.IsRewardedAdReady(unit));
+    ASSERT_TRUE(sdk.IsInterstitialReady(unit));
+    sdk.ShowRewardedAd(unit);
+    fixture.StepSeconds(3.1f);
+    sdk.ShowInterstitial(unit, "gameWin");
+    fixture.Step();
+    ASSERT_TRUE(sdk.CloseShownAd());
+    fixture.StepSeconds(1.2f);  // hidden, and the loads it asked for
+  };
+  round();
+  test::AllocationCounter::Start();
+  for (int i = 0; i < 3; ++i) round();
+  EXPECT_EQ(test::AllocationCounter::Stop(), 0);
+  EXPECT_EQ(rewards, 4);
+  EXPECT_EQ(displayed, 8);
+  EXPECT_EQ(hidden, 8);
+}
+
+// The load history is bounded; past its end it keeps the newest loads, oldest first.
+TEST(SimulatedAdsSdk, LoadHistoryKeepsTheNewestLoadsInOrder) {
+  Rig rig;
+  const std::size_t loads = SimulatedAdsSdk::kLoadHistory * 2 + 10;
+  for (std::size_t i = 0; i < loads; ++i) {
+    rig.sdk.LoadRewardedAd(kUnit);  // refused: the SDK is not initialised
+    rig.fixture.Step();
+  }
+  const auto calls = rig.sdk.loadCalls();
+  ASSERT_GE(calls.size(), SimulatedAdsSdk::kLoadHistory / 2);
+  ASSERT_LE(calls.size(), SimulatedAdsSdk::kLoadHistory);
+  for (std::size_t i = 1; i < calls.size(); ++i)
+    EXPECT_NEAR(calls[i].time - calls[i - 1].time, test::SceneFixture::kFrame, 1e-4) << i;
+  EXPECT_NEAR(calls.back().time, rig.fixture.kFrame * static_cast<double>(loads - 1), 1e-3);
+  EXPECT_EQ(calls.back().adUnitId, kUnit);
+  EXPECT_EQ(rig.Count("rewarded.loadFailed:SdkNotInitialized"), static_cast<int>(loads));
+}
+
 // The fill outcomes of 30 loads at a 50 % fill rate.
 std::vector<std::string> FillPattern(std::uint64_t seed) {
   AdsSimulationSettings s = Quick();
