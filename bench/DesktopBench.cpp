@@ -240,7 +240,10 @@ void FightFrames(benchmark::State& state, GameType mode, std::optional<RenderQua
     state.ResumeTiming();
     while ((static_cast<int>(whole.size()) < kFrames || counted < kCountedFrames) &&
            !game.runtime().quitRequested()) {
-      if (GameManager::startGame && fightStart < 0.0) fightStart = Time::time, ++fightsStarted;
+      if (GameManager::startGame && fightStart < 0.0) {
+        fightStart = Time::time;
+        ++fightsStarted;
+      }
       if (!GameManager::startGame) fightStart = -1.0;
       const bool timed = fightStart >= 0.0 && Time::time - fightStart >= kWarmUpSeconds;
       const bool measured = timed && static_cast<int>(whole.size()) < kFrames;
