@@ -59,8 +59,9 @@ void GameTypeChoice::Choose() {
   gm->gameType = GameManager::PlayableGameType(shown_);
   Refresh();
   UiHandler::Instance()->BtnSound();
-  // The drawer shows only between fights; the level on screen becomes one of the new mode.
-  if (!GameManager::startGame) gm->SetLevel(false);
+  // The drawer shows only between fights; the level on screen becomes one of the new mode. It is
+  // built as at start: no fight has ended, so this build must not ask for the store review.
+  if (!GameManager::startGame) gm->SetLevel(true);
 }
 
 void GameTypeChoice::Refresh() {

@@ -4,6 +4,7 @@
 
 #include "game/core/SharedPref.h"
 #include "game/ui/GameTypeChoice.h"
+#include "tests/game/core/GameManagerFixture.h"
 #include "tests/game/ui/UiFixture.h"
 
 namespace rb {
@@ -12,6 +13,9 @@ namespace {
 using GameTypeChoiceTest = test::UiFixture;
 
 TEST_F(GameTypeChoiceTest, EachTapMovesToTheNextModeStoresItAndRebuildsTheLevel) {
+  test::ManualReview review;
+  StoreReview::Install(&review);
+  store.SetInt(SharedPref::Level, 3);  // a level that asks for the review when built after a fight
   store.SetString(SharedPref::PolicyPopupApear, "true");
   Build(true, false);  // the real start-up: the UI wires its buttons, the first level is built
   manager->gameType = GameType::ragdoll;
@@ -42,6 +46,9 @@ TEST_F(GameTypeChoiceTest, EachTapMovesToTheNextModeStoresItAndRebuildsTheLevel)
     EXPECT_EQ(analytics.events[starts].name, "level_start") << "the level is built again in the new mode";
   }
   EXPECT_EQ(GameTypeChoice::Stored(), GameType::ragdoll);
+  StepSeconds(0.5f);
+  EXPECT_TRUE(review.requests.empty()) << "a mode switch is no finished fight: no review";
+  StoreReview::Install(nullptr);
   store.SetInt(SharedPref::GameTypeChoice, 9);
   EXPECT_EQ(GameTypeChoice::Stored(), std::nullopt) << "a stored value that is no mode is no choice";
 }
