@@ -79,6 +79,37 @@ TEST(JoystickWalk, StandsIdleWhileTheFightIsNotRunning) {
   EXPECT_EQ(root->transform().position(), Vector3{});
 }
 
+// The opponent throws its strikes only once the fighters are within striking range, and keeps
+// throwing them while they are.
+TEST(EnemyStrikes, OnlyWithinStrikingRange) {
+  test::FightWorld w;
+  GameObject* root = w.Create("Enemy");
+  auto* anim = root->AddComponent<Animator>();
+  anim->SetController(FighterAnimations::SharedController());
+  auto* enemy = root->AddComponent<EnemyAI>();
+  enemy->myHealthInfo.myAnim = anim;
+  enemy->waitBetAction = {1.5f, 1.5f};  // longer than a strike, so strikes stand apart
+  GameManager::startGame = true;
+  auto strikesOver = [&](float seconds) {
+    int strikes = 0;
+    bool striking = false;
+    for (float t = 0.0f; t < seconds; t += Time::fixedDeltaTime) {
+      w.Step();
+      bool now = false;
+      for (MoveName m : {MoveName::KickLeft, MoveName::KickRight, MoveName::PunchRight, MoveName::PunchLeft})
+        now = now || anim->GetCurrentAnimatorStateInfo().IsName(MoveNameText(m)) ||
+              anim->GetNextAnimatorStateInfo().IsName(MoveNameText(m));
+      if (now && !striking) ++strikes;
+      striking = now;
+    }
+    return strikes;
+  };
+  CharacterExtension::canFight = false;
+  EXPECT_EQ(strikesOver(3.0f), 0) << "out of range: no strike";
+  CharacterExtension::canFight = true;
+  EXPECT_GE(strikesOver(6.0f), 2) << "in range: strike after strike";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Measuring the fight
 
