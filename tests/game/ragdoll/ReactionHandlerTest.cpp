@@ -51,7 +51,9 @@ class ReactionWorld : public test::FightWorld {
     auto* pose = templ->AddComponent<ConfigurableJoint>();
     pose->SetEnabled(false);
     pose->targetRotation = target;
-    pose->angularXDrive = pose->angularYZDrive = JointDrive{900.0f, 9.0f};
+    // Two drives of their own, so a copy that mixes them up shows.
+    pose->angularXDrive = JointDrive{900.0f, 9.0f};
+    pose->angularYZDrive = JointDrive{700.0f, 7.0f};
     table->bodyPartConfigJoints.push_back(
         {"TargetConfigurableJointArms", BodyPartType::TargetConfigurableJointArms, pose});
     return pose;
@@ -98,6 +100,8 @@ TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
   ReactionWorld w;
   ConfigurableJoint* pose = w.ArmsTemplate(Quaternion::Euler(-60, 0, 0));
   pose->axis = {0, 0, 1};
+  pose->anchor = {0.05f, 0, 0};
+  pose->connectedAnchor = {-0.25f, 0, 0};
   ASSERT_NE(Reaction::Instance(), nullptr);
 
   GameObject* shoulder = w.Part("Chest", {0, 1.4f, 0});
@@ -117,7 +121,12 @@ TEST(ReactionLock, LimbIsYankedByATemplateJointForTheFirstPhaseOnly) {
   EXPECT_NE(added, own);
   EXPECT_EQ(added->targetRotation, pose->targetRotation);
   EXPECT_EQ(added->angularXDrive.positionSpring, 900.0f);
+  EXPECT_EQ(added->angularXDrive.positionDamper, 9.0f);
+  EXPECT_EQ(added->angularYZDrive.positionSpring, 700.0f);
+  EXPECT_EQ(added->angularYZDrive.positionDamper, 7.0f);
   EXPECT_EQ(added->axis, pose->axis);
+  EXPECT_EQ(added->anchor, pose->anchor);
+  EXPECT_EQ(added->connectedAnchor, pose->connectedAnchor);
   // The limb's own joint keeps holding it to the body.
   EXPECT_EQ(own->connectedBody.get(), shoulder->GetComponent<Rigidbody>());
 
