@@ -180,6 +180,7 @@ TEST_F(WinLoseScreenTest, ARewardGrantedAfterThePlainPayoutBeganPaysNothingMore)
 
 TEST_F(WinLoseScreenTest, MultiplierBarNamesEachZoneItsPointerEnters) {
   UiBaseClass::coins = 30;
+  store.SetInt(SharedPref::EarningMultiplier, 5);  // the earning upgrade adds to the base first
   handler->ShowWinScreen();
   std::vector<int> seen;
   for (int i = 0; i < 125; ++i) {  // a little over one sweep there and back
@@ -188,7 +189,7 @@ TEST_F(WinLoseScreenTest, MultiplierBarNamesEachZoneItsPointerEnters) {
   }
   EXPECT_EQ(seen, (std::vector<int>{2, 3, 5, 3, 2, 3, 5, 3, 2}));
   Text* offer = handler->winPopup.claimBtn->transform().Find("coinsFinalValue")->gameObject().GetComponent<Text>();
-  EXPECT_EQ(offer->text, "GET 60");
+  EXPECT_EQ(offer->text, "GET 70") << "(30 + 5) x 2";
 }
 
 TEST_F(WinLoseScreenTest, LoseScreenKeepsTheProgressionAndContinueRebuildsTheSameLevel) {
