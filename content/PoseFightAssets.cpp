@@ -188,7 +188,7 @@ PoseFightAssets PoseFightAssets::Defaults() {
                CameraDef{"CMUserPosing", {2.5f, 1.45f, -2.35f}, {0, 1, -3.6f}, "", {}},
                CameraDef{"CMOpponentPosing", {}, {}, "opponent", {2.6f, 0.3f, -1.3f}},
                CameraDef{"CMUserRunning", {}, {}, "player", {2.8f, 0.9f, -2.8f}},
-               CameraDef{"CMBothPlayersFront", {6.2f, 2.2f, -4.5f}, {0, 1, 0}, "", {}},
+               CameraDef{"CMBothPlayersFront", {10.0f, 2.6f, -3.0f}, {0, 1, -0.5f}, "", {}},
                CameraDef{"CMBothPlayersClash", {3.2f, 1.5f, -0.4f}, {0, 1.1f, 0}, "", {}}};
   a.playerPose = PoseDef::Default();
   a.opponentPoses = {PoseDef::Default()};

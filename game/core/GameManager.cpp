@@ -63,6 +63,7 @@ void GameManager::SetLevel(bool start) {
   Analytics::Report("level_start", {{"level_number", level}});
 
   const GameType mode = LevelMode(gameType, store.GetInt(SharedPref::AngleFightTurn));
+  levelMode = mode;
   if (mode == GameType::ninja)
     RagdollNinjaLevel();
   else if (mode == GameType::angle)
@@ -344,8 +345,10 @@ void GameManager::CheckOAndPHealths() {
 
 Sequence GameManager::CheckGunStatus() {
   co_await WaitUntil{[] { return startGame; }};
+  if (levelMode != GameType::ragdoll) co_return;
   if (AudioController* audio = AudioController::Instance()) audio->PlaySfxSound(SoundsNames::Sound::Bell);
   co_await WaitForSeconds{8.0f};
+  if (levelMode != GameType::ragdoll) co_return;
   GetAnyGun();
 }
 

@@ -81,6 +81,8 @@ class GameManager : public Singleton<GameManager> {
   // `ninjaPlayer` template at the arena's player spawn point.
   Ref<NinjaHandController> currentNinjaPlayer;
   Ref<GameObject> currentAngleFight;
+  // The mode of the level built last; the gun pick-ups appear only in a fist fight.
+  GameType levelMode = GameType::ragdoll;
   // When true neither this start-up nor the UI's does anything.
   bool testing = false;
 
@@ -108,7 +110,10 @@ class GameManager : public Singleton<GameManager> {
   // The player's fighter re-reads its stored health and power bonuses (after an upgrade).
   void CheckOAndPHealths();
   void GetAnyGun();
-  // Rings the bell when the fight starts and shows the gun pick-ups 8 s later.
+  // Rings the bell when the fight starts and shows the gun pick-ups 8 s later. A sequence
+  // that outlives its fist fight (a mode chosen in the menu, a quick knock-out) shows nothing
+  // in a level of another mode: a pose or ninja fight has no use for pick-ups, and they would
+  // stand between its fighters.
   Sequence CheckGunStatus();
   // Rebuilds the current level and starts its fight at once.
   void Replay();

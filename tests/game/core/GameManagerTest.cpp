@@ -210,6 +210,30 @@ TEST_F(GameManagerFixture, GunsAppearEightSecondsAfterPlayNotAfterTheBuild) {
   EXPECT_EQ(ActiveCount(gm->opponentGuns), 1);
 }
 
+// Pick-ups belong to the fist fight: a gun sequence still waiting when the menu turns the level
+// into a pose or ninja fight shows none there (nor rings its bell), while one that ends in
+// another fist fight still draws them.
+TEST_F(GameManagerFixture, AGunSequenceLeftOverFromAFistFightShowsNoGunsInAnotherMode) {
+  gm->angleFight = Template("AngleFight", [](GameObject& root) { root.SetActive(false); });
+  struct Case {
+    GameType next;
+    bool guns;
+  };
+  for (const Case c : {Case{GameType::angle, false}, Case{GameType::ninja, false}, Case{GameType::ragdoll, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.next));
+    GameManager::startGame = false;
+    gm->gameType = GameType::ragdoll;
+    gm->SetLevel(false);  // a fist fight whose gun sequence waits for play
+    gm->gameType = c.next;
+    gm->SetLevel(false);  // the mode chosen in the menu before play
+    fixture.Step();
+    GameManager::startGame = true;
+    fixture.StepSeconds(8.5f);
+    EXPECT_EQ(gm->general.guns->activeSelf(), c.guns);
+    EXPECT_EQ(ActiveCount(gm->playerGuns) + ActiveCount(gm->opponentGuns), c.guns ? 2 : 0);
+  }
+}
+
 TEST_F(GameManagerFixture, ReplayRebuildsTheLevelAndPressesPlay) {
   GameObject* canvas = fixture.Create("PlayCanvas");
   canvas->AddComponent<Canvas>();
