@@ -103,7 +103,7 @@ TEST_F(FullBodyIkTest, ReachableTargetsAreReachedWhileTheAnimationPlays) {
       {E::RightElbow, B::RightUpperArm, {0.5f, -0.2f, 1.0f}, 1.0f, false},
       {E::LeftKnee, B::LeftUpperLeg, {0.0f, -0.5f, 1.0f}, 1.0f, false},
       {E::Head, B::Spine, {0.0f, 1.0f, 0.5f}, 0.95f},
-      {E::Neck, B::Spine, {0.3f, 1.0f, 0.3f}, 0.9f},
+      {E::Neck, B::Spine, {0.2f, 1.0f, 0.3f}, 0.985f},
       {E::Hips, B::Hips, {0.2f, -1.0f, 0.4f}, 0.0f},
   };
   for (const Case& c : cases) {
