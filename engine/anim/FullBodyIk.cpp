@@ -31,6 +31,10 @@ constexpr B kParent[kBones] = {B::LastBone,     B::Hips,         B::Spine, B::Ch
                                B::LeftUpperArm, B::LeftLowerArm, B::Chest, B::RightUpperArm, B::RightLowerArm, B::Hips,
                                B::LeftUpperLeg, B::LeftLowerLeg, B::Hips,  B::RightUpperLeg, B::RightLowerLeg};
 
+// One past the last bone below each bone: in HumanBodyBones order a bone's descendants follow
+// it without a gap.
+constexpr int kSubtreeEnd[kBones] = {17, 11, 11, 5, 5, 8, 8, 8, 11, 11, 11, 14, 14, 14, 17, 17, 17};
+
 struct Limb {
   B upper, lower, end;
   IkEffector mid, tip;
@@ -58,8 +62,10 @@ constexpr Vector3 kElbowFold{0, 0, 1};
 constexpr Vector3 kKneeFold{0, 0, -1};
 // Swivel angles tried, in steps either way from the one the hints ask for, when that one is out
 // of the limits.
-constexpr int kSwivelSteps = 12;
+constexpr int kSwivelSteps = 8;
 constexpr float kSwivelStep = 180.0f / kSwivelSteps;
+constexpr float kSwivelCos = 0.92387953f, kSwivelSin = 0.38268343f;  // of the step
+static_assert(kSwivelSteps == 8, "the step's cosine and sine are for 22.5 degrees");
 
 constexpr float kTiny = 1e-6f;
 
@@ -82,6 +88,9 @@ Vector3 Perpendicular(Vector3 v) {
   return p.Normalized();
 }
 
+// The inverse of a unit rotation, as the solve keeps its rotations.
+Quaternion Conjugate(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+
 Vector3 Mirror(Vector3 v, bool left) { return left ? Vector3{-v.x, v.y, v.z} : v; }
 
 // The rotation turning `from` toward `to` by at most the amount that leaves them `maxDegrees`
@@ -96,30 +105,42 @@ Quaternion Toward(Vector3 from, Vector3 to, float maxDegrees) {
 struct LimbRange {
   Vector3 cone;       // unit axis
   float coneDegrees;  // its half angle
-  Vector3 coneFold;   // the rest pose's fold direction carried to the cone's axis
-  float twist;        // degrees either way
-  float maxBend;      // degrees
-  Vector3 fold;       // the fold direction in the upper bone's frame
+  float cosCone;
+  Vector3 coneFold;  // the rest pose's fold direction carried to the cone's axis
+  float twist;       // degrees either way
+  float cosTwist;
+  float maxBend;  // degrees
+  Vector3 fold;   // the fold direction in the upper bone's frame
 };
 
-// Signed turn (degrees) about u from where u's swing from the cone's axis carries the rest fold
-// to the fold direction n; both at right angles to u.
+// The rest fold carried from the cone's axis to the upper bone's direction u (unit) by the
+// shortest swing: v + k x v + k x (k x v) / (1 + c), with k = axis x u and c = axis . u.
+Vector3 SwungFold(const LimbRange& r, Vector3 u) {
+  const float c = Vector3::Dot(r.cone, u);
+  if (c < -1.0f + 1e-4f) return -r.coneFold;
+  const Vector3 k = Vector3::Cross(r.cone, u), kv = Vector3::Cross(k, r.coneFold);
+  return r.coneFold + kv + Vector3::Cross(k, kv) / (1.0f + c);
+}
+
+// Signed turn (degrees) about u from the swung rest fold to the fold direction n (at right
+// angles to u).
 float Twist(const LimbRange& r, Vector3 u, Vector3 n) {
-  const Vector3 ref = Quaternion::FromToRotation(r.cone, u) * r.coneFold;
+  const Vector3 ref = SwungFold(r, u);
   return std::atan2(Vector3::Dot(Vector3::Cross(ref, n), u), Vector3::Dot(ref, n)) * Mathf::Rad2Deg;
 }
 
-// How far the upper bone's direction u and fold direction n lie outside the limits (0: inside).
+// How far the upper bone's direction u and the fold direction n (units, at right angles) lie
+// outside the limits, in cosines; 0 inside.
 float Violation(const LimbRange& r, Vector3 u, Vector3 n) {
-  const float cone = std::max(0.0f, Vector3::Angle(u, r.cone) - r.coneDegrees);
-  return cone + std::max(0.0f, std::fabs(Twist(r, u, n)) - r.twist);
+  const float cone = std::max(0.0f, r.cosCone - Vector3::Dot(u, r.cone));
+  return cone + std::max(0.0f, r.cosTwist - Vector3::Dot(SwungFold(r, u), n));
 }
 
 // u and n moved to the nearest placement inside the limits.
 void ConfineLimb(const LimbRange& r, Vector3& u, Vector3& n) {
-  u = Toward(u, r.cone, r.coneDegrees) * u;
+  u = (Toward(u, r.cone, r.coneDegrees) * u).Normalized();
   n = Vector3::ProjectOnPlane(n, u);
-  const Vector3 ref = Quaternion::FromToRotation(r.cone, u) * r.coneFold;
+  const Vector3 ref = SwungFold(r, u);
   if (n.SqrMagnitude() < kTiny * kTiny) n = ref;
   n = n.Normalized();
   const float twist = Twist(r, u, n);
@@ -165,17 +186,10 @@ struct FullBodyIk::Impl {
 
   // Forward kinematics below `from`: children take their parent's new placement.
   void Propagate(B from) {
-    for (int c = static_cast<int>(from) + 1; c < kBones; ++c) {
+    for (int c = static_cast<int>(from) + 1; c < kSubtreeEnd[Bi(from)]; ++c) {
       const auto cb = static_cast<std::size_t>(c);
-      if (!t[cb]) continue;
-      B up = kParent[cb];
-      bool below = false;
-      for (B a = up; a != B::LastBone; a = kParent[Bi(a)])
-        if (a == from) {
-          below = true;
-          break;
-        }
-      if (!below || !t[Bi(up)]) continue;
+      const B up = kParent[cb];
+      if (!t[cb] || !t[Bi(up)]) continue;
       pos[cb] = pos[Bi(up)] + rot[Bi(up)] * offset[cb];
       rot[cb] = rot[Bi(up)] * rel[cb];
     }
@@ -185,7 +199,7 @@ struct FullBodyIk::Impl {
     const std::size_t i = Bi(b);
     rot[i] = (q * rot[i]).Normalized();
     const B up = kParent[i];
-    if (up != B::LastBone && t[Bi(up)]) rel[i] = Quaternion::Inverse(rot[Bi(up)]) * rot[i];
+    if (up != B::LastBone && t[Bi(up)]) rel[i] = Conjugate(rot[Bi(up)]) * rot[i];
     moved[i] = true;
     Propagate(b);
   }
@@ -289,7 +303,7 @@ struct FullBodyIk::Impl {
     const std::size_t i = Bi(b);
     rot[i] = q.Normalized();
     const B up = kParent[i];
-    if (up != B::LastBone && t[Bi(up)]) rel[i] = Quaternion::Inverse(rot[Bi(up)]) * rot[i];
+    if (up != B::LastBone && t[Bi(up)]) rel[i] = Conjugate(rot[Bi(up)]) * rot[i];
     moved[i] = true;
     Propagate(b);
   }
@@ -299,8 +313,10 @@ struct FullBodyIk::Impl {
     const std::size_t i = Bi(b);
     const B up = kParent[i];
     if (!moved[i] || up == B::LastBone || !t[Bi(up)]) return;
+    // Within the bound when the rotation's half angle is: |w| >= cos(max / 2), no arc cosine.
+    if (std::fabs(rel[i].w) >= std::cos(0.5f * maxDegrees * Mathf::Deg2Rad)) return;
     const float angle = Quaternion::Angle(Quaternion::Identity(), rel[i]);
-    if (angle <= maxDegrees || angle < kTiny) return;
+    if (angle < kTiny) return;
     SetRotation(b, rot[Bi(up)] * Part(rel[i], maxDegrees / angle));
   }
 
@@ -308,10 +324,12 @@ struct FullBodyIk::Impl {
     LimbRange r{};
     const Quaternion base = Has(l.base) ? rot[Bi(l.base)] : rot[Bi(B::Hips)];
     r.cone = (base * Mirror(l.leg ? kHipConeAxis : kShoulderConeAxis, l.left)).Normalized();
-    r.coneDegrees = l.leg ? lim.hipCone : lim.shoulderCone;
+    r.coneDegrees = Mathf::Clamp(l.leg ? lim.hipCone : lim.shoulderCone, 0.0f, 179.0f);
+    r.cosCone = std::cos(r.coneDegrees * Mathf::Deg2Rad);
     r.fold = l.leg ? kKneeFold : kElbowFold;
     r.coneFold = Quaternion::FromToRotation(base * Vector3::Down(), r.cone) * (base * r.fold);
-    r.twist = l.leg ? lim.hipTwist : lim.shoulderTwist;
+    r.twist = Mathf::Clamp(l.leg ? lim.hipTwist : lim.shoulderTwist, 0.0f, 180.0f);
+    r.cosTwist = std::cos(r.twist * Mathf::Deg2Rad);
     r.maxBend = Mathf::Clamp(l.leg ? lim.kneeBend : lim.elbowBend, 0.0f, 179.0f);
     return r;
   }
@@ -371,11 +389,13 @@ struct FullBodyIk::Impl {
     w0 = w0.SqrMagnitude() > kTiny * kTiny ? w0.Normalized() : Perpendicular(dir);
     const Vector3 w1 = Vector3::Cross(dir, w0);
     // At swivel phi the middle joint sits toward w; u runs to it, n is the fold at right angles.
-    auto at = [&](float phi, Vector3& u, Vector3& n) {
-      const float c = std::cos(phi * Mathf::Deg2Rad), sn = std::sin(phi * Mathf::Deg2Rad);
+    auto place = [&](float c, float sn, Vector3& u, Vector3& n) {
       const Vector3 w = w0 * c + w1 * sn;
       u = dir * (x / a) + w * (h / a);
       n = dir * (h / a) - w * (x / a);
+    };
+    auto at = [&](float phi, Vector3& u, Vector3& n) {
+      place(std::cos(phi * Mathf::Deg2Rad), std::sin(phi * Mathf::Deg2Rad), u, n);
     };
     Vector3 u, n;
     at(0.0f, u, n);
@@ -384,10 +404,13 @@ struct FullBodyIk::Impl {
       // Nearest swivel either way that keeps the limits, then halve the step toward the hint.
       float inside = 0.0f, outside = 0.0f, least = off, leastPhi = 0.0f;
       bool found = false;
-      for (int k = 1; k <= kSwivelSteps && !found; ++k)
+      float c = 1.0f, sn = 0.0f;
+      for (int k = 1; k <= kSwivelSteps && !found; ++k) {
+        const float ck = c * kSwivelCos - sn * kSwivelSin;
+        sn = sn * kSwivelCos + c * kSwivelSin, c = ck;
         for (float sign : {1.0f, -1.0f}) {
           const float phi = sign * kSwivelStep * static_cast<float>(k);
-          at(phi, u, n);
+          place(c, sign * sn, u, n);
           const float v = Violation(r, u, n);
           if (v <= 0.0f) {
             inside = phi, outside = phi - sign * kSwivelStep, found = true;
@@ -395,8 +418,9 @@ struct FullBodyIk::Impl {
           }
           if (v < least) least = v, leastPhi = phi;
         }
+      }
       if (found) {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
           const float phi = 0.5f * (inside + outside);
           at(phi, u, n);
           (Violation(r, u, n) <= 0.0f ? inside : outside) = phi;
