@@ -60,7 +60,7 @@ struct IkLimits {
   float hipCone = 80.0f;
   // How far the way an elbow or a knee points may turn about its upper bone, either way, from
   // where the rest pose's (elbow back, knee forward) is carried by the bone's swing.
-  float shoulderTwist = 120.0f;
+  float shoulderTwist = 105.0f;
   float hipTwist = 45.0f;
   float spineBend = 30.0f;  // each of spine and chest, from upright over its parent
   float neckBend = 45.0f;

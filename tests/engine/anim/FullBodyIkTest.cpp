@@ -352,6 +352,18 @@ TEST_F(FullBodyIkTest, ElbowsAndKneesFoldOneWayAndNoFurtherThanABodyDoes) {
   EXPECT_NEAR(Vector3::Distance(rig.At(B::RightHand), shoulder), nearest, 1e-3f);
   EXPECT_LT(Vector3::Angle(rig.At(B::RightHand) - shoulder, fist->position() - shoulder), 1.0f);
 
+  // So would an elbow goal in front of a fist held low behind: the fist lands, the elbow stays
+  // behind the line from shoulder to fist.
+  const Vector3 low = shoulder + Vector3(0.05f, -0.42f, -0.12f);
+  fist->SetPosition(low);
+  rig.Target(E::RightElbow, shoulder + Vector3(0.05f, -0.25f, 0.15f));
+  fx.Step();
+  EXPECT_LT(Vector3::Distance(rig.At(B::RightHand), low), kTolerance);
+  const Vector3 elbow = Vector3::ProjectOnPlane(rig.At(B::RightLowerArm) - shoulder, low - shoulder);
+  EXPECT_GT(Vector3::Dot(elbow.Normalized(), Vector3::Back()), -0.5f);
+  rig.ik->effector(E::RightHand).positionWeight = 0.0f;
+  rig.ik->effector(E::RightElbow).positionWeight = 0.0f;
+
   // A knee goal behind a bent leg would fold it backwards: the foot still lands, the knee stays
   // in front of the line from hip to foot.
   const Vector3 hip = rig.At(B::LeftUpperLeg);
