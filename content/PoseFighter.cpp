@@ -376,6 +376,11 @@ void PoseFighter::Build(GameObject& root, const FighterDesign& d, const PoseFigh
     g->AddComponent<AssociateCollider>()->OnValidate();
     ik->effector(which).target = &g->transform();
   }
+  // A dragged hand keeps its weapon on from the forearm, from the elbow's effector.
+  for (auto [hand, elbow] : {std::pair{IkEffector::LeftHand, IkEffector::LeftElbow},
+                             std::pair{IkEffector::RightHand, IkEffector::RightElbow}})
+    if (Transform* t = ik->effector(hand).target.get())
+      t->GetComponent<AssociateCollider>()->alignFrom = ik->effector(elbow).target;
 
   // 2: the player's own stored pose, on the root; the level hands the opponent its poses.
   GameObject* poseData = scene.CreateObject("PoseData", &root.transform());

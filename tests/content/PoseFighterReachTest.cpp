@@ -13,6 +13,7 @@
 #include "content/PoseFighter.h"
 #include "content/RagdollFighter.h"
 #include "engine/anim/IkPass.h"
+#include "game/posefight/AssociateCollider.h"
 #include "game/posefight/CharController.h"
 #include "game/posefight/PoseDataHolder.h"
 #include "platform/Ik.h"
@@ -189,6 +190,31 @@ TEST(PoseFighterReach, DraggedHandsAndFeetKeepKneesAndElbowsHuman) {
           }
       effector->SetPosition(rest);
     }
+  }
+}
+
+// The player aims the weapon by where the fist goes from the held elbow: a dragged hand turns
+// in line from its elbow's effector, and the weapon points along that line.
+TEST(PoseFighterReach, ADraggedHandPointsItsWeaponOnFromTheElbow) {
+  const Shipped shipped;
+  PosedFighter p(shipped.roster, shipped.assets, 0, true, shipped.PlayerSpot(), shipped.assets.playerPose);
+  Transform* hand = p.fighter->EffectorOf(JointName::R_Hand);
+  const Transform* elbow = p.fighter->EffectorOf(JointName::R_Elbow);
+  auto* follow = hand->GetComponent<AssociateCollider>();
+  ASSERT_NE(follow, nullptr);
+  GameObject* proxy = p.fx.Create("ControlGlob");
+  follow->Setthis(true, &proxy->transform());
+  const Transform* holder = p.Bone(B::RightHand).Find("WeaponHolder");
+  ASSERT_NE(holder, nullptr);
+  for (Vector3 reach : {Vector3(0.0f, 0.2f, 0.2f), Vector3(0.05f, -0.15f, 0.2f), Vector3(-0.1f, 0.0f, 0.22f)}) {
+    proxy->transform().SetPosition(elbow->position() + reach);
+    p.fx.Step(3);
+    const Vector3 line = hand->position() - elbow->position();
+    EXPECT_LT(Vector3::Angle(p.Bone(B::RightHand).rotation() * Vector3::Down(), line), 1.0f);
+    // The weapon dips from that line by its grip's angle in the fist, no more.
+    const float grip = Vector3::Angle(holder->localRotation() * Vector3::Down(), Vector3::Down());
+    EXPECT_NEAR(Vector3::Angle(holder->rotation() * Vector3::Down(), line), grip, 1.0f);
+    EXPECT_FALSE(p.Strained().Any()) << p.Strained().Text();
   }
 }
 
