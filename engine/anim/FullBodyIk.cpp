@@ -3,11 +3,19 @@
 // every unreachable one leaves the limb straight and aimed at it, and a solve costs the same
 // each frame (no iterative chain solver to converge or to tune). What needs balancing, limbs
 // pulling the body, is a few rounds of a weighted average of how far each target lies out of
-// reach: the spine leans toward the upper body's pull first (up to maxSpineLean), then the hips
-// move by whatever is left. Elbow and knee targets both swing the upper bone toward themselves
-// and choose the plane the limb bends in, so a dragged elbow moves where it is dragged. The
-// head chain is two-bone too: a neck target bends spine and chest; a head target nods the neck
-// and hands the rest to spine and chest, with the neck riding on the chest.
+// reach: a neck target bends spine and chest first (so the shoulders stand where it puts them),
+// without one the spine leans toward the upper body's pull (up to maxSpineLean), then the hips
+// move by whatever is left. A head target nods the neck and hands the rest to spine and chest,
+// with the neck riding on the chest.
+//
+// A limb is placed as a body holds it: the upper bone turned so that the middle joint is a hinge
+// folding the lower bone toward the upper bone's front (forearm forward, shin back). An elbow or
+// knee target swivels the middle joint about the line from root to end toward itself; without
+// one the animation's bend, turned with the limb, decides. When that swivel would leave the
+// upper bone outside its cone or turned past its twist (a knee pointing back), the nearest swivel
+// either way that keeps the limits is taken, found in steps and then halved, so the end still
+// lands on its goal; a goal no swivel can reach within the limits gets the nearest placement
+// inside them. The fold limit keeps the end no nearer the root than the folded limb allows.
 //
 // The solve works on its own copy of the skeleton's world pose (fixed arrays, no allocation)
 // and writes back only the bones it moved, as local placements.
@@ -427,9 +435,14 @@ struct FullBodyIk::Impl {
         }
         at(inside, u, n);
       } else {
-        // No swivel keeps them: the closest one, pushed inside.
+        // No swivel keeps them: the closest one, pushed inside, and the fold that brings the end
+        // nearest the goal from there.
         at(leastPhi, u, n);
         ConfineLimb(r, u, n);
+        const Vector3 rest = Goal(l.tip) - (root + u * a);
+        const float fold = std::atan2(Vector3::Dot(rest, n), Vector3::Dot(rest, u)) * Mathf::Rad2Deg;
+        PlaceLimb(l, r, u, n, Mathf::Clamp(fold, 0.0f, r.maxBend));
+        return;
       }
     }
     PlaceLimb(l, r, u, n, bend);
