@@ -10,10 +10,11 @@
 // pose when the weights are lowered.
 //
 // Per effector, the position weight (0..1) blends the bone toward its target; the pull weight
-// (0..1) lets a target that its limb cannot reach drag the body after it: the spine leans first,
-// then the hips move. For the hips effector the pull weight says how far the other effectors may
-// drag the hips away from their own target (0 holds them there, 1 lets them be dragged freely).
-// Weights and targets may be read and written at any moment; the next solve uses them.
+// (0..1) lets a target that its limb cannot reach drag the body after it: the spine leans first
+// (unless a neck target holds it), then the hips move. An elbow or knee target whose hand or foot
+// has a target too only chooses how the limb bends; it drags nothing. For the hips effector the pull weight says how
+// far the other effectors may drag the hips away from their own target (0 holds them there, 1 lets them be dragged
+// freely). Weights and targets may be read and written at any moment; the next solve uses them.
 //
 // A hand also takes its target's rotation, by the same position weight, so what it holds points
 // where the target says. The body keeps to the range of a human one (IkLimits): elbows and
