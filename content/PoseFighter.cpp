@@ -233,8 +233,8 @@ void PoseFighter::PlacePose(PoseDataHolder& holder, const PoseDef& pose) {
     points[i]->get()->SetLocalPosition(pose.points[i]);
     points[i]->get()->SetLocalRotation(Quaternion::Identity());
   }
-  // A hand's bone points on from its forearm (its -y axis along elbow to wrist), so a solver
-  // that turns the hand to its target keeps the weapon in line with the arm.
+  // A wrist point turns the hand's -y axis on along the forearm, elbow to wrist. The solver turns
+  // a hand to its target's rotation, so the weapon in it points on from the forearm as posed.
   for (auto [wrist, elbow] : {std::pair{&t.leftWrist, &t.leftElbow}, std::pair{&t.rightWrist, &t.rightElbow}}) {
     const Vector3 along = (*wrist)->localPosition() - (*elbow)->localPosition();
     if (along.SqrMagnitude() > 1e-6f) (*wrist)->SetLocalRotation(Quaternion::FromToRotation(Vector3::Down(), along));
@@ -376,6 +376,11 @@ void PoseFighter::Build(GameObject& root, const FighterDesign& d, const PoseFigh
     g->AddComponent<AssociateCollider>()->OnValidate();
     ik->effector(which).target = &g->transform();
   }
+  // A dragged hand keeps its weapon on from the forearm, from the elbow's effector.
+  for (auto [hand, elbow] : {std::pair{IkEffector::LeftHand, IkEffector::LeftElbow},
+                             std::pair{IkEffector::RightHand, IkEffector::RightElbow}})
+    if (Transform* t = ik->effector(hand).target.get())
+      t->GetComponent<AssociateCollider>()->alignFrom = ik->effector(elbow).target;
 
   // 2: the player's own stored pose, on the root; the level hands the opponent its poses.
   GameObject* poseData = scene.CreateObject("PoseData", &root.transform());

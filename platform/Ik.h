@@ -10,10 +10,20 @@
 // pose when the weights are lowered.
 //
 // Per effector, the position weight (0..1) blends the bone toward its target; the pull weight
-// (0..1) lets a target that its limb cannot reach drag the body after it: the spine leans first,
-// then the hips move. For the hips effector the pull weight says how far the other effectors may
-// drag the hips away from their own target (0 holds them there, 1 lets them be dragged freely).
-// Weights and targets may be read and written at any moment; the next solve uses them.
+// (0..1) lets a target that its limb cannot reach drag the body after it: the spine leans first
+// (unless a neck target holds it), then the hips move. An elbow or knee target whose hand or foot
+// has a target too only chooses how the limb bends; it drags nothing. For the hips effector the pull weight says how
+// far the other effectors may drag the hips away from their own target (0 holds them there, 1 lets them be dragged
+// freely). Weights and targets may be read and written at any moment; the next solve uses them.
+//
+// A hand also takes its target's rotation, by the same position weight, so what it holds points
+// where the target says. The body keeps to the range of a human one (IkLimits): elbows and
+// knees are hinges that fold one way only, upper arms and thighs stay inside a cone from the
+// shoulder or hip and turn only so far about themselves, the spine and the neck bend so far, a
+// wrist turns so far from its forearm's line. A target the limits keep out is met as closely as
+// they allow. The limits are read in the skeleton's rest frame, where every bone has the identity
+// local rotation, the limbs hang along their bones' local -y and elbows and knees turn about
+// local x (the humanoid fighters are built so).
 #pragma once
 
 #include <array>
@@ -41,6 +51,23 @@ enum class IkEffector {
 };
 inline constexpr int kIkEffectorCount = static_cast<int>(IkEffector::Count);
 
+// Angles in degrees.
+struct IkLimits {
+  float elbowBend = 150.0f;  // furthest an elbow folds from straight
+  float kneeBend = 150.0f;
+  // Half angle of the cone an upper arm stays in, about a line forward and out from the shoulder,
+  // and of the cone a thigh stays in, about a line down and forward from the hip.
+  float shoulderCone = 130.0f;
+  float hipCone = 80.0f;
+  // How far the way an elbow or a knee points may turn about its upper bone, either way, from
+  // where the rest pose's (elbow back, knee forward) is carried by the bone's swing.
+  float shoulderTwist = 105.0f;
+  float hipTwist = 45.0f;
+  float spineBend = 30.0f;  // each of spine and chest, from upright over its parent
+  float neckBend = 45.0f;
+  float wristBend = 75.0f;  // a hand from its forearm's line
+};
+
 class FullBodyIk final : public Component {
  public:
   struct Effector {
@@ -58,6 +85,7 @@ class FullBodyIk final : public Component {
   float maxSpineLean = 35.0f;
   // Rounds of the body pass; more settle competing pulls closer to their balance.
   int bodyIterations = 3;
+  IkLimits limits;
 
   Effector& effector(IkEffector which) { return effectors_[Index(which)]; }
   const Effector& effector(IkEffector which) const { return effectors_[Index(which)]; }

@@ -17,7 +17,13 @@ void AssociateCollider::OnValidate() {
 }
 
 void AssociateCollider::Update() {
-  if (followObj && ObjToFollow) transform().SetPosition(ObjToFollow->position());
+  if (!followObj || !ObjToFollow) return;
+  transform().SetPosition(ObjToFollow->position());
+  if (!alignFrom) return;
+  const Vector3 along = transform().position() - alignFrom->position();
+  if (along.SqrMagnitude() < 1e-8f) return;
+  const Quaternion now = transform().rotation();
+  transform().SetRotation(Quaternion::FromToRotation(now * Vector3::Down(), along) * now);
 }
 
 }  // namespace rb

@@ -15,6 +15,10 @@ class AssociateCollider : public Component {
   Ref<Collider> myColider;
   bool followObj = false;
   Ref<Transform> ObjToFollow;
+  // On a hand's effector: its elbow's effector. While following, the hand's effector turns to
+  // stay in line from it (its -y along elbow to hand), so that what the hand holds points on
+  // from the forearm the player is posing, as it does in an authored pose.
+  Ref<Transform> alignFrom;
 
   // Follow `t` (none: stop following, staying where the last copy put the effector).
   void Setthis(bool ih, Transform* t);

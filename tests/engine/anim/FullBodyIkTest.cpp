@@ -103,7 +103,7 @@ TEST_F(FullBodyIkTest, ReachableTargetsAreReachedWhileTheAnimationPlays) {
       {E::RightElbow, B::RightUpperArm, {0.5f, -0.2f, 1.0f}, 1.0f, false},
       {E::LeftKnee, B::LeftUpperLeg, {0.0f, -0.5f, 1.0f}, 1.0f, false},
       {E::Head, B::Spine, {0.0f, 1.0f, 0.5f}, 0.95f},
-      {E::Neck, B::Spine, {0.3f, 1.0f, 0.3f}, 0.9f},
+      {E::Neck, B::Spine, {0.2f, 1.0f, 0.3f}, 0.985f},
       {E::Hips, B::Hips, {0.2f, -1.0f, 0.4f}, 0.0f},
   };
   for (const Case& c : cases) {
@@ -301,6 +301,88 @@ TEST_F(FullBodyIkTest, PositionWeightBlendsAndBonesNoClipWritesGoBack) {
   EXPECT_FALSE(rig.LocalPose() == rest);
   rig.ik->SetEnabled(false);
   EXPECT_EQ(rig.LocalPose(), rest);
+}
+
+TEST_F(FullBodyIkTest, AHandTakesItsTargetsRotationAsFarAsTheWristTurns) {
+  struct Case {
+    float tilt;   // degrees the target turns the hand off its forearm's line
+    float twist;  // and about that line
+  };
+  const Case cases[] = {{0.0f, 0.0f}, {30.0f, 40.0f}, {60.0f, -90.0f}, {120.0f, 0.0f}, {170.0f, 30.0f}};
+  for (const Case& c : cases) {
+    SceneFixture local;
+    IkPass::Attach(local.loop);
+    IkRig rig(local, false);
+    local.Step();
+    Transform* target = rig.Target(E::RightHand, rig.At(B::RightUpperArm) + Vector3(0.1f, -0.15f, 0.35f));
+    local.Step();
+    const Vector3 forearm = rig.At(B::RightHand) - rig.At(B::RightLowerArm);
+    const Quaternion along = Quaternion::FromToRotation(Vector3::Down(), forearm);
+    target->SetRotation(along * Quaternion::AngleAxis(c.twist, Vector3::Down()) *
+                        Quaternion::AngleAxis(c.tilt, Vector3::Right()));
+    local.Step();
+    const std::string label = "tilt " + std::to_string(c.tilt) + " twist " + std::to_string(c.twist);
+    const float wrist = rig.ik->limits.wristBend;
+    const Quaternion hand = rig.Bone(B::RightHand).rotation();
+    // Inside the wrist's range the hand turns exactly as its target; past it, as far as the
+    // wrist goes toward it.
+    EXPECT_NEAR(Quaternion::Angle(hand, target->rotation()), std::max(0.0f, c.tilt - wrist), 0.5f) << label;
+    EXPECT_NEAR(Vector3::Angle(hand * Vector3::Down(), forearm), std::min(c.tilt, wrist), 0.5f) << label;
+    EXPECT_LT(Vector3::Distance(rig.At(B::RightHand), target->position()), kTolerance) << label;
+  }
+}
+
+TEST_F(FullBodyIkTest, ElbowsAndKneesFoldOneWayAndNoFurtherThanABodyDoes) {
+  IkRig rig(fx, false);
+  fx.Step();
+  const IkLimits& limits = rig.ik->limits;
+  auto bend = [&](B upper, B lower, B end) {
+    return Vector3::Angle(rig.At(lower) - rig.At(upper), rig.At(end) - rig.At(lower));
+  };
+
+  // A fist pulled into its own shoulder: the elbow folds to its limit, the fist as near as that
+  // leaves it, on the line toward the target.
+  const Vector3 shoulder = rig.At(B::RightUpperArm);
+  const float a = Vector3::Distance(shoulder, rig.At(B::RightLowerArm));
+  const float b = Vector3::Distance(rig.At(B::RightLowerArm), rig.At(B::RightHand));
+  Transform* fist = rig.Target(E::RightHand, shoulder + Vector3(0.0f, 0.0f, 0.02f));
+  fx.Step();
+  EXPECT_NEAR(bend(B::RightUpperArm, B::RightLowerArm, B::RightHand), limits.elbowBend, 0.5f);
+  const float nearest = std::sqrt(a * a + b * b + 2 * a * b * std::cos(limits.elbowBend * Mathf::Deg2Rad));
+  EXPECT_NEAR(Vector3::Distance(rig.At(B::RightHand), shoulder), nearest, 1e-3f);
+  EXPECT_LT(Vector3::Angle(rig.At(B::RightHand) - shoulder, fist->position() - shoulder), 1.0f);
+
+  // So would an elbow goal in front of a fist held low behind: the fist lands, the elbow stays
+  // behind the line from shoulder to fist.
+  const Vector3 low = shoulder + Vector3(0.05f, -0.42f, -0.12f);
+  fist->SetPosition(low);
+  rig.Target(E::RightElbow, shoulder + Vector3(0.05f, -0.25f, 0.15f));
+  fx.Step();
+  EXPECT_LT(Vector3::Distance(rig.At(B::RightHand), low), kTolerance);
+  const Vector3 elbow = Vector3::ProjectOnPlane(rig.At(B::RightLowerArm) - shoulder, low - shoulder);
+  EXPECT_GT(Vector3::Dot(elbow.Normalized(), Vector3::Back()), -0.5f);
+  rig.ik->effector(E::RightHand).positionWeight = 0.0f;
+  rig.ik->effector(E::RightElbow).positionWeight = 0.0f;
+
+  // A knee goal behind a bent leg would fold it backwards: the foot still lands, the knee stays
+  // in front of the line from hip to foot.
+  const Vector3 hip = rig.At(B::LeftUpperLeg);
+  const Vector3 foot = hip + Vector3(0.0f, -0.6f, 0.05f);
+  rig.Target(E::LeftFoot, foot);
+  rig.Target(E::LeftKnee, hip + Vector3(0.0f, -0.3f, -0.3f));
+  fx.Step();
+  EXPECT_LT(Vector3::Distance(rig.At(B::LeftFoot), foot), kTolerance);
+  const Vector3 line = (foot - hip).Normalized();
+  const Vector3 knee = Vector3::ProjectOnPlane(rig.At(B::LeftLowerLeg) - hip, line);
+  EXPECT_GT(Vector3::Dot(knee.Normalized(), Vector3::Forward()), 0.3f);
+  EXPECT_LE(bend(B::LeftUpperLeg, B::LeftLowerLeg, B::LeftFoot), limits.kneeBend + 0.5f);
+
+  // A knee goal straight behind the hip: the thigh swings back only to the edge of its cone.
+  rig.ik->effector(E::LeftFoot).positionWeight = 0.0f;
+  rig.Target(E::RightKnee, rig.At(B::RightUpperLeg) + Vector3(0.0f, 0.0f, -0.44f));
+  fx.Step();
+  const Vector3 thigh = rig.At(B::RightLowerLeg) - rig.At(B::RightUpperLeg);
+  EXPECT_NEAR(Vector3::Angle(thigh, Vector3(0.1f, -0.7f, 0.7f)), limits.hipCone, 0.5f);
 }
 
 // Every effector at full weight on targets that wander, some out of reach.
