@@ -455,12 +455,12 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   fighter->iHaveSword = true;
   fighter->getComponents = true;
   fighter->CollectComponents();
-  // The sword arm is left off the list of what a cut may take: a cut takes the free arm, the legs
-  // or the head, so an opponent stays a threat until it is knocked out (which lets go of every
-  // joint, these too).
+  // The sword arm and the head are left off the list of what a cut may take: a cut takes the free
+  // arm or a leg, so an opponent stays a threat until it is knocked out, and none fights on
+  // without its head. The knock-out lets go of every joint, these too.
   std::erase_if(fighter->joints, [&](const Ref<Joint>& j) {
     const GameObject* part = j ? &j->gameObject() : nullptr;
-    return part == &armUp || part == &armDown || part == &hand;
+    return part == &armUp || part == &armDown || part == &hand || part == t.head;
   });
   SetLayerDeep(root.transform(), kEnemyLayer);
 }
