@@ -1,5 +1,5 @@
 // Builds the ninja fighters: hinge-jointed ragdolls of each design's colours and build, their
-// swords, overhead health bar, hit sparks and (on opponents) the off-screen marker.
+// swords, overhead health bar and name label, hit sparks and (on opponents) the off-screen marker.
 #include "content/NinjaFighter.h"
 
 #include <cmath>
@@ -226,7 +226,8 @@ Trunk BuildTrunk(Builder& b, const Frame& f, const Paints& paint, float mass, bo
   return t;
 }
 
-// The health bar above the head, the camera's follow point in the chest and the hit sparks.
+// The health bar and name label above the head, the camera's follow point in the chest and the
+// hit sparks.
 void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bool marker) {
   Scene& scene = root.scene();
   // It follows the chest, which no cut takes off: a head that flies off leaves the bar behind.
@@ -240,6 +241,7 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
                                    [](const std::string& name, Color color, float smoothness, Color emission) {
                                      return Paint(name, color, smoothness, emission);
                                    });
+  fighter.myHealthInfo.myNameTxt = fighterparts::BuildNameLabel(overhead->transform(), 1.14f);
 
   if (marker) {
     GameObject* m = scene.CreateObject("Marker", &overhead->transform());

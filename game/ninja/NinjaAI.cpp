@@ -24,6 +24,11 @@ void NinjaAI::Awake() {
   severed_.reserve(kParts);
 }
 
+void NinjaAI::Start() {
+  NinjaExtension::Start();
+  SetEnemyName();
+}
+
 void NinjaAI::SetBoneFree() {
   if (joints.empty()) return;
   const auto index = static_cast<std::size_t>(Random::Range(0, static_cast<int>(joints.size()) - 1));

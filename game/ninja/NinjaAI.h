@@ -18,6 +18,8 @@ class NinjaAI : public NinjaExtension {
   void SetBoneFree();
 
   void Awake() override;
+  // Full health, then a random opponent name on the label.
+  void Start() override;
 
  private:
   // The parts hanging from `cut` (through hinges, however far down) lose their hit parts and

@@ -669,6 +669,26 @@ TEST(PhysicsSync, DragAndFreezingChangedDuringTheRunTakeEffect) {
   EXPECT_GT(ball->transform().position().y, 0.05f);
 }
 
+// A body whose position is frozen goes nowhere by itself, even with the speed it travelled at as
+// a kinematic body the step before it was made dynamic again (a stick-moved hand, say).
+TEST(PhysicsSync, AFrozenBodyMadeDynamicAfterAKinematicMoveStaysWhereItWasLeft) {
+  World w;
+  GameObject* ball = w.Ball("ball", {0, 0, 0}, 0.5f, 1);
+  auto* body = ball->GetComponent<Rigidbody>();
+  body->useGravity = false;
+  body->constraints = RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotation;
+  body->isKinematic = true;
+  w.Step();
+  for (int i = 1; i <= 5; ++i) {
+    ball->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    w.Step();
+  }
+  body->isKinematic = false;
+  w.Step(10);
+  EXPECT_NEAR(ball->transform().position().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(body->velocity().x, 0.0f, 1e-4f);
+}
+
 // Once a world has settled, nothing is compared with what was built until something it is built
 // from is written: each kind of write must still reach the body.
 TEST(PhysicsSync, ChangesToASettledWorldAreBuilt) {
@@ -678,10 +698,21 @@ TEST(PhysicsSync, ChangesToASettledWorldAreBuilt) {
     float restingY;  // of the box's Transform
   };
   const Case cases[] = {
-      {"box size", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->size = Vector3{1, 2, 1}; }, 1.0f},
-      {"scale of the object above", [](GameObject&, GameObject& h) { h.transform().SetLocalScale({1, 2, 1}); }, 1.0f},
+      {"box size",
+       [](GameObject& b, GameObject&) {
+         b.GetComponent<BoxCollider>()->size = Vector3{1, 2, 1};
+       },
+       1.0f},
+      {"scale of the object above",
+       [](GameObject&, GameObject& h) {
+         h.transform().SetLocalScale({1, 2, 1});
+       },
+       1.0f},
       {"collider centre",
-       [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->center = Vector3{0, 0.5f, 0}; }, 0.0f},
+       [](GameObject& b, GameObject&) {
+         b.GetComponent<BoxCollider>()->center = Vector3{0, 0.5f, 0};
+       },
+       0.0f},
       {"made a trigger", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->isTrigger = true; }, -100.0f},
       {"ground on a layer that ignores the box's",
        [](GameObject& b, GameObject&) {
@@ -748,8 +779,8 @@ TEST(PhysicsQueries, RaycastFindsBodiesWhereTheyAreNow) {
          joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
          joint->autoConfigureConnectedAnchor = false;
          joint->connectedAnchor = {0, 0, 4};  // two metres nearer than the body
-         w.Step();  // the joint is built
-         w.Step();  // and pulls
+         w.Step();                            // the joint is built
+         w.Step();                            // and pulls
          return g;
        },
        3.9f},

@@ -4,8 +4,10 @@
 // in the shop taking the puppet's place in the level on show.
 #include <set>
 
+#include "game/ragdoll/EnemyNames.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/shop/CharacterBuyConfig.h"
+#include "platform/TextCase.h"
 #include "tests/game/ninja/NinjaWorld.h"
 
 namespace rb::test {
@@ -122,6 +124,32 @@ TEST_F(NinjaLevelTest, ChoosingAFighterInTheShopSwapsThePuppetInTheNinjaLevelAnd
   auto* group = gm->general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true);
   ASSERT_FALSE(group->targets.empty());
   EXPECT_EQ(group->targets[0].target.get(), after->targetCam.get()) << "the camera frames the new puppet";
+}
+
+// Every ninja fighter shows its name over its health bar, as the fist fighters do: the player's
+// stored name, an opponent one of the opponent names, both in capitals.
+TEST_F(NinjaLevelTest, EveryFighterShowsItsNameAboveItsHealthBar) {
+  store.SetString(SharedPref::PlayerName, "Kenji");
+  BuildLevel(2);
+  std::vector<NinjaExtension*> fighters{Player()};
+  for (std::size_t i = 0; i < gm->enemyExtensions.size(); ++i) fighters.push_back(Opponent(i));
+  ASSERT_EQ(fighters.size(), 4u);
+  for (NinjaExtension* f : fighters) {
+    SCOPED_TRACE(f->gameObject().name);
+    Text* label = f->myHealthInfo.myNameTxt.get();
+    Image* bar = f->myHealthInfo.myHealthShower.get();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(label->gameObject().activeInHierarchy());
+    EXPECT_GT(label->transform().position().y, bar->transform().position().y);
+    if (f->isPlayer) {
+      EXPECT_EQ(label->text, "KENJI");
+    } else {
+      bool known = false;
+      for (std::string_view name : kEnemyNames) known = known || label->text == ToUpper(name);
+      EXPECT_TRUE(known) << label->text;
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,17 @@ TEST_F(NinjaPhysicsTest, ThePuppetHangsFromTheHandAndTheHandStaysInTheArena) {
   EXPECT_LT(std::fabs(chest.x - held.x), 0.6f);
   StepSeconds(1.0f);
   EXPECT_LT(Vector3::Distance(hand.position(), held), 1e-3f) << "a released stick leaves the hand where it is";
+  // Also after a diagonal, which moved the hand as a kinematic body, and a straight move that
+  // made it a plain one again: it takes no speed along.
+  stick->SetFromDevices({0.7f, -0.7f});
+  StepSeconds(0.3f);
+  stick->SetFromDevices({0, -1});
+  StepSeconds(0.1f);
+  stick->SetFromDevices({0, 0});
+  Step(2);
+  const Vector3 left = hand.position();
+  StepSeconds(1.0f);
+  EXPECT_LT(Vector3::Distance(hand.position(), left), 1e-3f) << "the hand drifts on after a diagonal";
 
   stick->SetFromDevices({-0.7f, -0.7f});
   StepSeconds(4.0f);
