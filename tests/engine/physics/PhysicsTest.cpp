@@ -698,21 +698,10 @@ TEST(PhysicsSync, ChangesToASettledWorldAreBuilt) {
     float restingY;  // of the box's Transform
   };
   const Case cases[] = {
-      {"box size",
-       [](GameObject& b, GameObject&) {
-         b.GetComponent<BoxCollider>()->size = Vector3{1, 2, 1};
-       },
-       1.0f},
-      {"scale of the object above",
-       [](GameObject&, GameObject& h) {
-         h.transform().SetLocalScale({1, 2, 1});
-       },
-       1.0f},
+      {"box size", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->size = Vector3{1, 2, 1}; }, 1.0f},
+      {"scale of the object above", [](GameObject&, GameObject& h) { h.transform().SetLocalScale({1, 2, 1}); }, 1.0f},
       {"collider centre",
-       [](GameObject& b, GameObject&) {
-         b.GetComponent<BoxCollider>()->center = Vector3{0, 0.5f, 0};
-       },
-       0.0f},
+       [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->center = Vector3{0, 0.5f, 0}; }, 0.0f},
       {"made a trigger", [](GameObject& b, GameObject&) { b.GetComponent<BoxCollider>()->isTrigger = true; }, -100.0f},
       {"ground on a layer that ignores the box's",
        [](GameObject& b, GameObject&) {
@@ -779,8 +768,8 @@ TEST(PhysicsQueries, RaycastFindsBodiesWhereTheyAreNow) {
          joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Locked;
          joint->autoConfigureConnectedAnchor = false;
          joint->connectedAnchor = {0, 0, 4};  // two metres nearer than the body
-         w.Step();                            // the joint is built
-         w.Step();                            // and pulls
+         w.Step();  // the joint is built
+         w.Step();  // and pulls
          return g;
        },
        3.9f},
