@@ -57,8 +57,8 @@ struct NinjaValues {
   float wristDamper = 15.0f;
   Vector2 elbowRange{-20.0f, 30.0f};
   float shoulderLimit = 45.0f;
-  float armSpring = 600.0f;  // elbow and shoulder
-  float armDamper = 20.0f;
+  float armSpring = 150.0f;  // elbow and shoulder
+  float armDamper = 6.0f;
 
   // Reads the fields present over the defaults; nothing when a value is out of range.
   static std::optional<NinjaValues> FromJson(const json::Value& v, std::string* error = nullptr);

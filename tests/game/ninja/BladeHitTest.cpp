@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "game/audio/AudioController.h"
 #include "tests/game/ninja/NinjaWorld.h"
 
 namespace rb::test {
@@ -32,18 +33,62 @@ TEST_F(BladeHitTest, TwoBladesInOneStepHitOnceAndTheSlowMotionEndsWithTheReactio
   Collide(*second, *Part(*enemy, "Head"));
   EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - values.bladeDamage);
   EXPECT_TRUE(enemy->isReacting);
-  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, NinjaExtension::kHitTimeScale);
+  // Time slows toward a tenth at 2 per real second, and after 0.35 s of game time comes back at 3.
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 0.1f);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::speed, 2.0f);
 
   const double start = Time::time;
   ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
-  EXPECT_NEAR(Time::time - start, NinjaExtension::kHitSeconds, 0.05) << "0.35 s of game time";
+  EXPECT_NEAR(Time::time - start, 0.35, 0.02) << "0.35 s of game time";
   EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 1.0f);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::speed, 3.0f);
   StepSeconds(1.0f);
   EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
 
   // Reacting no more: the next blade counts again.
   Collide(*blade, *Part(*enemy, "Chest"));
   EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - 2 * values.bladeDamage);
+}
+
+// A counted hit is seen and heard: one of the nineteen hit sounds, the sparks, and the health bar
+// filled against the fighter's full health (its authored health and its stored bonus); the
+// splash shows or hides at random.
+TEST_F(BladeHitTest, EveryHitPlaysAHitSoundAndSparksAndFillsTheBarAgainstFullHealth) {
+  store.SetFloat(SharedPref::OpponentHealth, 20.0f);
+  BuildLevel(0);
+  GameManager::startGame = true;
+  AudioController* audio = Create("AudioController")->AddComponent<AudioController>();
+  Step();
+  NinjaAI* enemy = Opponent(0);
+  ASSERT_GT(std::fabs(enemy->startingHealth - 100.0f), 10.0f) << "full health is not a round 100 here";
+  auto hitSounds = [&] {
+    std::vector<std::string> out;
+    for (Transform* t : audio->transform().children())
+      if (t->gameObject().activeSelf() && t->gameObject().name.rfind("Sfx Hit", 0) == 0)
+        out.push_back(t->gameObject().name);
+    return out;
+  };
+  for (int hit = 0; hit < 3; ++hit) {
+    SCOPED_TRACE("hit " + std::to_string(hit + 1));
+    const std::size_t sounds = hitSounds().size();
+    const std::uint32_t sparks = enemy->particle->plays;
+    Collide(*Blade(*Player()), *Part(*enemy, "Chest"));
+    const std::vector<std::string> now = hitSounds();
+    ASSERT_EQ(now.size(), sounds + 1) << "one hit sound";
+    const int n = std::stoi(now.back().substr(7));
+    EXPECT_TRUE(n >= 1 && n <= 19) << now.back();
+    EXPECT_EQ(enemy->particle->plays, sparks + 1) << "the sparks";
+    EXPECT_NEAR(enemy->myHealthInfo.myHealthShower->fillAmount(), enemy->myHealthInfo.myHealth / enemy->startingHealth,
+                1e-5f);
+    ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+  }
+  int shown = 0;
+  for (int i = 0; i < 20; ++i) {
+    enemy->PlayeHitSound();
+    shown += enemy->hitSplash->activeSelf();
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 20);
 }
 
 TEST_F(BladeHitTest, ContactsThatAreNoHitChangeNothing) {
