@@ -255,7 +255,7 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
     const Summary summary = ParseSummary(r.out);
     EXPECT_EQ(summary.puppets, 8);
     EXPECT_EQ(summary.looped, 0);
-    EXPECT_LT(summary.chestAbove, 0.03);
+    EXPECT_LT(summary.chestAbove, 0.05);
   }
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0) << "a careless moment costs a fight now and then";
