@@ -108,6 +108,11 @@ void AutoplayBot::Update() {
   HandleMenu();
 }
 
+void AutoplayBot::FixedUpdate() {
+  if (!fight_ || fight_->mode != "ninja" || fight_->endTime || !GameManager::startGame) return;
+  if (const NinjaHandController* puppet = GameManager::Instance()->currentNinjaPlayer.get()) swing_.Sample(*puppet);
+}
+
 bool AutoplayBot::HandleAdvert() {
   Ads* ads = Ads::TryGet();
   const ShownAdvert& ad = shownAd_;
@@ -186,6 +191,7 @@ bool AutoplayBot::HandleMenu() {
     f.startTime = Time::time;
     f.tapTime = Time::unscaledTime;
     fight_ = f;
+    swing_.Reset();
     lastProgress_ = Time::unscaledTime;
     steer_ = Steer::Close;
     steerSeconds_ = Uniform(1.5f, 4.0f);
@@ -415,8 +421,20 @@ void AutoplayBot::Report() {
   std::snprintf(seconds, sizeof seconds, "%.2f", f.endTime ? *f.endTime - f.startTime : 0.0);
   ++reported_;
   (f.outcome == "win" ? wins_ : losses_)++;
-  report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode + " outcome=" +
-         f.outcome + " seconds=" + seconds + " coins=" + std::to_string(Store::Get().GetInt(SharedPref::Coins)));
+  std::string puppet;
+  if (f.mode == "ninja" && swing_.steps() > 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, " body_turn=%.0f hand_turn=%.0f chest_above=%.3f", swing_.bodyTurnDegrees(),
+                  swing_.handTurnDegrees(), swing_.chestAboveShare());
+    puppet = line;
+    ++puppets_;
+    if (swing_.loopedFullCircle()) ++puppetsLooped_;
+    swingSteps_ += swing_.steps();
+    swingAbove_ += static_cast<long>(std::lround(swing_.chestAboveShare() * swing_.steps()));
+  }
+  report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode +
+         " outcome=" + f.outcome + " seconds=" + seconds +
+         " coins=" + std::to_string(Store::Get().GetInt(SharedPref::Coins)) + puppet);
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {
@@ -430,9 +448,16 @@ void AutoplayBot::Summarize() {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   char times[96];
   std::snprintf(times, sizeof times, " game_seconds=%.2f wall_seconds=%.2f", Time::time, wall);
+  std::string puppets;
+  if (puppets_ > 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, " puppets=%d looped=%d chest_above=%.3f", puppets_, puppetsLooped_,
+                  swingSteps_ > 0 ? static_cast<double>(swingAbove_) / static_cast<double>(swingSteps_) : 0.0);
+    puppets = line;
+  }
   // The fight lines give the stored Level, which counts from 0; the menu shows it plus one.
-  report("autoplay fights=" + std::to_string(reported_) + " wins=" + std::to_string(wins_) +
-         " losses=" + std::to_string(losses_) + times + " (level= is the stored Level, from 0; the screen shows it + 1)");
+  report("autoplay fights=" + std::to_string(reported_) + " wins=" + std::to_string(wins_) + " losses=" +
+         std::to_string(losses_) + times + puppets + " (level= is the stored Level, from 0; the screen shows it + 1)");
 }
 
 }  // namespace rb

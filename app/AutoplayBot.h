@@ -13,7 +13,8 @@
 // the advert on screen) and acts through the input queue: taps land on a button only when a
 // finger at its centre would reach it, and nothing here calls a game method or sets a flag.
 // After each fight it reports one line: fight number, level, mode, outcome, game seconds of
-// the fight and the coin balance once the screen has closed; when it stops, one closing line
+// the fight and the coin balance once the screen has closed (a ninja fight adds how far the
+// puppet's hand turned and the share of steps with its chest above the hand); when it stops, one closing line
 // with the fights, wins, losses, the run's game seconds and its wall-clock seconds.
 //
 // Ownership: a component on its own scene object; the runtime owns the input it writes to.
@@ -29,6 +30,7 @@
 
 #include "engine/ui/InputState.h"
 #include "engine/ui/UiDriver.h"
+#include "game/ninja/PuppetSwing.h"
 #include "platform/Ads.h"
 #include "platform/Engine.h"
 
@@ -57,6 +59,8 @@ class AutoplayBot : public Component {
   int fightsReported() const { return reported_; }
 
   void Update() override;
+  // Follows the puppet's swing in a ninja fight, step by step.
+  void FixedUpdate() override;
 
  private:
   enum class Steer { Close, BackOff, Hold };
@@ -119,6 +123,11 @@ class AutoplayBot : public Component {
   int dragFrame_ = -1;  // -1: no drag under way
   Vector2 dragFrom_, dragTo_;
   int weaponTries_ = 0;
+
+  // The ninja puppet over the current fight, and over the run.
+  PuppetSwing swing_;
+  int puppets_ = 0, puppetsLooped_ = 0;
+  long swingSteps_ = 0, swingAbove_ = 0;
 };
 
 }  // namespace rb

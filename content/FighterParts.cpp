@@ -43,6 +43,17 @@ Image* BuildHealthBar(Transform& overhead, float height, bool player, const Mate
   return image;
 }
 
+Text* BuildNameLabel(Transform& overhead, float height) {
+  GameObject* label = overhead.gameObject().scene().CreateObject("NameLabel", &overhead);
+  label->transform().SetLocalPosition({0, height, 0});
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 0.12f;
+  text->color = Color::White();
+  text->outlineColor = Color::Black();
+  text->raycastTarget = false;
+  return text;
+}
+
 GameObject* BuildHitSplash(Transform& chest, float height, const MaterialMaker& paint) {
   Scene& scene = chest.gameObject().scene();
   GameObject* splash = scene.CreateObject("HitSplash", &chest);

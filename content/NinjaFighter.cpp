@@ -1,5 +1,5 @@
 // Builds the ninja fighters: hinge-jointed ragdolls of each design's colours and build, their
-// swords, overhead health bar, hit sparks and (on opponents) the off-screen marker.
+// swords, overhead health bar and name label, hit sparks and (on opponents) the off-screen marker.
 #include "content/NinjaFighter.h"
 
 #include <cmath>
@@ -226,7 +226,8 @@ Trunk BuildTrunk(Builder& b, const Frame& f, const Paints& paint, float mass, bo
   return t;
 }
 
-// The health bar above the head, the camera's follow point in the chest and the hit sparks.
+// The health bar and name label above the head, the camera's follow point in the chest and the
+// hit sparks.
 void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bool marker) {
   Scene& scene = root.scene();
   // It follows the chest, which no cut takes off: a head that flies off leaves the bar behind.
@@ -240,6 +241,7 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
                                    [](const std::string& name, Color color, float smoothness, Color emission) {
                                      return Paint(name, color, smoothness, emission);
                                    });
+  fighter.myHealthInfo.myNameTxt = fighterparts::BuildNameLabel(overhead->transform(), 1.14f);
 
   if (marker) {
     GameObject* m = scene.CreateObject("Marker", &overhead->transform());
@@ -255,9 +257,8 @@ void BuildOverhead(GameObject& root, NinjaExtension& fighter, const Trunk& t, bo
   cam->transform().SetLocalPosition({0, 0.2f, 0});
   fighter.targetCam = &cam->transform();
 
-  fighter.hitSplash =
-      fighterparts::BuildHitSplash(t.chest->transform(), 0.3f, [](const std::string& name, Color color, float smoothness,
-                                                                   Color emission) {
+  fighter.hitSplash = fighterparts::BuildHitSplash(
+      t.chest->transform(), 0.3f, [](const std::string& name, Color color, float smoothness, Color emission) {
         return Paint(name, color, smoothness, emission);
       });
 
@@ -313,7 +314,16 @@ std::optional<NinjaValues> NinjaValues::FromJson(const json::Value& v, std::stri
                                                       {"windUpSeconds", &n.windUpSeconds, 0.05f, 5},
                                                       {"strikeSeconds", &n.strikeSeconds, 0.05f, 5},
                                                       {"staggerSeconds", &n.staggerSeconds, 0, 5},
-                                                      {"swordLength", &n.swordLength, 0.3f, 2.5f}})) {
+                                                      {"swordLength", &n.swordLength, 0.3f, 2.5f},
+                                                      {"puppetMass", &n.puppetMass, 1, 500},
+                                                      {"upperArmMass", &n.upperArmMass, 0.1f, 100},
+                                                      {"lowerArmMass", &n.lowerArmMass, 0.1f, 100},
+                                                      {"wristLimit", &n.wristLimit, 0, 170},
+                                                      {"wristSpring", &n.wristSpring, 0, 100000},
+                                                      {"wristDamper", &n.wristDamper, 0, 10000},
+                                                      {"shoulderLimit", &n.shoulderLimit, 0, 170},
+                                                      {"armSpring", &n.armSpring, 0, 100000},
+                                                      {"armDamper", &n.armDamper, 0, 10000}})) {
     if (error) *error = std::string("ninja value '") + key + "' is out of range";
     return std::nullopt;
   }
@@ -325,6 +335,23 @@ std::optional<NinjaValues> NinjaValues::FromJson(const json::Value& v, std::stri
       return std::nullopt;
     }
     n.waitBetSwing = {r[0].get<float>(), r[1].get<float>()};
+  }
+  if (json::Has(v, "elbowRange")) {
+    const json::Value& r = v["elbowRange"];
+    if (!r.is_array() || r.size() != 2 || !r[0].is_number() || !r[1].is_number() || r[0].get<float>() < -170 ||
+        r[1].get<float>() < r[0].get<float>() || r[1].get<float>() > 170) {
+      if (error) *error = "ninja value 'elbowRange' is not a range [least, most] of degrees";
+      return std::nullopt;
+    }
+    n.elbowRange = {r[0].get<float>(), r[1].get<float>()};
+  }
+  if (json::Has(v, "puppetSolverIterations")) {
+    const json::Value& it = v["puppetSolverIterations"];
+    if (!it.is_number_integer() || it.get<int>() < 1 || it.get<int>() > 255) {
+      if (error) *error = "ninja value 'puppetSolverIterations' is out of range";
+      return std::nullopt;
+    }
+    n.puppetSolverIterations = it.get<int>();
   }
   return n;
 }
@@ -430,12 +457,12 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   fighter->iHaveSword = true;
   fighter->getComponents = true;
   fighter->CollectComponents();
-  // The sword arm is left off the list of what a cut may take: a cut takes the free arm, the legs
-  // or the head, so an opponent stays a threat until it is knocked out (which lets go of every
-  // joint, these too).
+  // The sword arm and the head are left off the list of what a cut may take: a cut takes the free
+  // arm or a leg, so an opponent stays a threat until it is knocked out, and none fights on
+  // without its head. The knock-out lets go of every joint, these too.
   std::erase_if(fighter->joints, [&](const Ref<Joint>& j) {
     const GameObject* part = j ? &j->gameObject() : nullptr;
-    return part == &armUp || part == &armDown || part == &hand;
+    return part == &armUp || part == &armDown || part == &hand || part == t.head;
   });
   SetLayerDeep(root.transform(), kEnemyLayer);
 }
@@ -448,33 +475,36 @@ void NinjaFighter::BuildPlayer(GameObject& root, const FighterDesign& d, const N
   const Frame f(d);
   const Paints paint(d);
   Builder b(root, *fighter, true);
-  // A puppet is light: the blows it takes throw it about.
-  const float mass = 28.0f * d.mass / 75.0f;
+  // A puppet is light: the blows it takes throw it about. Its sword arm is heavier than the body
+  // below it: the arm carries the body, and a chain whose links grow lighter toward what they
+  // hold keeps its joints together when the hand is jerked about.
+  const float build = d.mass / 75.0f;  // against the roster's first design
+  const float mass = v.puppetMass * build;
 
   Trunk t = BuildTrunk(b, f, paint, mass, true);
   // The sword arm is raised: the body hangs below the hand.
   const float upper = f.p.upperArmLength, lower = f.p.lowerArmLength;
-  GameObject& armUp = b.Part("RightUpperArm", {f.shoulderX, f.shoulderY, 0}, Shape::Capsule,
-                             {0.05f * f.b, upper + 0.02f, 0}, {0, upper * 0.5f, 0}, 0.03f * mass, paint.shirt);
+  GameObject& armUp =
+      b.Part("RightUpperArm", {f.shoulderX, f.shoulderY, 0}, Shape::Capsule, {0.05f * f.b, upper + 0.02f, 0},
+             {0, upper * 0.5f, 0}, v.upperArmMass * build, paint.shirt);
   GameObject& armDown = b.Part("RightLowerArm", {f.shoulderX, f.shoulderY + upper, 0}, Shape::Capsule,
-                               {0.045f * f.b, lower, 0}, {0, lower * 0.5f, 0}, 0.02f * mass, paint.skin);
+                               {0.045f * f.b, lower, 0}, {0, lower * 0.5f, 0}, v.lowerArmMass * build, paint.skin);
   const float handY = f.shoulderY + upper + lower;
-  // Centred on its own origin, so turning it leaves the stick's point where it is.
   GameObject& hand = b.Part("Hand", {f.shoulderX, handY, 0}, Shape::Sphere, {0.06f, 0, 0}, {}, 5.0f, paint.gloves);
   auto* handBody = hand.GetComponent<Rigidbody>();
   handBody->useGravity = false;
-  // Held in place, free only to turn in the picture's plane (about world z): the body always
-  // swings back under the hand, as a puppet on a string does, and the sword turns with it.
-  handBody->constraints = RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotationX |
-                          RigidbodyConstraints::FreezeRotationY;
-  handBody->angularDrag = 2.0f;
+  // Held by the string: it neither gives way nor turns. A hand free to turn let the body wind
+  // round it, looping over the top at every hard swing; held, the body swings at the wrist,
+  // shoulder and elbow only, within their limits, and the sword keeps pointing ahead.
+  handBody->constraints = RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotation;
   fighter->rb = handBody;
 
-  // The hanging chain, from the hand down.
-  b.Hinge(armDown, hand, {0, lower, 0}, 40.0f, 3.0f, 0.0f, -70.0f, 70.0f);
-  b.Hinge(armUp, armDown, {0, upper, 0}, 150.0f, 6.0f, 0.0f, -20.0f, 110.0f);
+  // The hanging chain, from the hand down. The stick jerks the hand a long way each step; the
+  // chain's joints hold their limits only with many solver passes.
+  b.Hinge(armDown, hand, {0, lower, 0}, v.wristSpring, v.wristDamper, 0.0f, -v.wristLimit, v.wristLimit);
+  b.Hinge(armUp, armDown, {0, upper, 0}, v.armSpring, v.armDamper, 0.0f, v.elbowRange.x, v.elbowRange.y);
   const Vector3 shoulder{f.shoulderX, f.shoulderY - f.chestY(), 0};
-  b.Hinge(*t.chest, armUp, shoulder, 120.0f, 6.0f, 0.0f, -120.0f, 120.0f);
+  b.Hinge(*t.chest, armUp, shoulder, v.armSpring, v.armDamper, 0.0f, -v.shoulderLimit, v.shoulderLimit);
   b.Hinge(*t.pelvis, *t.chest, {0, f.chestY() - f.hipY, 0}, 500.0f, 15.0f, 0.0f, -30.0f, 30.0f);
 
   // The sword: its own body in the hand, pointing ahead and a little up, on a springy wrist.
@@ -496,6 +526,8 @@ void NinjaFighter::BuildPlayer(GameObject& root, const FighterDesign& d, const N
   b.Hinge(*sword, hand, {}, 160.0f, 7.0f, 0.0f, -80.0f, 80.0f);
   fighter->allCharacterSwords.push_back({SwordType::simpleSword, sword});
   fighter->iHaveSword = true;
+  for (Rigidbody* part : root.GetComponentsInChildren<Rigidbody>(true))
+    part->solverIterations = v.puppetSolverIterations;
 
   BuildOverhead(root, *fighter, t, false);
   fighter->getComponents = true;

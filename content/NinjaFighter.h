@@ -44,6 +44,21 @@ struct NinjaValues {
   float strikeSeconds = 0.2f;
   float staggerSeconds = 0.7f;
   float swordLength = 1.0f;
+  // The player's puppet, at the roster's first build: the mass of its body and free limbs, and
+  // of the two segments of the sword arm it hangs by.
+  float puppetMass = 7.0f;
+  float upperArmMass = 5.0f;
+  float lowerArmMass = 3.4f;
+  int puppetSolverIterations = 80;
+  // The hanging chain's joints: limits in degrees either way from hanging straight (the elbow's
+  // range bends one way), springs toward hanging straight.
+  float wristLimit = 80.0f;
+  float wristSpring = 300.0f;
+  float wristDamper = 15.0f;
+  Vector2 elbowRange{-20.0f, 30.0f};
+  float shoulderLimit = 45.0f;
+  float armSpring = 150.0f;  // elbow and shoulder
+  float armDamper = 6.0f;
 
   // Reads the fields present over the defaults; nothing when a value is out of range.
   static std::optional<NinjaValues> FromJson(const json::Value& v, std::string* error = nullptr);

@@ -222,16 +222,8 @@ void BuildOverhead(GameObject& root, CharacterExtension& fighter, Transform& hea
 
   Image* image = fighterparts::BuildHealthBar(overhead->transform(), headTop + 0.22f, fighter.isPlayer, SharedMaterial);
 
-  GameObject* label = scene.CreateObject("NameLabel", &overhead->transform());
-  label->transform().SetLocalPosition({0, headTop + 0.36f, 0});
-  auto* text = label->AddComponent<Text>();
-  text->fontSize = 0.12f;
-  text->color = Color::White();
-  text->outlineColor = Color::Black();
-  text->raycastTarget = false;
-
   fighter.myHealthInfo.myHealthShower = image;
-  fighter.myHealthInfo.myNameTxt = text;
+  fighter.myHealthInfo.myNameTxt = fighterparts::BuildNameLabel(overhead->transform(), headTop + 0.36f);
 }
 
 // The sparks a struck part throws off when its reaction starts (the reaction shows it afresh).

@@ -363,6 +363,13 @@ void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBody& r) {
       body->setGravity(btVector3(0, 0, 0));
     }
   }
+  // A frozen axis carries no motion. Bullet's factors scale only what forces and the solver
+  // add, so a velocity brought along from elsewhere (the travel of a body that was kinematic a
+  // step ago) would go on moving the body along a frozen axis for good.
+  if (k != RigidbodyConstraints::None) {
+    body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+    body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
+  }
 }
 
 // Every body, collider and joint is compared with what was built from it, unless nothing it is

@@ -134,6 +134,7 @@ void GameManager::SetNinjaEnvironment() {
     Log::Error("SetNinjaEnvironment: there is no ninja arena.");
     return;
   }
+  ninjaArena_ = index;
   const rb::NinjaEnvironments& arena = NinjaEnvironments[static_cast<std::size_t>(index)];
   if (GameObject* env = arena.env.get()) {
     Log::Error(env->name);
@@ -227,6 +228,7 @@ void GameManager::ResetLevel(bool environment) {
   enemyExtensions.clear();
   if (currentNinjaPlayer) DestroyNow(currentNinjaPlayer->gameObject());
   currentNinjaPlayer.Reset();
+  ninjaArena_ = -1;
 
   if (currentAngleFight) DestroyNow(*currentAngleFight);
   currentAngleFight.Reset();
@@ -283,10 +285,19 @@ void GameManager::SetCurrentOpponent() {
 }
 
 // The level being played decides which kind of fighter to build. Under the alternating rule
-// that is what `AngleFightTurn` says; under a fixed pose-fight rule `AngleFightTurn` stays 0, and
-// reading it alone would drop a ragdoll fighter into the pose fight.
+// that is what `AngleFightTurn` says; under a fixed pose-fight or ninja rule `AngleFightTurn`
+// stays 0, and reading it alone would drop a fist-fight fighter into the pose fight or the ninja
+// arena.
 void GameManager::SetCurrentPlayer() {
-  if (LevelMode(gameType, Store::Get().GetInt(SharedPref::AngleFightTurn)) == GameType::angle) {
+  const GameType mode = LevelMode(gameType, Store::Get().GetInt(SharedPref::AngleFightTurn));
+  if (mode == GameType::ninja) {
+    // The puppet of the level on show is swapped where it stands; with no ninja level built
+    // there is nothing to swap, and the next level builds the chosen fighter.
+    if (ninjaArena_ >= 0 && static_cast<std::size_t>(ninjaArena_) < NinjaEnvironments.size())
+      SetNinjaPlayer(NinjaEnvironments[static_cast<std::size_t>(ninjaArena_)]);
+    return;
+  }
+  if (mode == GameType::angle) {
     AngleFight* fight = currentAngleFight ? currentAngleFight->GetComponent<AngleFight>() : nullptr;
     if (!fight) return;
     if (CharController* old = fight->currentLevelData.player.get()) DestroyNow(old->gameObject());

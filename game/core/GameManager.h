@@ -137,6 +137,7 @@ class GameManager : public Singleton<GameManager> {
   void DestroyLivePlayer();
   void DestroyLiveOpponent();
   void SetNinjaPlayer(const rb::NinjaEnvironments& arena);
+  int ninjaArena_ = -1;  // the ninja arena of the level on show, -1 when none is
   // The valid index stored under `key` for an array of `count` entries: an index that has
   // reached the end (or is negative) is reset to 0 and stored.
   static int ValidStoredIndex(std::string_view key, std::size_t count);

@@ -8,9 +8,11 @@ namespace rb {
 
 HitObjectNinja* HitObjectNinja::Of(Collider* collider) {
   if (!collider) return nullptr;
-  if (auto* hit = collider->gameObject().GetComponent<HitObjectNinja>()) return hit;
+  // A hit part switched off (a cut-off piece's, on its way out) counts as none.
+  auto live = [](HitObjectNinja* hit) { return hit && hit->enabled() ? hit : nullptr; };
+  if (auto* hit = collider->gameObject().GetComponent<HitObjectNinja>()) return live(hit);
   Rigidbody* body = collider->attachedRigidbody();
-  return body ? body->gameObject().GetComponent<HitObjectNinja>() : nullptr;
+  return body ? live(body->gameObject().GetComponent<HitObjectNinja>()) : nullptr;
 }
 
 void HitObjectNinja::OnCollisionEnter(const Collision& collision) { Touched(Of(collision.collider.get()), false); }

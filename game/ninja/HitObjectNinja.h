@@ -16,7 +16,7 @@ class HitObjectNinja : public Component {
   void OnCollisionEnter(const Collision& collision) override;
   void OnTriggerEnter(Collider& other) override;
 
-  // The hit part a touched collider belongs to: on the collider's object, else on its body's.
+  // The live hit part a touched collider belongs to: on the collider's object, else on its body's.
   static HitObjectNinja* Of(Collider* collider);
 
  private:

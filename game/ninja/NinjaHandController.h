@@ -4,8 +4,8 @@
 // sword is a striking part fixed in that hand.
 //
 // The hand is kinematic while it moved diagonally in the previous step and a plain body
-// otherwise; the template gives it no gravity and a frozen position, so when it stops it stays
-// where the player left it.
+// otherwise; the template gives it no gravity and freezes its position and its turn, so when it
+// stops it stays where the player left it, and the body swings below it without winding round.
 #pragma once
 
 #include "game/ninja/NinjaExtension.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,12 +26,16 @@ struct FightLine {
 struct Summary {
   int fights = -1, wins = -1, losses = -1;
   double gameSeconds = -1, wallSeconds = -1;
+  // Ninja fights: the puppets followed, how many looped round their hand, the share of steps
+  // with a chest above its hand.
+  int puppets = 0, looped = 0;
+  double chestAbove = 0;
 };
 
 // The closing line, the last of the output; what comes before it is the fight lines.
 Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) {
   static const std::regex line(
-      R"(autoplay fights=(\d+) wins=(\d+) losses=(\d+) game_seconds=(\d+\.\d\d) wall_seconds=(\d+\.\d\d) \(level= is the stored Level, from 0; the screen shows it \+ 1\)\n$)");
+      R"(autoplay fights=(\d+) wins=(\d+) losses=(\d+) game_seconds=(\d+\.\d\d) wall_seconds=(\d+\.\d\d)(?: puppets=(\d+) looped=(\d+) chest_above=(\d\.\d{3}))? \(level= is the stored Level, from 0; the screen shows it \+ 1\)\n$)");
   const std::size_t start = out.rfind("autoplay ");
   if (fightLines) *fightLines = out.substr(0, start == std::string::npos ? out.size() : start);
   std::smatch m;
@@ -41,12 +44,15 @@ Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) 
     ADD_FAILURE() << "no closing line: " << last;
     return {};
   }
-  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stod(m[5])};
+  Summary s{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stod(m[4]), std::stod(m[5])};
+  if (m[6].matched)
+    s = {s.fights, s.wins, s.losses, s.gameSeconds, s.wallSeconds, std::stoi(m[6]), std::stoi(m[7]), std::stod(m[8])};
+  return s;
 }
 
 std::vector<FightLine> ParseLines(const std::string& out) {
   static const std::regex line(
-      R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))");
+      R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+)(?: body_turn=\d+ hand_turn=\d+ chest_above=\d\.\d{3})?)");
   std::vector<FightLine> fights;
   std::string lines;
   ParseSummary(out, &lines);
@@ -66,8 +72,8 @@ std::string Tail(const std::string& text, std::size_t chars = 1500) {
 }
 
 std::vector<std::string> Autoplay(const test::TempDir& dir, int fights, const std::string& mode, int seed = 3) {
-  return {"--headless", "--autoplay", "--fights",   std::to_string(fights), "--seed", std::to_string(seed),
-          "--mode",     mode,         "--data-dir", dir.path().string()};
+  return {"--headless",         "--autoplay", "--fights", std::to_string(fights), "--seed",
+          std::to_string(seed), "--mode",     mode,       "--data-dir",           dir.path().string()};
 }
 
 // The analytics' level_win and level_lose events in order: true for a win.
@@ -243,6 +249,13 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
     EXPECT_EQ(winEvents, won);
     EXPECT_EQ(loseEvents, 8 - won);
     EXPECT_GE(starts, 8);
+
+    // The puppet hangs from its hand through every fight: never looped round it, upside down
+    // for brief swings only.
+    const Summary summary = ParseSummary(r.out);
+    EXPECT_EQ(summary.puppets, 8);
+    EXPECT_EQ(summary.looped, 0);
+    EXPECT_LT(summary.chestAbove, 0.05);
   }
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0) << "a careless moment costs a fight now and then";

@@ -101,6 +101,22 @@ TEST(NinjaSetupFile, AMissingOrBrokenFileFallsBackToTheBuiltInFight) {
   EXPECT_FALSE(NinjaValues::FromJson(broken["values"], &why));
   EXPECT_NE(why.find("bladeDamage"), std::string::npos);
   EXPECT_FALSE(NinjaArenaBuilder::FromJson(broken, &why));
+  // The puppet's values: a bad one is named, good ones are read as written.
+  for (const char* bad : {R"({"elbowRange": [30, -20]})", R"({"elbowRange": 10})", R"({"puppetSolverIterations": 0})",
+                          R"({"puppetSolverIterations": 2.5})", R"({"wristLimit": 200})", R"({"puppetMass": 0})"}) {
+    SCOPED_TRACE(bad);
+    why.clear();
+    EXPECT_FALSE(NinjaValues::FromJson(json::Value::parse(bad), &why));
+    const std::string key = json::Value::parse(bad).begin().key();
+    EXPECT_NE(why.find(key), std::string::npos) << why;
+  }
+  const auto read = NinjaValues::FromJson(json::Value::parse(R"({"elbowRange": [-15, 25], "puppetSolverIterations": 60,
+                                                                   "upperArmMass": 4, "armSpring": 90})"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->elbowRange, (Vector2{-15, 25}));
+  EXPECT_EQ(read->puppetSolverIterations, 60);
+  EXPECT_FLOAT_EQ(read->upperArmMass, 4.0f);
+  EXPECT_FLOAT_EQ(read->armSpring, 90.0f);
 }
 
 }  // namespace

@@ -669,6 +669,26 @@ TEST(PhysicsSync, DragAndFreezingChangedDuringTheRunTakeEffect) {
   EXPECT_GT(ball->transform().position().y, 0.05f);
 }
 
+// A body whose position is frozen goes nowhere by itself, even with the speed it travelled at as
+// a kinematic body the step before it was made dynamic again (a stick-moved hand, say).
+TEST(PhysicsSync, AFrozenBodyMadeDynamicAfterAKinematicMoveStaysWhereItWasLeft) {
+  World w;
+  GameObject* ball = w.Ball("ball", {0, 0, 0}, 0.5f, 1);
+  auto* body = ball->GetComponent<Rigidbody>();
+  body->useGravity = false;
+  body->constraints = RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotation;
+  body->isKinematic = true;
+  w.Step();
+  for (int i = 1; i <= 5; ++i) {
+    ball->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    w.Step();
+  }
+  body->isKinematic = false;
+  w.Step(10);
+  EXPECT_NEAR(ball->transform().position().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(body->velocity().x, 0.0f, 1e-4f);
+}
+
 // Once a world has settled, nothing is compared with what was built until something it is built
 // from is written: each kind of write must still reach the body.
 TEST(PhysicsSync, ChangesToASettledWorldAreBuilt) {

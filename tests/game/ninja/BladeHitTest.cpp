@@ -1,5 +1,10 @@
-// Blade contacts: one hit per reaction, the slow motion and its end, the cut on a pass, the
-// knock-out (joints, paint, marker, camera target) and the win and lose screens it opens.
+// Blade contacts: one hit per reaction, the slow motion and its end, the cut on a pass and the
+// pieces it takes off, the knock-out (joints, paint, marker, camera target) and the win and lose
+// screens it opens.
+#include <map>
+#include <set>
+
+#include "game/audio/AudioController.h"
 #include "tests/game/ninja/NinjaWorld.h"
 
 namespace rb::test {
@@ -28,18 +33,62 @@ TEST_F(BladeHitTest, TwoBladesInOneStepHitOnceAndTheSlowMotionEndsWithTheReactio
   Collide(*second, *Part(*enemy, "Head"));
   EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - values.bladeDamage);
   EXPECT_TRUE(enemy->isReacting);
-  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, NinjaExtension::kHitTimeScale);
+  // Time slows toward a tenth at 2 per real second, and after 0.35 s of game time comes back at 3.
+  EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 0.1f);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::speed, 2.0f);
 
   const double start = Time::time;
   ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
-  EXPECT_NEAR(Time::time - start, NinjaExtension::kHitSeconds, 0.05) << "0.35 s of game time";
+  EXPECT_NEAR(Time::time - start, 0.35, 0.02) << "0.35 s of game time";
   EXPECT_FLOAT_EQ(TimeScaleHandler::targetTimeScale, 1.0f);
+  EXPECT_FLOAT_EQ(TimeScaleHandler::speed, 3.0f);
   StepSeconds(1.0f);
   EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
 
   // Reacting no more: the next blade counts again.
   Collide(*blade, *Part(*enemy, "Chest"));
   EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, before - 2 * values.bladeDamage);
+}
+
+// A counted hit is seen and heard: one of the nineteen hit sounds, the sparks, and the health bar
+// filled against the fighter's full health (its authored health and its stored bonus); the
+// splash shows or hides at random.
+TEST_F(BladeHitTest, EveryHitPlaysAHitSoundAndSparksAndFillsTheBarAgainstFullHealth) {
+  store.SetFloat(SharedPref::OpponentHealth, 20.0f);
+  BuildLevel(0);
+  GameManager::startGame = true;
+  AudioController* audio = Create("AudioController")->AddComponent<AudioController>();
+  Step();
+  NinjaAI* enemy = Opponent(0);
+  ASSERT_GT(std::fabs(enemy->startingHealth - 100.0f), 10.0f) << "full health is not a round 100 here";
+  auto hitSounds = [&] {
+    std::vector<std::string> out;
+    for (Transform* t : audio->transform().children())
+      if (t->gameObject().activeSelf() && t->gameObject().name.rfind("Sfx Hit", 0) == 0)
+        out.push_back(t->gameObject().name);
+    return out;
+  };
+  for (int hit = 0; hit < 3; ++hit) {
+    SCOPED_TRACE("hit " + std::to_string(hit + 1));
+    const std::size_t sounds = hitSounds().size();
+    const std::uint32_t sparks = enemy->particle->plays;
+    Collide(*Blade(*Player()), *Part(*enemy, "Chest"));
+    const std::vector<std::string> now = hitSounds();
+    ASSERT_EQ(now.size(), sounds + 1) << "one hit sound";
+    const int n = std::stoi(now.back().substr(7));
+    EXPECT_TRUE(n >= 1 && n <= 19) << now.back();
+    EXPECT_EQ(enemy->particle->plays, sparks + 1) << "the sparks";
+    EXPECT_NEAR(enemy->myHealthInfo.myHealthShower->fillAmount(), enemy->myHealthInfo.myHealth / enemy->startingHealth,
+                1e-5f);
+    ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+  }
+  int shown = 0;
+  for (int i = 0; i < 20; ++i) {
+    enemy->PlayeHitSound();
+    shown += enemy->hitSplash->activeSelf();
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 20);
 }
 
 TEST_F(BladeHitTest, ContactsThatAreNoHitChangeNothing) {
@@ -77,13 +126,79 @@ TEST_F(BladeHitTest, APassThroughAnInvulnerableOpponentCutsALimbButKeepsItsHealt
   const int hinges = HingesLeft(*enemy);
   ASSERT_GT(joints, 0u);
   Pass(*blade, *Part(*enemy, "Chest"));
-  EXPECT_EQ(enemy->joints.size(), joints - 1);
+  EXPECT_LT(enemy->joints.size(), joints);
   EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, health);
+  const std::size_t left = enemy->joints.size();
   Step();
   EXPECT_EQ(HingesLeft(*enemy), hinges - 1) << "the cut limb's hinge is gone, so it falls";
   // A collision (no pass) never cuts.
   Collide(*blade, *Part(*enemy, "Chest"));
-  EXPECT_EQ(enemy->joints.size(), joints - 1);
+  EXPECT_EQ(enemy->joints.size(), left);
+}
+
+// The cut takes a limb at random, never the sword arm or the head; what comes off (the limb and
+// whatever hangs from it) is debris: a blade touching it or passing through it neither hurts the
+// fighter nor cuts again, and no later cut picks a joint inside it.
+TEST_F(BladeHitTest, CutsTakeLimbsAtRandomAndWhatComesOffTakesNoHits) {
+  // Each limb a cut may take, and the pieces that come off with it.
+  const std::map<std::string, std::set<std::string>> pieces = {{"LeftUpperLeg", {"LeftUpperLeg", "LeftLowerLeg"}},
+                                                               {"RightUpperLeg", {"RightUpperLeg", "RightLowerLeg"}},
+                                                               {"LeftLowerLeg", {"LeftLowerLeg"}},
+                                                               {"RightLowerLeg", {"RightLowerLeg"}},
+                                                               {"LeftUpperArm", {"LeftUpperArm", "LeftLowerArm"}},
+                                                               {"LeftLowerArm", {"LeftLowerArm"}}};
+  auto names = [](const NinjaAI& e) {
+    std::set<std::string> out;
+    for (const Ref<Joint>& j : e.joints)
+      if (j) out.insert(j->gameObject().name);
+    return out;
+  };
+  std::set<std::string> cut;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BuildLevel(0);
+    GameManager::startGame = true;
+    NinjaAI* enemy = Opponent(0);
+    HitObjectNinja* edge = Blade(*Player());
+    std::set<std::string> before = names(*enemy);
+    std::set<std::string> cuttable;
+    for (const auto& [limb, off] : pieces) cuttable.insert(limb);
+    ASSERT_EQ(before, cuttable) << "only the free arm and the legs can be cut";
+
+    Pass(*edge, *Part(*enemy, "Chest"));
+    ASSERT_TRUE(enemy->isReacting);
+    Pass(*edge, *Part(*enemy, "Head"));  // a pass through a reacting opponent cuts nothing
+    Step();
+    std::string limb;
+    for (const std::string& name : before)
+      if (!enemy->transform().FindDeep(name)->gameObject().GetComponent<HingeJoint>()) limb = name;
+    ASSERT_EQ(pieces.count(limb), 1u) << "one limb came off";
+    cut.insert(limb);
+    std::set<std::string> gone;
+    for (const std::string& name : before)
+      if (!names(*enemy).count(name)) gone.insert(name);
+    EXPECT_EQ(gone, pieces.at(limb)) << "no later cut picks a joint inside the piece cut off";
+    ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+
+    const float health = enemy->myHealthInfo.myHealth;
+    const std::size_t joints = enemy->joints.size();
+    for (const std::string& name : pieces.at(limb)) {
+      SCOPED_TRACE(name);
+      GameObject& piece = enemy->transform().FindDeep(name)->gameObject();
+      Collision c;
+      c.collider = piece.GetComponent<Collider>();
+      c.gameObject = &piece;
+      edge->OnCollisionEnter(c);
+      edge->OnTriggerEnter(*piece.GetComponent<Collider>());
+      EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, health) << "damage from striking debris";
+      EXPECT_EQ(enemy->joints.size(), joints) << "a cut from striking debris";
+      EXPECT_FALSE(enemy->isReacting);
+    }
+    // What is still on the body takes its hits as before.
+    Collide(*edge, *Part(*enemy, "Chest"));
+    EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, health - values.bladeDamage);
+  }
+  EXPECT_GE(cut.size(), 3u) << "the cut always takes the same limb";
 }
 
 TEST_F(BladeHitTest, AKnockOutDissolvesTheBodyAndAPassThroughItDoesNothing) {

@@ -1,8 +1,13 @@
 // The ninja level set-up: the arena of the stored index (wrapped and stored when past the end),
 // one opponent per spawn point from the designs the opponent level allows, the player's puppet
-// built afresh at its spawn point, the side-on camera framing them all.
+// built afresh at its spawn point, the side-on camera framing them all, and the fighter chosen
+// in the shop taking the puppet's place in the level on show.
 #include <set>
 
+#include "game/ragdoll/EnemyNames.h"
+#include "game/ragdoll/PlayerController.h"
+#include "game/shop/CharacterBuyConfig.h"
+#include "platform/TextCase.h"
 #include "tests/game/ninja/NinjaWorld.h"
 
 namespace rb::test {
@@ -89,6 +94,62 @@ TEST_F(NinjaLevelTest, TheModeBuilderSwitchesCamerasHidesTheFistFightArenaAndSho
   EXPECT_EQ(gm->enemyExtensions.size(), 1u);
   ASSERT_FALSE(analytics.events.empty());
   EXPECT_EQ(analytics.events.front().name, "level_start");
+}
+
+// The shop's choice swaps the puppet of the level on show, where it hangs, and builds nothing
+// else: no fist-fight fighter, no second puppet; the opponents stay as they were.
+TEST_F(NinjaLevelTest, ChoosingAFighterInTheShopSwapsThePuppetInTheNinjaLevelAndBuildsNothingElse) {
+  BuildLevel(1);
+  const Ref<NinjaHandController> before = Player();
+  const std::vector<Ref<NinjaExtension>> opponents = gm->enemyExtensions;
+  auto* entry = Create("ShopEntry1")->AddComponent<CharacterBuyConfig>();
+  entry->itemConfig.index = 1;
+  store.SetInt(SharedPref::Family(SharedPref::CharacterUnlock, 1), 1);
+  entry->UseCharacter();
+  Step(2);
+
+  EXPECT_FALSE(before) << "the old puppet is gone";
+  NinjaHandController* after = Player();
+  ASSERT_NE(after, nullptr);
+  ASSERT_FALSE(after->meshRenderers.empty());
+  EXPECT_NE(after->meshRenderers.front()->material->name.find("Design1"), std::string::npos) << "the chosen design";
+  EXPECT_LT(Vector3::Distance(after->transform().position(), gm->NinjaEnvironments[1].playerSpawnPoint->position()),
+            1e-4f);
+  EXPECT_EQ(NinjaHandController::Active(), after) << "the opponents go for the new puppet";
+  EXPECT_EQ(scene().FindObjectsOfType<NinjaHandController>(true).size(), 1u);
+  EXPECT_TRUE(scene().FindObjectsOfType<PlayerController>(true).empty()) << "a fist-fight fighter was built";
+  EXPECT_FALSE(gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController);
+  EXPECT_EQ(gm->enemyExtensions, opponents);
+  for (const Ref<NinjaExtension>& o : opponents) EXPECT_TRUE(o);
+  auto* group = gm->general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true);
+  ASSERT_FALSE(group->targets.empty());
+  EXPECT_EQ(group->targets[0].target.get(), after->targetCam.get()) << "the camera frames the new puppet";
+}
+
+// Every ninja fighter shows its name over its health bar, as the fist fighters do: the player's
+// stored name, an opponent one of the opponent names, both in capitals.
+TEST_F(NinjaLevelTest, EveryFighterShowsItsNameAboveItsHealthBar) {
+  store.SetString(SharedPref::PlayerName, "Kenji");
+  BuildLevel(2);
+  std::vector<NinjaExtension*> fighters{Player()};
+  for (std::size_t i = 0; i < gm->enemyExtensions.size(); ++i) fighters.push_back(Opponent(i));
+  ASSERT_EQ(fighters.size(), 4u);
+  for (NinjaExtension* f : fighters) {
+    SCOPED_TRACE(f->gameObject().name);
+    Text* label = f->myHealthInfo.myNameTxt.get();
+    Image* bar = f->myHealthInfo.myHealthShower.get();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(label->gameObject().activeInHierarchy());
+    EXPECT_GT(label->transform().position().y, bar->transform().position().y);
+    if (f->isPlayer) {
+      EXPECT_EQ(label->text, "KENJI");
+    } else {
+      bool known = false;
+      for (std::string_view name : kEnemyNames) known = known || label->text == ToUpper(name);
+      EXPECT_TRUE(known) << label->text;
+    }
+  }
 }
 
 }  // namespace

@@ -23,11 +23,14 @@ TEST_F(NinjaPhysicsTest, TheStickMovesTheHandInThePictureAndADiagonalMakesItKine
   const Case cases[] = {
       {{1, 0}, false}, {{0.6f, 0.6f}, true}, {{0, -1}, false}, {{-0.5f, 0.3f}, true}, {{0, 0}, false}};
   Time::deltaTime = 0.02f;
+  bool previous = false;  // the last case's rule, in force for the first step of the next
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stick.x) + ", " + std::to_string(c.stick.y));
     stick->SetFromDevices(c.stick);
     const Vector3 before = hand->transform().position();
     p->FixedUpdate();
+    EXPECT_EQ(hand->isKinematic, previous) << "the rule reads the step before, not this one";
+    previous = c.kinematic;
     const Vector3 moved = hand->transform().position() - before;
     EXPECT_NEAR(moved.x, c.stick.x * p->speed * 0.02f, 1e-4f);
     EXPECT_NEAR(moved.y, c.stick.y * p->speed * 0.02f, 1e-4f);
@@ -54,6 +57,17 @@ TEST_F(NinjaPhysicsTest, ThePuppetHangsFromTheHandAndTheHandStaysInTheArena) {
   EXPECT_LT(std::fabs(chest.x - held.x), 0.6f);
   StepSeconds(1.0f);
   EXPECT_LT(Vector3::Distance(hand.position(), held), 1e-3f) << "a released stick leaves the hand where it is";
+  // Also after a diagonal, which moved the hand as a kinematic body, and a straight move that
+  // made it a plain one again: it takes no speed along.
+  stick->SetFromDevices({0.7f, -0.7f});
+  StepSeconds(0.3f);
+  stick->SetFromDevices({0, -1});
+  StepSeconds(0.1f);
+  stick->SetFromDevices({0, 0});
+  Step(2);
+  const Vector3 left = hand.position();
+  StepSeconds(1.0f);
+  EXPECT_LT(Vector3::Distance(hand.position(), left), 1e-3f) << "the hand drifts on after a diagonal";
 
   stick->SetFromDevices({-0.7f, -0.7f});
   StepSeconds(4.0f);

@@ -1,12 +1,14 @@
 // The ninja fight's smallest world: physics, the time-scale handler, a game manager with its
 // start-up switched off, a UI controller with bare win and lose screens, a fight joystick, a
-// store in memory and recording analytics, the real ninja templates of one design and three
-// real ninja arenas holding one, two and three spawn points. Tests build levels with
+// store in memory and recording analytics, the real ninja templates of two designs (and their
+// fist-fight player templates) and three real ninja arenas holding one, two and three spawn
+// points. Tests build levels with
 // SetNinjaEnvironment and drive the fight through the stick or by calling the hit parts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "content/GunTemplates.h"
 #include "content/NinjaArenaBuilder.h"
 #include "content/NinjaFighter.h"
 #include "content/RagdollFighter.h"
@@ -65,6 +67,10 @@ class NinjaWorld : public ::testing::Test, public SceneFixture {
     }
     gm->characterData.resize(kDesigns);
     NinjaFighter::AddToRoster(gm->characterData, roster, values);
+    // The fist-fight fighters too, so that one built by mistake in a ninja level shows.
+    for (int i = 0; i < kDesigns; ++i)
+      gm->characterData[static_cast<std::size_t>(i)].playerDataRagdoll.playerController =
+          RagdollFighter::PlayerTemplate(roster.fighters[static_cast<std::size_t>(i)], GunCatalogue{});
 
     std::vector<NinjaArenaDefinition> arenas(3);
     for (int i = 0; i < 3; ++i) {
