@@ -9,12 +9,18 @@
 // how high the weapon goes varies with the seed, so some charges reach and some fall short) and
 // presses the confirm button.
 //
+// It plays in one of four styles (BotStyle): the player above; a buyer, who plays the same way
+// and spends its coins in the menus; an idle one, who only presses what starts and confirms a
+// fight; and a random one, whose stick and drags go anywhere.
+//
 // It only looks at the scene (what a player sees: panels, buttons, where the fighters stand,
 // the advert on screen) and acts through the input queue: taps land on a button only when a
 // finger at its centre would reach it, and nothing here calls a game method or sets a flag.
 // After each fight it reports one line: fight number, level, mode, outcome, game seconds of
-// the fight and the coin balance once the screen has closed; when it stops, one closing line
-// with the fights, wins, losses, the run's game seconds and its wall-clock seconds.
+// the fight and the coin balance once the screen has closed, then the style, the player's
+// health left, what decided the fight and the upgrade levels and fighter in use; when it
+// stops, one closing line with the fights, wins, losses, the run's game seconds and its
+// wall-clock seconds.
 //
 // Ownership: a component on its own scene object; the runtime owns the input it writes to.
 #pragma once
@@ -25,6 +31,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/InputState.h"
@@ -35,12 +43,27 @@
 namespace rb {
 
 class Button;
+class CharController;
+class HitObjectNinja;
+class HitterKavro;
 class Joystick;
+class NinjaExtension;
 class ScreenGoFollow;
+
+// How the bot plays. Every style acts through the UI only.
+//  player: walks at the opponent, strikes with the blade, answers the opponent's pose.
+//  buyer:  the player, who also buys the cheapest upgrade it can afford in the fist-fight menu
+//          and the cheapest fighter it can afford in the pose-fight menu.
+//  idle:   presses play and confirm and takes the free weapon; never touches the stick or a
+//          circle, never claims an advert's reward.
+//  random: holds the stick any way for a while, drags circles anywhere, picks any weapon.
+enum class BotStyle { player, buyer, idle, random };
+std::optional<BotStyle> BotStyleFromName(std::string_view name);
+const char* BotStyleName(BotStyle style);
 
 class AutoplayBot : public Component {
  public:
-  AutoplayBot(InputState& input, int fights, std::uint64_t seed);
+  AutoplayBot(InputState& input, int fights, std::uint64_t seed, BotStyle style = BotStyle::player);
 
   // Receives each fight's report line (standard output by default).
   std::function<void(const std::string&)> report;
@@ -55,6 +78,7 @@ class AutoplayBot : public Component {
   static constexpr double kRetapSeconds = 1.5;
 
   int fightsReported() const { return reported_; }
+  BotStyle style() const { return style_; }
 
   void Update() override;
 
@@ -64,9 +88,11 @@ class AutoplayBot : public Component {
     int level = 0;
     std::string mode;
     double startTime = 0.0;
-    double tapTime = 0.0;           // engine time of the tap on play
-    std::optional<double> endTime;  // game time of the knock-out
-    std::string outcome;            // "win" or "lose" once a screen shows it
+    double tapTime = 0.0;               // engine time of the tap on play
+    std::optional<double> endTime;      // game time of the knock-out
+    std::string outcome;                // "win" or "lose" once a screen shows it
+    std::optional<float> playerHealth;  // at the knock-out; none in a pose fight
+    std::string decided;                // what ended it, once seen
   };
 
   bool HandleAdvert();
@@ -79,8 +105,18 @@ class AutoplayBot : public Component {
   bool PoseFighter();
   bool ChooseWeapon();
   void PlanPose();
+  void PlanRandomPose();
   bool Drag();
   void ReleaseStick();
+  void SteerRandomly();
+  // The buyer's turn in a menu, before play: true while it is buying or about to.
+  bool Shop();
+  // What the fight shows as it ends: the blow of a pose fight, the limbs cut off in a ninja
+  // fight, the player's health at the knock-out.
+  void WatchFight();
+  void WatchPoseFight();
+  void WatchNinjaFight();
+  std::optional<float> PlayerHealth() const;
   // Taps the button if a finger at its centre would reach it; true when the tap was queued.
   bool Tap(Button* button);
   void Report();
@@ -90,6 +126,7 @@ class AutoplayBot : public Component {
 
   UiDriver driver_;
   int fights_;
+  BotStyle style_;
   std::mt19937_64 rng_;
   int reported_ = 0;
   int wins_ = 0, losses_ = 0;
@@ -119,6 +156,30 @@ class AutoplayBot : public Component {
   int dragFrame_ = -1;  // -1: no drag under way
   Vector2 dragFrom_, dragTo_;
   int weaponTries_ = 0;
+
+  // The random style's stick: where it is pushed and for how long more.
+  Vector2 randomStick_{};
+
+  // The buyer: the shop popup is its own while open; the coin counter it last read there and the
+  // cheapest locked fighter it saw, so it only looks again once it might afford one.
+  bool shopping_ = false;
+  int shopCoinsSeen_ = -1;
+  int cheapestFighterSeen_ = 0;
+  std::string lastCoinsLabel_;
+
+  // Watching a pose fight's charge: its start, whether it is under way, and the spark counts of
+  // every striking part when it began. Watching a ninja fight: each opponent's struck parts at
+  // the start and now (a cut part drops out of the fight).
+  std::optional<double> chargeStart_;
+  bool charging_ = false;
+  std::vector<std::pair<Ref<HitterKavro>, std::uint32_t>> sparks_;
+  std::vector<HitterKavro*> volumes_;
+  struct Opponent {
+    Ref<NinjaExtension> fighter;
+    int parts = 0, partsNow = 0;
+  };
+  std::vector<Opponent> opponents_;
+  std::vector<HitObjectNinja*> partsScratch_;
 };
 
 }  // namespace rb
