@@ -420,11 +420,12 @@ bool AutoplayBot::ChooseWeapon() {
   return true;
 }
 
-// Points the weapon hand's forearm in a direction of its own choosing, from well below the
-// level to well above it (the elbow holds where the stance has it, so the hand swings round it
-// and the weapon goes on in line with the forearm): a level thrust reaches the opponent, a
-// high or low one may miss. Sometimes it leans in with the hips, lifts the front foot into a
-// kick or raises the guard.
+// Answers the opponent's pose: the part of its body that stands out furthest towards the player
+// (a leaning head, a kicking leg, a hip pushed forward) is the first a thrust meets, so it
+// points the weapon hand's forearm at that part's height (the elbow holds where the stance has
+// it, so the hand swings round it and the weapon goes on in line with the forearm), with a
+// person's unsteady hand: a few degrees off either way, the arm more or less stretched.
+// Sometimes it leans in with the hips, lifts the front foot into a kick or raises the guard.
 void AutoplayBot::PlanPose() {
   drags_.clear();
   GameManager* gm = GameManager::Instance();
@@ -448,14 +449,55 @@ void AutoplayBot::PlanPose() {
   if (Chance(0.4f))
     plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
   if (const Transform* elbow = player->jointsData.rightElbowEffector.get()) {
-    const float pitch = Uniform(-55.0f, 65.0f) * Mathf::Deg2Rad;
+    const float forearm = Uniform(0.25f, 0.45f);
+    const float aim = AimPitch(*fight, *player, elbow->position(), forearm + WeaponReach(*player));
+    const float pitch = Mathf::Clamp(aim + Uniform(-12.0f, 12.0f), -55.0f, 65.0f) * Mathf::Deg2Rad;
     const Vector3 along = root.TransformDirection({0.0f, std::sin(pitch), std::cos(pitch)});
-    plan(player->jointsData.rightWrist, elbow->position() + along * Uniform(0.25f, 0.45f));
+    plan(player->jointsData.rightWrist, elbow->position() + along * forearm);
   }
   if (Chance(0.3f))
     plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
   if (Chance(0.2f))
     plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
+}
+
+// The pitch, in degrees, that brings the weapon's tip first onto the opponent's body as both
+// charge: each of its parts, as it stands posed, is met as soon as the gap left between it and
+// the player's elbow is what the weapon reaches forward at that part's height, so a part that
+// stands out is worth aiming down or up at only while the reach that costs is less than it
+// stands out by. Level while no part shows.
+float AutoplayBot::AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach) {
+  const CharController* opponent = fight.opponent.get();
+  if (!opponent || reach <= 0.0f) return 0.0f;
+  const Vector3 from = opponent->transform().position();
+  Vector3 toward = player.transform().position() - from;
+  toward.y = 0;
+  if (toward.SqrMagnitude() < 1e-6f) return 0.0f;
+  toward = toward.Normalized();
+  float best = -INFINITY, pitch = 0.0f;
+  opponent->gameObject().GetComponentsInChildren(volumes_);
+  for (const HitterKavro* part : volumes_) {
+    if (part->hitter) continue;
+    const Vector3 at = part->transform().position();
+    const float rise = Mathf::Clamp((at.y - elbow.y) / reach, -0.9f, 0.9f);
+    const float met = Vector3::Dot(at - from, toward) + reach * std::sqrt(1.0f - rise * rise);
+    if (met > best) {
+      best = met;
+      pitch = std::asin(rise) * Mathf::Rad2Deg;
+    }
+  }
+  return pitch;
+}
+
+// How far the weapon in the fighter's hand reaches past the wrist: twice the distance to the
+// middle of its striking edge.
+float AutoplayBot::WeaponReach(const CharController& player) {
+  const Transform* wrist = player.jointsData.rightWrist.get();
+  if (!wrist) return 0.8f;
+  player.gameObject().GetComponentsInChildren(volumes_);
+  for (const HitterKavro* part : volumes_)
+    if (part->hitter && part->hitEffect) return 2.0f * (part->transform().position() - wrist->position()).Magnitude();
+  return 0.8f;
 }
 
 // The random style: one to four circles, each dragged to any point within the fighter's reach.

@@ -42,6 +42,7 @@
 
 namespace rb {
 
+class AngleFight;
 class Button;
 class CharController;
 class HitObjectNinja;
@@ -106,6 +107,8 @@ class AutoplayBot : public Component {
   bool ChooseWeapon();
   void PlanPose();
   void PlanRandomPose();
+  float AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach);
+  float WeaponReach(const CharController& player);
   bool Drag();
   void ReleaseStick();
   void SteerRandomly();

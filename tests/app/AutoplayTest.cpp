@@ -292,7 +292,7 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
 // Pose fights played through the UI: the bot picks weapons, drags circles and confirms; a seed
 // repeats its run, a few seeds show both outcomes, and the store and the analytics follow.
 TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
-  int wins = 0, losses = 0, bladeWins = 0, emptyCharges = 0;
+  int wins = 0, losses = 0, bladeWins = 0;
   for (int seed : {1, 2, 3}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     test::TempDir dir, again;
@@ -321,7 +321,6 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
       else
         EXPECT_TRUE(f.decided == "none" || std::regex_match(f.decided, blow)) << f.decided;
       bladeWins += f.outcome == "win" && f.decided.rfind("weapon>", 0) == 0;
-      emptyCharges += f.decided == "none";
       // The coin weapon may have cost 10 on the way.
       if (f.outcome == "win")
         EXPECT_GE(f.coins, coins + 50 - 10) << "a won pose fight pays its base reward of 50";
@@ -341,9 +340,23 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
     EXPECT_EQ(Outcomes(dir), expected) << "one level_win or level_lose per fight, as printed";
   }
   EXPECT_GT(bladeWins, 0) << "the weapon decides most bouts";
-  EXPECT_GT(emptyCharges, 0) << "a pose that falls short runs the whole charge and decides nothing";
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0);
+}
+
+// Random poses mostly fall short: such a charge runs its whole length, decides nothing and loses.
+TEST(Autoplay, APoseThatFallsShortDecidesNothingAndLoses) {
+  test::TempDir dir;
+  std::vector<std::string> args = Autoplay(dir, 4, "angle");
+  args.insert(args.end(), {"--bot", "random"});
+  const test::ProcessResult run = test::RunRagbrawl(args, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+  int empty = 0;
+  for (const FightLine& f : ParseLines(run.out)) {
+    empty += f.decided == "none";
+    EXPECT_TRUE(f.decided != "none" || f.outcome == "lose") << "fight " << f.fight;
+  }
+  EXPECT_GT(empty, 0) << run.out;
 }
 
 // The shipped rule: fist fights at levels 0 and 1, pose fights at 2 and 3, and so on; a loss
