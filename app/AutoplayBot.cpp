@@ -586,9 +586,12 @@ bool AutoplayBot::Shop() {
     if (!shopping_) return false;
     Button* best = nullptr;
     int bestPrice = INT_MAX, cheapest = INT_MAX;
+    bool locked = false;
     for (const Ref<CharacterBuyConfig>& entry : ui->characterBuyConfigs) {
       CharacterBuyConfig* c = entry.get();
-      if (!c || !c->gameObject().activeInHierarchy() || !ShownButton(c->itemConfig.buyBtn)) continue;
+      if (!c || !c->gameObject().activeInHierarchy()) continue;
+      locked |= Shown(c->itemConfig.lockedImg);
+      if (!ShownButton(c->itemConfig.buyBtn)) continue;
       const std::optional<int> price = NumberOn(c->itemConfig.priceTxt.get());
       if (!price) continue;
       cheapest = std::min(cheapest, *price);
@@ -598,8 +601,9 @@ bool AutoplayBot::Shop() {
       }
     }
     if (best && Tap(best)) return true;
-    // Nothing more to buy at this balance: it remembers the cheapest price it saw.
-    cheapestFighterSeen_ = cheapest;
+    // Nothing more to buy at this balance: it remembers the cheapest price it saw. A locked
+    // fighter too dear for the balance may show its advert button instead of its price.
+    if (cheapest != INT_MAX || !locked) cheapestFighterSeen_ = cheapest;
     shopCoinsSeen_ = coins;
     if (Tap(shop.closeBtn.get())) shopping_ = false;
     return true;

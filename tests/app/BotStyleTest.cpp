@@ -3,6 +3,7 @@
 // nothing; the same watch sees the player style do each of those things, so it is not blind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
 #include "game/posefight/ScreenGoFollow.h"
+#include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
 #include "support/SceneFixture.h"
@@ -35,7 +37,8 @@ struct Watched {
   bool finished = false;
 };
 
-Watched Play(BotStyle style, GameType mode, int fights) {
+// `afterFight` runs as each fight line comes, with the number of fights so far.
+Watched Play(BotStyle style, GameType mode, int fights, const std::function<void(std::size_t)>& afterFight = {}) {
   test::TempDir dir;
   RuntimeOptions options = test::ShippedRuntimeOptions(dir);
   options.seed = 3;
@@ -49,8 +52,10 @@ Watched Play(BotStyle style, GameType mode, int fights) {
   holder->dontDestroyOnLoad = true;
   auto* bot = holder->AddComponent<AutoplayBot>(runtime.input(), fights, options.seed, style);
   Watched w;
-  bot->report = [&w](const std::string& line) {
-    if (line.rfind("fight=", 0) == 0) w.lines.push_back(line);
+  bot->report = [&](const std::string& line) {
+    if (line.rfind("fight=", 0) != 0) return;
+    w.lines.push_back(line);
+    if (afterFight) afterFight(w.lines.size());
   };
   bot->finished = [&w](int) { w.finished = true; };
 
@@ -113,6 +118,19 @@ TEST(BotStyles, IdleLeavesTheStickTheHandAndTheCirclesAloneAndTakesTheFreeWeapon
       EXPECT_EQ(player.handMoved, c.mode == GameType::ninja);
     }
   }
+}
+
+// Too few coins for any fighter, the shop may show advert buttons where the prices would be;
+// once the balance has grown the buyer looks again and buys the cheapest fighter (250).
+TEST(BotStyles, TheBuyerLooksInTheShopAgainOnceItMayAffordAFighter) {
+  const Watched buyer = Play(BotStyle::buyer, GameType::angle, 2, [](std::size_t fights) {
+    if (fights == 1) CoinsUpdater::ChangeCoins(300);  // as if earned
+  });
+  ASSERT_TRUE(buyer.finished);
+  ASSERT_EQ(buyer.lines.size(), 2u);
+  EXPECT_NE(buyer.lines[0].find(" fighter=0"), std::string::npos) << buyer.lines[0];
+  EXPECT_NE(buyer.lines[1].find(" fighter=1"), std::string::npos) << buyer.lines[1];
+  EXPECT_TRUE(buyer.coinsSpent);
 }
 
 }  // namespace
