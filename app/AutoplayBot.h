@@ -5,9 +5,9 @@
 // or closes adverts, and ends the run after a given number of fights.
 //
 // In a pose fight it picks one of the three weapons (now and then the coin or the advert one),
-// drags some of the joint circles with the pointer into a pose of its own (how far forward and
-// how high the weapon goes varies with the seed, so some charges reach and some fall short) and
-// presses the confirm button.
+// looks at the opponent's pose and drags some of the joint circles with the pointer into an
+// answer to it: the weapon aimed at the part of the opponent's body it would meet first, with a
+// person's unsteady hand (so some charges still fall short), and presses the confirm button.
 //
 // It plays in one of four styles (BotStyle): the player above; a buyer, who plays the same way
 // and spends its coins in the menus; an idle one, who only presses what starts and confirms a

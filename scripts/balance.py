@@ -63,8 +63,10 @@ def parse_job(line):
 
 
 def grid(modes, bots, seeds, fights, first_seed=1):
+    """Seed by seed, every mode and bot: slow and fast runs come mixed, so the time left that the
+    progress bar tells from the jobs done holds from the start."""
     return [{"mode": m, "bot": b, "seed": s, "fights": fights}
-            for m in modes for b in bots for s in range(first_seed, first_seed + seeds)]
+            for s in range(first_seed, first_seed + seeds) for m in modes for b in bots]
 
 
 # ---------------------------------------------------------------------------------------------

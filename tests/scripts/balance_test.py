@@ -49,7 +49,7 @@ class FightLines(unittest.TestCase):
 
     def test_job_lines_go_both_ways_and_bad_ones_are_refused(self):
         jobs = balance.grid(("ninja", "all"), ("idle",), 2, 9, first_seed=4)
-        self.assertEqual([balance.job_line(j) for j in jobs], ["ninja idle 4 9", "ninja idle 5 9", "all idle 4 9",
+        self.assertEqual([balance.job_line(j) for j in jobs], ["ninja idle 4 9", "all idle 4 9", "ninja idle 5 9",
                                                                "all idle 5 9"])
         self.assertEqual([balance.parse_job(balance.job_line(j)) for j in jobs], jobs)
         for bad in ("ninja idle 4", "boxing idle 1 9", "ninja lazy 1 9", "ninja idle 1 0"):
