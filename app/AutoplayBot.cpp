@@ -766,14 +766,18 @@ void AutoplayBot::Report() {
   char health[32] = "none";
   if (f.playerHealth) std::snprintf(health, sizeof health, "%.1f", *f.playerHealth);
   Store& store = Store::Get();
+  int unlocked = 0;
+  for (const Ref<CharacterBuyConfig>& entry : UiHandler::Instance()->characterBuyConfigs)
+    if (entry)
+      unlocked += store.GetInt(std::string(SharedPref::CharacterUnlock) + std::to_string(entry->itemConfig.index)) == 1;
   const std::string upgrades = std::to_string(store.GetInt(SharedPref::HealthLevel, 1)) + "/" +
                                std::to_string(store.GetInt(SharedPref::DamageLevel, 1)) + "/" +
                                std::to_string(store.GetInt(SharedPref::EarningLevel, 1));
   report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode +
          " outcome=" + f.outcome + " seconds=" + seconds + " coins=" + std::to_string(store.GetInt(SharedPref::Coins)) +
          " bot=" + BotStyleName(style_) + " player_health=" + health +
-         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades +
-         " fighter=" + std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)));
+         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades + " fighter=" +
+         std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) + " fighters=" + std::to_string(unlocked));
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {

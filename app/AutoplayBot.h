@@ -18,7 +18,8 @@
 // finger at its centre would reach it, and nothing here calls a game method or sets a flag.
 // After each fight it reports one line: fight number, level, mode, outcome, game seconds of
 // the fight and the coin balance once the screen has closed, then the style, the player's
-// health left, what decided the fight and the upgrade levels and fighter in use; when it
+// health left, what decided the fight, the upgrade levels, the fighter in use and the fighters
+// unlocked; when it
 // stops, one closing line with the fights, wins, losses, the run's game seconds and its
 // wall-clock seconds.
 //

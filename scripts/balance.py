@@ -77,7 +77,8 @@ def parse_fight_line(line, job):
     """One of the game's fight lines as a JSON-ready record, or None for any other line.
 
     The line is `key=value` fields: fight, level, mode, outcome, seconds, coins, bot,
-    player_health, decided, upgrades (health/damage/earning levels) and fighter.
+    player_health, decided, upgrades (health/damage/earning levels), fighter (in use) and
+    fighters (unlocked).
     """
     if not line.startswith("fight="):
         return None
@@ -102,6 +103,8 @@ def parse_fight_line(line, job):
         record["upgrades_bought"] = sum(levels) - len(levels)
     if "fighter" in fields:
         record["fighter"] = int(fields["fighter"])
+    if "fighters" in fields:
+        record["fighters_unlocked"] = int(fields["fighters"])
     return record
 
 
@@ -202,7 +205,7 @@ def band_label(band):
 
 def summarize(records):
     """Per mode and bot: fights, wins, the win rate per band of levels, fight lengths, the
-    decisions, and the mean coins and upgrades after each fight of a run."""
+    decisions, and the mean coins, upgrades and fighters after each fight of a run."""
     groups = defaultdict(list)
     for r in records:
         groups[(group_label(r), r["bot"])].append(r)
@@ -242,24 +245,27 @@ def decision_kind(decided):
 
 
 def series_by_run(runs):
-    """Mean coins, upgrades bought and level after fight n of a run, per run mode and bot."""
-    acc = defaultdict(lambda: defaultdict(lambda: [0.0, 0.0, 0.0, 0]))
+    """Mean coins, upgrades bought, fighters bought and level after fight n of a run, per run mode
+    and bot."""
+    acc = defaultdict(lambda: defaultdict(lambda: [0.0, 0.0, 0.0, 0.0, 0]))
     for (run, bot, _seed), rs in runs.items():
         for r in sorted(rs, key=lambda r: r["fight"]):
             a = acc[(run, bot)][r["fight"]]
             a[0] += r["coins"]
             a[1] += r.get("upgrades_bought", 0)
             a[2] += r["level"] + (r["outcome"] == "win")
-            a[3] += 1
+            a[3] += r.get("fighters_unlocked", 1) - 1
+            a[4] += 1
     out = {}
     for key, by_fight in acc.items():
         fights = sorted(by_fight)
         out[key] = {
             "fight": fights,
-            "coins": [by_fight[f][0] / by_fight[f][3] for f in fights],
-            "upgrades": [by_fight[f][1] / by_fight[f][3] for f in fights],
-            "level": [by_fight[f][2] / by_fight[f][3] for f in fights],
-            "runs": [by_fight[f][3] for f in fights],
+            "coins": [by_fight[f][0] / by_fight[f][4] for f in fights],
+            "upgrades": [by_fight[f][1] / by_fight[f][4] for f in fights],
+            "level": [by_fight[f][2] / by_fight[f][4] for f in fights],
+            "fighters": [by_fight[f][3] / by_fight[f][4] for f in fights],
+            "runs": [by_fight[f][4] for f in fights],
         }
     return out
 
@@ -318,6 +324,7 @@ def plot(summary, out):
     for key, ylabel, name, caption in (
             ("coins", "coins", "coins.png", "Mean coin balance after each fight of a run"),
             ("upgrades", "upgrades bought", "upgrades.png", "Mean upgrades bought after each fight of a run"),
+            ("fighters", "fighters bought", "fighters.png", "Mean fighters bought after each fight of a run"),
             ("level", "level", "level.png", "Mean level reached after each fight of a run")):
         fig, axes = grid_of(len(run_modes))
         for ax, mode in zip(axes, run_modes):

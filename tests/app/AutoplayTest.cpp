@@ -26,7 +26,7 @@ struct FightLine {
   std::string bot;
   std::optional<double> playerHealth;  // none in a pose fight
   std::string decided;
-  int healthLevel = 0, damageLevel = 0, earningLevel = 0, fighter = -1;
+  int healthLevel = 0, damageLevel = 0, earningLevel = 0, fighter = -1, fighters = 0;  // fighters: unlocked
 };
 
 struct Summary {
@@ -52,7 +52,7 @@ Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) 
 std::vector<FightLine> ParseLines(const std::string& out) {
   static const std::regex line(
       R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))"
-      R"( bot=(\w+) player_health=(none|\d+\.\d) decided=(\S+) upgrades=(\d+)/(\d+)/(\d+) fighter=(\d+))");
+      R"( bot=(\w+) player_health=(none|\d+\.\d) decided=(\S+) upgrades=(\d+)/(\d+)/(\d+) fighter=(\d+) fighters=(\d+))");
   std::vector<FightLine> fights;
   std::string lines;
   ParseSummary(out, &lines);
@@ -75,6 +75,7 @@ std::vector<FightLine> ParseLines(const std::string& out) {
     f.damageLevel = std::stoi(m[11]);
     f.earningLevel = std::stoi(m[12]);
     f.fighter = std::stoi(m[13]);
+    f.fighters = std::stoi(m[14]);
     fights.push_back(f);
   }
   return fights;
@@ -161,7 +162,8 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
       EXPECT_GT(*f.playerHealth, 0.0) << "the player stands at the end of a won fist fight";
     else
       EXPECT_EQ(*f.playerHealth, 0.0) << "a lost one is the player's knock-out";
-    EXPECT_EQ(std::tie(f.healthLevel, f.damageLevel, f.earningLevel, f.fighter), std::make_tuple(1, 1, 1, 0))
+    EXPECT_EQ(std::tie(f.healthLevel, f.damageLevel, f.earningLevel, f.fighter, f.fighters),
+              std::make_tuple(1, 1, 1, 0, 1))
         << "the player style buys nothing";
   }
   EXPECT_GT(wins, 0);
@@ -407,6 +409,7 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
     EXPECT_EQ(f.bot, c.bot);
     EXPECT_EQ(std::tie(f.healthLevel, f.damageLevel, f.earningLevel), c.levels);
     EXPECT_EQ(f.fighter, c.fighter);
+    EXPECT_EQ(f.fighters, c.fighter + 1) << "the starter and those bought";
     // What is left, and the fight's pay on a win (a coin weapon may have cost 10 on the way).
     if (f.outcome == "win")
       EXPECT_GE(f.coins, c.left + 30 - 10);

@@ -18,13 +18,13 @@ import balance  # noqa: E402
 
 LAB = [sys.executable, str(ROOT / "scripts" / "balance.py")]
 KEYS = {"run", "mode", "bot", "seed", "fight", "level", "outcome", "seconds", "coins", "player_health", "decided",
-        "upgrade_levels", "upgrades_bought", "fighter"}
+        "upgrade_levels", "upgrades_bought", "fighter", "fighters_unlocked"}
 
 
-def record(level, outcome, mode="ragdoll", run=None, bot="player", seed=1, fight=1, coins=0, bought=0):
+def record(level, outcome, mode="ragdoll", run=None, bot="player", seed=1, fight=1, coins=0, bought=0, fighters=1):
     return {"run": run or mode, "mode": mode, "bot": bot, "seed": seed, "fight": fight, "level": level,
             "outcome": outcome, "seconds": 10.0 + level, "coins": coins, "player_health": 50.0, "decided": "ko",
-            "upgrades_bought": bought}
+            "upgrades_bought": bought, "fighters_unlocked": fighters}
 
 
 class FightLines(unittest.TestCase):
@@ -33,11 +33,11 @@ class FightLines(unittest.TestCase):
     def test_a_fight_line_becomes_a_record_of_every_field(self):
         r = balance.parse_fight_line(
             "fight=2 level=5 mode=angle outcome=lose seconds=19.58 coins=140 bot=buyer player_health=none "
-            "decided=weapon>Chest upgrades=3/2/1 fighter=2", self.JOB)
+            "decided=weapon>Chest upgrades=3/2/1 fighter=2 fighters=3", self.JOB)
         self.assertEqual(r, {"run": "all", "mode": "angle", "bot": "buyer", "seed": 7, "fight": 2, "level": 5,
                              "outcome": "lose", "seconds": 19.58, "coins": 140, "player_health": None,
                              "decided": "weapon>Chest", "upgrade_levels": {"health": 3, "damage": 2, "earning": 1},
-                             "upgrades_bought": 3, "fighter": 2})
+                             "upgrades_bought": 3, "fighter": 2, "fighters_unlocked": 3})
         r = balance.parse_fight_line(
             "fight=1 level=0 mode=ninja outcome=win seconds=5.46 coins=60 bot=player player_health=102.0 "
             "decided=cuts:5 upgrades=1/1/1 fighter=0", self.JOB)
@@ -77,11 +77,12 @@ class Summary(unittest.TestCase):
         records = [record(0, "win", bot="buyer", seed=1, fight=1, coins=30),
                    record(1, "win", bot="buyer", seed=1, fight=2, coins=10, bought=1),
                    record(0, "lose", bot="buyer", seed=2, fight=1, coins=0),
-                   record(0, "win", bot="buyer", seed=2, fight=2, coins=50, bought=0)]
+                   record(0, "win", bot="buyer", seed=2, fight=2, coins=50, bought=0, fighters=2)]
         (series,) = balance.summarize(records)["runs"]
         self.assertEqual(series["fight"], [1, 2])
         self.assertEqual(series["coins"], [15.0, 30.0])
         self.assertEqual(series["upgrades"], [0.0, 0.5])
+        self.assertEqual(series["fighters"], [0.0, 0.5], "bought: the starter is not")
         self.assertEqual(series["level"], [0.5, 1.5], "the level reached after the fight")
 
 
@@ -122,7 +123,7 @@ class SmallRun(unittest.TestCase):
                 self.assertEqual(g["wins"], sum(r["outcome"] == "win" for r in mine), g["mode"] + " " + g["bot"])
                 self.assertEqual(sum(b["fights"] for b in g["bands"]), len(mine))
             page = (out / "index.md").read_text()
-            for png in ("win_rate.png", "fight_length.png", "coins.png", "upgrades.png"):
+            for png in ("win_rate.png", "fight_length.png", "coins.png", "upgrades.png", "fighters.png"):
                 self.assertIn(f"]({png})", page)
                 self.assertGreater((out / png).stat().st_size, 1000, png)
 
