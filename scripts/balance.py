@@ -296,10 +296,11 @@ def plot(summary, out):
     fig, axes = grid_of(len(labels))
     for ax, label in zip(axes, labels):
         for g in (g for g in groups if g["mode"] == label):
-            xs = [b["levels"] for b in g["bands"]]
+            # Numbers, not labels, so that bands a bot never reached leave a gap in place.
+            xs = [int(b["levels"].split("-")[0]) for b in g["bands"]]
             ax.plot(xs, [b["win_rate"] for b in g["bands"]], marker="o", label=g["bot"])
         ax.set_title(label)
-        ax.set_xlabel("levels")
+        ax.set_xlabel(f"level (bands of {BAND}, by their first level)")
         ax.set_ylabel("win rate")
         ax.set_ylim(-0.05, 1.05)
         ax.grid(alpha=0.3)
