@@ -283,7 +283,6 @@ def plot(summary, out):
     made = []
     groups = summary["groups"]
     labels = sorted({g["mode"] for g in groups})
-    bots = sorted({g["bot"] for g in groups}, key=lambda b: BOTS.index(b) if b in BOTS else 99)
 
     def grid_of(n):
         cols = min(n, 3)
@@ -347,7 +346,8 @@ def markdown(summary, plots, meta):
     lines = ["# Balance lab", ""]
     lines.append(f"{summary['fights']} fights: {meta}.")
     lines.append("")
-    lines.append("| mode | bot | fights | wins | win rate | median s | mean s | health left on wins | decided (top 3) |")
+    lines.append("| mode | bot | fights | wins | win rate | median s | mean s | health left on wins "
+                 "| decided (top 3) |")
     lines.append("|---|---|---|---|---|---|---|---|---|")
     for g in summary["groups"]:
         top = ", ".join(f"{k} {v}" for k, v in list(g["decided"].items())[:3])
