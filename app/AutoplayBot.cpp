@@ -89,6 +89,7 @@ AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed, BotS
   volumes_.reserve(64);
   opponents_.reserve(16);
   partsScratch_.reserve(64);
+  partsAt_.reserve(32);
   // Room for an advert's unit identifier (16 characters) and placement before the first shows.
   shownAd_.adUnitId.reserve(32);
   shownAd_.placement.reserve(32);
@@ -466,27 +467,31 @@ void AutoplayBot::PlanPose() {
 // the player's elbow is what the weapon reaches forward at that part's height, so a part that
 // stands out is worth aiming down or up at only while the reach that costs is less than it
 // stands out by. Level while no part shows.
-float AutoplayBot::AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach) {
-  const CharController* opponent = fight.opponent.get();
-  if (!opponent || reach <= 0.0f) return 0.0f;
-  const Vector3 from = opponent->transform().position();
-  Vector3 toward = player.transform().position() - from;
+float ThrustPitch(const std::vector<Vector3>& parts, Vector3 opponent, Vector3 player, Vector3 elbow, float reach) {
+  Vector3 toward = player - opponent;
   toward.y = 0;
-  if (toward.SqrMagnitude() < 1e-6f) return 0.0f;
+  if (reach <= 0.0f || toward.SqrMagnitude() < 1e-6f) return 0.0f;
   toward = toward.Normalized();
   float best = -INFINITY, pitch = 0.0f;
-  opponent->gameObject().GetComponentsInChildren(volumes_);
-  for (const HitterKavro* part : volumes_) {
-    if (part->hitter) continue;
-    const Vector3 at = part->transform().position();
+  for (const Vector3& at : parts) {
     const float rise = Mathf::Clamp((at.y - elbow.y) / reach, -0.9f, 0.9f);
-    const float met = Vector3::Dot(at - from, toward) + reach * std::sqrt(1.0f - rise * rise);
+    const float met = Vector3::Dot(at - opponent, toward) + reach * std::sqrt(1.0f - rise * rise);
     if (met > best) {
       best = met;
       pitch = std::asin(rise) * Mathf::Rad2Deg;
     }
   }
   return pitch;
+}
+
+float AutoplayBot::AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach) {
+  const CharController* opponent = fight.opponent.get();
+  if (!opponent) return 0.0f;
+  partsAt_.clear();
+  opponent->gameObject().GetComponentsInChildren(volumes_);
+  for (const HitterKavro* part : volumes_)
+    if (!part->hitter) partsAt_.push_back(part->transform().position());
+  return ThrustPitch(partsAt_, opponent->transform().position(), player.transform().position(), elbow, reach);
 }
 
 // How far the weapon in the fighter's hand reaches past the wrist: twice the distance to the

@@ -63,6 +63,11 @@ enum class BotStyle { player, buyer, idle, random };
 std::optional<BotStyle> BotStyleFromName(std::string_view name);
 const char* BotStyleName(BotStyle style);
 
+// The pitch, in degrees above the level, of a thrust from `elbow` reaching `reach` that meets
+// first, as the two fighters close in, one of the opponent's struck parts at `parts` (world
+// points; the opponent stands at `opponent`, the player at `player`). Level with no parts.
+float ThrustPitch(const std::vector<Vector3>& parts, Vector3 opponent, Vector3 player, Vector3 elbow, float reach);
+
 class AutoplayBot : public Component {
  public:
   AutoplayBot(InputState& input, int fights, std::uint64_t seed, BotStyle style = BotStyle::player);
@@ -178,6 +183,7 @@ class AutoplayBot : public Component {
   bool charging_ = false;
   std::vector<std::pair<Ref<HitterKavro>, std::uint32_t>> sparks_;
   std::vector<HitterKavro*> volumes_;
+  std::vector<Vector3> partsAt_;
   struct Opponent {
     Ref<NinjaExtension> fighter;
     int parts = 0, partsNow = 0;

@@ -133,5 +133,25 @@ TEST(BotStyles, TheBuyerLooksInTheShopAgainOnceItMayAffordAFighter) {
   EXPECT_TRUE(buyer.coinsSpent);
 }
 
+// The player's answer to a pose: its thrust goes for the part it would meet first as the two
+// close in. A leg kicked far out is met before the chest, so the blade points down at it; a leg
+// barely forward is not worth the reach lost by pointing down, and a head leaning far in is
+// worth pointing up at.
+TEST(BotStyles, ThePlayerThrustsAtThePartItWouldMeetFirst) {
+  const Vector3 opponent{0, 0, 4}, player{0, 0, -4}, elbow{0, 1.2f, -3.6f};
+  const float reach = 1.3f;
+  const Vector3 chest{0, 1.2f, 3.9f}, head{0, 1.6f, 4.0f};  // the opponent faces -z
+  struct Case {
+    const char* what;
+    std::vector<Vector3> parts;
+    float pitch;
+  };
+  for (const Case& c :
+       {Case{"a kick far out", {chest, head, {0, 0.4f, 3.4f}}, -37.98f},
+        Case{"a leg barely forward", {chest, head, {0, 0.4f, 3.8f}}, 0.0f},
+        Case{"a head leaning far in", {chest, {0, 1.6f, 3.5f}}, 17.92f}, Case{"nothing to aim at", {}, 0.0f}})
+    EXPECT_NEAR(ThrustPitch(c.parts, opponent, player, elbow, reach), c.pitch, 0.05f) << c.what;
+}
+
 }  // namespace
 }  // namespace rb
