@@ -1,17 +1,25 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/ninja/HitObjectNinja.h"
 #include "game/ninja/NinjaAI.h"
 #include "game/ninja/NinjaHandController.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
+#include "game/posefight/HitterKavro.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
+#include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/UpgradeHandler.h"
+#include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ads.h"
 #include "platform/Camera.h"
@@ -30,16 +38,58 @@ Vector2 CentreOf(Button& button) {
   return rt ? rt->screenRect().center() : Vector2{button.transform().position().x, button.transform().position().y};
 }
 
+// The number a label shows, when the whole label is one.
+std::optional<int> NumberOn(const Text* label) {
+  if (!label) return std::nullopt;
+  const std::string& text = label->text;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The coin counter on screen, if one shows.
+Text* CoinCounter() {
+  for (CoinsUpdater* counter : Scene::Current().FindObjectsOfType<CoinsUpdater>())
+    if (counter->myTxt && counter->myTxt->gameObject().activeInHierarchy()) return counter->myTxt.get();
+  return nullptr;
+}
+
+bool ShownButton(const Ref<Button>& button) {
+  return button && button->gameObject().activeInHierarchy() && button->IsInteractable();
+}
+
+constexpr std::pair<BotStyle, const char*> kStyles[] = {
+    {BotStyle::player, "player"}, {BotStyle::buyer, "buyer"}, {BotStyle::idle, "idle"}, {BotStyle::random, "random"}};
+
 }  // namespace
 
-AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed)
+std::optional<BotStyle> BotStyleFromName(std::string_view name) {
+  for (const auto& [style, text] : kStyles)
+    if (name == text) return style;
+  return std::nullopt;
+}
+
+const char* BotStyleName(BotStyle style) {
+  for (const auto& [s, text] : kStyles)
+    if (s == style) return text;
+  return "player";
+}
+
+AutoplayBot::AutoplayBot(InputState& input, int fights, std::uint64_t seed, BotStyle style)
     : driver_(input),
       fights_(fights),
+      style_(style),
       rng_(seed ^ 0x9e3779b97f4a7c15ull),
       wallStart_(std::chrono::steady_clock::now()),
       input_(input) {
   drags_.reserve(8);
   circles_.reserve(32);
+  sparks_.reserve(16);
+  volumes_.reserve(64);
+  opponents_.reserve(16);
+  partsScratch_.reserve(64);
+  partsAt_.reserve(32);
   // Room for an advert's unit identifier (16 characters) and placement before the first shows.
   shownAd_.adUnitId.reserve(32);
   shownAd_.placement.reserve(32);
@@ -83,8 +133,10 @@ void AutoplayBot::Update() {
 
   // The fight's end is the knock-out, when the fight flag drops.
   if (fight_ && !fight_->endTime && GameManager::startGame) fight_->outcome = "running";
+  WatchFight();
   if (fight_ && !fight_->endTime && fight_->outcome == "running" && !GameManager::startGame) {
     fight_->endTime = Time::time;
+    fight_->playerHealth = PlayerHealth();
     lastProgress_ = Time::unscaledTime;
   }
 
@@ -98,7 +150,12 @@ void AutoplayBot::Update() {
       PoseFighter();
       return;
     }
-    SteerFighter();
+    if (style_ == BotStyle::idle)
+      ReleaseStick();
+    else if (style_ == BotStyle::random)
+      SteerRandomly();
+    else
+      SteerFighter();
     return;
   }
   ReleaseStick();
@@ -137,7 +194,8 @@ bool AutoplayBot::HandlePopups() {
   if (Shown(ui->rateUsPanel.targetPopup)) return Tap(ui->rateUsPanel.closeBtn.get());
   if (Shown(ui->watchAdsPanel.targetPopup)) return Tap(ui->watchAdsPanel.closeBtn.get());
   if (Shown(ui->pause.targetPopup)) return Tap(ui->pause.closeBtn.get());
-  if (Shown(ui->skinAndStore.targetPopup)) return Tap(ui->skinAndStore.closeBtn.get());
+  // The shop the buyer opened stays open until it has bought what it wanted.
+  if (Shown(ui->skinAndStore.targetPopup) && !shopping_) return Tap(ui->skinAndStore.closeBtn.get());
   return false;
 }
 
@@ -149,7 +207,7 @@ bool AutoplayBot::HandleOutcomeScreens() {
 
   if (win) {
     Button* claim = ui->winPopup.claimBtn.get();
-    if (!claimTried_ && claim && claim->IsInteractable()) {
+    if (!claimTried_ && style_ != BotStyle::idle && claim && claim->IsInteractable()) {
       claimTried_ = true;
       if (Chance(0.5f) && Tap(claim)) return true;
     }
@@ -176,6 +234,7 @@ bool AutoplayBot::HandleMenu() {
     else
       return false;
   }
+  if (style_ == BotStyle::buyer && Shop()) return true;
   UiHandler* ui = UiHandler::Instance();
   struct Play {
     Button* button;
@@ -199,6 +258,10 @@ bool AutoplayBot::HandleMenu() {
     posePlanned_ = false;
     dragFrame_ = -1;
     weaponTries_ = 0;
+    charging_ = false;
+    chargeStart_.reset();
+    sparks_.clear();
+    opponents_.clear();
     return true;
   }
   return false;
@@ -317,7 +380,11 @@ bool AutoplayBot::PoseFighter() {
     // A person looks at the fighter settling into its stance before reaching for a circle.
     posePlanned_ = true;
     waitSeconds_ = Uniform(1.2f, 2.0f);
-    PlanPose();
+    drags_.clear();
+    if (style_ == BotStyle::random)
+      PlanRandomPose();
+    else if (style_ != BotStyle::idle)
+      PlanPose();
     return true;
   }
   if (!drags_.empty()) {
@@ -342,21 +409,30 @@ bool AutoplayBot::PoseFighter() {
 bool AutoplayBot::ChooseWeapon() {
   UiHandler* ui = UiHandler::Instance();
   auto& sel = ui->angleFightWeaponSelector;
+  if (style_ == BotStyle::idle) {
+    Tap(sel.simpleWeapon.get());
+    waitSeconds_ = kReactionSeconds;
+    return true;
+  }
   // Mostly the free weapon; now and then the one for coins or the one for an advert, and after
-  // a try that gave nothing, more and more surely the free one.
+  // a try that gave nothing, more and more surely the free one. The random style takes any of
+  // the three as often.
   const float roll = Uniform(0.0f, 1.0f) + 0.3f * static_cast<float>(weaponTries_);
-  Button* pick = roll < 0.25f ? sel.videoWeapon.get() : roll < 0.5f ? sel.coinWeapon.get() : sel.simpleWeapon.get();
+  const float video = style_ == BotStyle::random ? 1.0f / 3.0f : 0.25f;
+  const float coin = style_ == BotStyle::random ? 2.0f / 3.0f : 0.5f;
+  Button* pick = roll < video ? sel.videoWeapon.get() : roll < coin ? sel.coinWeapon.get() : sel.simpleWeapon.get();
   ++weaponTries_;
   if (!Tap(pick)) Tap(sel.simpleWeapon.get());
   waitSeconds_ = kReactionSeconds + Uniform(0.2f, 0.8f);
   return true;
 }
 
-// Points the weapon hand's forearm in a direction of its own choosing, from well below the
-// level to well above it (the elbow holds where the stance has it, so the hand swings round it
-// and the weapon goes on in line with the forearm): a level thrust reaches the opponent, a
-// high or low one may miss. Sometimes it leans in with the hips, lifts the front foot into a
-// kick or raises the guard.
+// Answers the opponent's pose: the part of its body that stands out furthest towards the player
+// (a leaning head, a kicking leg, a hip pushed forward) is the first a thrust meets, so it
+// points the weapon hand's forearm at that part's height (the elbow holds where the stance has
+// it, so the hand swings round it and the weapon goes on in line with the forearm), with a
+// person's unsteady hand: a few degrees off either way, the arm more or less stretched.
+// Sometimes it leans in with the hips, lifts the front foot into a kick or raises the guard.
 void AutoplayBot::PlanPose() {
   drags_.clear();
   GameManager* gm = GameManager::Instance();
@@ -380,14 +456,79 @@ void AutoplayBot::PlanPose() {
   if (Chance(0.4f))
     plan(player->jointsData.hips, root.TransformPoint({0.0f, Uniform(0.82f, 0.95f), Uniform(-0.1f, 0.3f)}));
   if (const Transform* elbow = player->jointsData.rightElbowEffector.get()) {
-    const float pitch = Uniform(-55.0f, 65.0f) * Mathf::Deg2Rad;
+    const float forearm = Uniform(0.25f, 0.45f);
+    const float aim = AimPitch(*fight, *player, elbow->position(), forearm + WeaponReach(*player));
+    const float pitch = Mathf::Clamp(aim + Uniform(-12.0f, 12.0f), -55.0f, 65.0f) * Mathf::Deg2Rad;
     const Vector3 along = root.TransformDirection({0.0f, std::sin(pitch), std::cos(pitch)});
-    plan(player->jointsData.rightWrist, elbow->position() + along * Uniform(0.25f, 0.45f));
+    plan(player->jointsData.rightWrist, elbow->position() + along * forearm);
   }
   if (Chance(0.3f))
     plan(player->jointsData.leftWrist, root.TransformPoint({-0.22f, Uniform(1.2f, 1.5f), Uniform(0.1f, 0.35f)}));
   if (Chance(0.2f))
     plan(player->jointsData.leftFoot, root.TransformPoint({-0.12f, Uniform(0.4f, 0.9f), Uniform(0.4f, 0.75f)}));
+}
+
+// The pitch, in degrees, that brings the weapon's tip first onto the opponent's body as both
+// charge: each of its parts, as it stands posed, is met as soon as the gap left between it and
+// the player's elbow is what the weapon reaches forward at that part's height, so a part that
+// stands out is worth aiming down or up at only while the reach that costs is less than it
+// stands out by. Level while no part shows.
+float ThrustPitch(const std::vector<Vector3>& parts, Vector3 opponent, Vector3 player, Vector3 elbow, float reach) {
+  Vector3 toward = player - opponent;
+  toward.y = 0;
+  if (reach <= 0.0f || toward.SqrMagnitude() < 1e-6f) return 0.0f;
+  toward = toward.Normalized();
+  float best = -INFINITY, pitch = 0.0f;
+  for (const Vector3& at : parts) {
+    const float rise = Mathf::Clamp((at.y - elbow.y) / reach, -0.9f, 0.9f);
+    const float met = Vector3::Dot(at - opponent, toward) + reach * std::sqrt(1.0f - rise * rise);
+    if (met > best) {
+      best = met;
+      pitch = std::asin(rise) * Mathf::Rad2Deg;
+    }
+  }
+  return pitch;
+}
+
+float AutoplayBot::AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach) {
+  const CharController* opponent = fight.opponent.get();
+  if (!opponent) return 0.0f;
+  partsAt_.clear();
+  opponent->gameObject().GetComponentsInChildren(volumes_);
+  for (const HitterKavro* part : volumes_)
+    if (!part->hitter) partsAt_.push_back(part->transform().position());
+  return ThrustPitch(partsAt_, opponent->transform().position(), player.transform().position(), elbow, reach);
+}
+
+// How far the weapon in the fighter's hand reaches past the wrist: twice the distance to the
+// middle of its striking edge.
+float AutoplayBot::WeaponReach(const CharController& player) {
+  const Transform* wrist = player.jointsData.rightWrist.get();
+  if (!wrist) return 0.8f;
+  player.gameObject().GetComponentsInChildren(volumes_);
+  for (const HitterKavro* part : volumes_)
+    if (part->hitter && part->hitEffect) return 2.0f * (part->transform().position() - wrist->position()).Magnitude();
+  return 0.8f;
+}
+
+// The random style: one to four circles, each dragged to any point within the fighter's reach.
+void AutoplayBot::PlanRandomPose() {
+  GameManager* gm = GameManager::Instance();
+  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
+  CharController* player = fight ? fight->player.get() : nullptr;
+  if (!player) return;
+  UiHandler* ui = UiHandler::Instance();
+  circles_.clear();
+  for (auto& c : ui->sPOutlines)
+    if (c && c->gameObject().activeInHierarchy()) circles_.push_back(c.get());
+  if (circles_.empty()) return;
+  const Transform& root = player->transform();
+  const int count = 1 + static_cast<int>(Uniform(0.0f, 3.999f));
+  for (int i = 0; i < count; ++i) {
+    const auto pick = static_cast<std::size_t>(Uniform(0.0f, static_cast<float>(circles_.size()) - 0.001f));
+    const Vector3 to = root.TransformPoint({Uniform(-0.6f, 0.6f), Uniform(0.1f, 2.0f), Uniform(-0.4f, 0.8f)});
+    drags_.push_back({Ref<ScreenGoFollow>(circles_[pick]), to, static_cast<int>(Uniform(8.0f, 30.0f))});
+  }
 }
 
 bool AutoplayBot::Drag() {
@@ -407,6 +548,218 @@ bool AutoplayBot::Drag() {
   }
   ++dragFrame_;
   return true;
+}
+
+// The random style's stick: any direction and push for a fraction of a second to a second and a
+// half, now and then let go.
+void AutoplayBot::SteerRandomly() {
+  UiHandler* ui = UiHandler::Instance();
+  Joystick* stick = ui->general.joystick ? ui->general.joystick->GetComponentInChildren<Joystick>() : nullptr;
+  if (!stick) {
+    ReleaseStick();
+    return;
+  }
+  steerSeconds_ -= Time::deltaTime;
+  if (steerSeconds_ <= 0) {
+    randomStick_ = Chance(0.2f) ? Vector2{} : Vector2{Uniform(-1.0f, 1.0f), Uniform(-1.0f, 1.0f)};
+    steerSeconds_ = Uniform(0.2f, 1.5f);
+  }
+  if (randomStick_.x == 0.0f && randomStick_.y == 0.0f) {
+    ReleaseStick();
+    return;
+  }
+  driver_.HoldJoystick(*stick, randomStick_);
+  holding_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The buyer
+
+// Before each fight the buyer waits for the coin counter to settle, then spends what it shows:
+// in the fist-fight menu on the cheapest upgrade it can afford (the leftmost of equal prices),
+// one at a time; in the pose-fight menu on the cheapest fighter it can afford, whose own
+// weapons it then fights with. The ninja fight has neither on offer: a new fighter does not
+// fight there, and the upgrade panel is not shown.
+bool AutoplayBot::Shop() {
+  UiHandler* ui = UiHandler::Instance();
+  Text* counter = CoinCounter();
+  const std::optional<int> shown = NumberOn(counter);
+  if (!shown) return false;
+  if (counter->text != lastCoinsLabel_) {
+    lastCoinsLabel_ = counter->text;
+    waitSeconds_ = kReactionSeconds;
+    return true;
+  }
+  const int coins = *shown;
+
+  auto& shop = ui->skinAndStore;
+  if (Shown(shop.targetPopup)) {
+    if (!shopping_) return false;
+    Button* best = nullptr;
+    int bestPrice = INT_MAX, cheapest = INT_MAX;
+    bool locked = false;
+    for (const Ref<CharacterBuyConfig>& entry : ui->characterBuyConfigs) {
+      CharacterBuyConfig* c = entry.get();
+      if (!c || !c->gameObject().activeInHierarchy()) continue;
+      locked |= Shown(c->itemConfig.lockedImg);
+      if (!ShownButton(c->itemConfig.buyBtn)) continue;
+      const std::optional<int> price = NumberOn(c->itemConfig.priceTxt.get());
+      if (!price) continue;
+      cheapest = std::min(cheapest, *price);
+      if (*price <= coins && *price < bestPrice) {
+        best = c->itemConfig.buyBtn.get();
+        bestPrice = *price;
+      }
+    }
+    if (best && Tap(best)) return true;
+    // Nothing more to buy at this balance: it remembers the cheapest price it saw. A locked
+    // fighter too dear for the balance may show its advert button instead of its price.
+    if (cheapest != INT_MAX || !locked) cheapestFighterSeen_ = cheapest;
+    shopCoinsSeen_ = coins;
+    if (Tap(shop.closeBtn.get())) shopping_ = false;
+    return true;
+  }
+  shopping_ = false;
+
+  const auto& menu = ui->mainUiPanel;
+  if (menu.playBtn && menu.playBtn->gameObject().activeInHierarchy()) {
+    if (!menu.upgradeP || !menu.upgradeP->gameObject().activeInHierarchy()) return false;
+    Button* best = nullptr;
+    int bestPrice = INT_MAX;
+    for (const Ref<Button>* b : {&menu.healthUpgradeBtn, &menu.damageUpgradeBtn, &menu.earningUpgradeBtn}) {
+      if (!ShownButton(*b)) continue;
+      const UpgradeItemInfo* info = (*b)->GetComponent<UpgradeItemInfo>();
+      const std::optional<int> price = info ? NumberOn(info->upgradeII.priceTxt.get()) : std::nullopt;
+      if (price && *price <= coins && *price < bestPrice) {
+        best = b->get();
+        bestPrice = *price;
+      }
+    }
+    return best && Tap(best);
+  }
+  if (menu.playBtnAngleFight && menu.playBtnAngleFight->gameObject().activeInHierarchy()) {
+    // It looks into the shop once per balance, and only when it might afford the cheapest
+    // fighter it saw there last time.
+    if (coins == shopCoinsSeen_ || coins < cheapestFighterSeen_) return false;
+    if (!Tap(menu.skinBtn.get())) return false;
+    shopping_ = true;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What decided the fight
+
+void AutoplayBot::WatchFight() {
+  if (!fight_ || fight_->outcome.empty()) return;
+  if (fight_->mode == "angle")
+    WatchPoseFight();
+  else if (fight_->mode == "ninja")
+    WatchNinjaFight();
+  else if (fight_->endTime && fight_->decided.empty())
+    fight_->decided = "ko";
+}
+
+// The first blow of the charge decides the bout. A blade's strike shows as sparks where it
+// landed: the struck part is the other fighter's part under them. A kick shows none: when the
+// charge stops short of its end with no sparks, it is the foot nearest a part of the other
+// fighter. A charge that runs its full length decided nothing.
+void AutoplayBot::WatchPoseFight() {
+  if (!fight_->decided.empty()) return;
+  GameManager* gm = GameManager::Instance();
+  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
+  CharController* fighters[2] = {fight ? fight->player.get() : nullptr, fight ? fight->opponent.get() : nullptr};
+  if (!fighters[0] || !fighters[1]) return;
+  if (!charging_) {
+    if (!GameManager::startKavroFight) return;
+    charging_ = true;
+    chargeStart_ = Time::time;
+    sparks_.clear();
+    for (CharController* f : fighters) {
+      f->gameObject().GetComponentsInChildren(volumes_);
+      for (HitterKavro* k : volumes_)
+        if (k->hitter && k->hitEffect) sparks_.emplace_back(Ref<HitterKavro>(k), k->hitEffect->plays);
+    }
+    return;
+  }
+  auto nearestPart = [&](const CharController& on, Vector3 at, float& best) -> std::string {
+    std::string name;
+    on.gameObject().GetComponentsInChildren(volumes_);
+    for (HitterKavro* k : volumes_) {
+      if (k->hitter) continue;
+      const float d = (k->transform().position() - at).SqrMagnitude();
+      if (d < best) {
+        best = d;
+        name = k->gameObject().name;
+      }
+    }
+    return name;
+  };
+  for (const auto& [striker, plays] : sparks_) {
+    const HitterKavro* k = striker.get();
+    if (!k || !k->hitEffect || k->hitEffect->plays == plays) continue;
+    float best = INFINITY;
+    const CharController& other = k->isPlayer ? *fighters[1] : *fighters[0];
+    fight_->decided = "weapon>" + nearestPart(other, k->hitEffect->origin, best);
+    return;
+  }
+  if (GameManager::startKavroFight) return;
+  charging_ = false;
+  if (Time::time - *chargeStart_ >= AngleFight::kRunSeconds - 0.05) {
+    fight_->decided = "none";
+    return;
+  }
+  float best = INFINITY;
+  std::string kick = "unseen";
+  for (int side = 0; side < 2; ++side) {
+    fighters[side]->gameObject().GetComponentsInChildren(volumes_);
+    // The feet: striking parts without sparks. Copied out, as the search below reuses the list.
+    std::vector<std::pair<std::string, Vector3>> feet;
+    for (HitterKavro* k : volumes_)
+      if (k->hitter && !k->hitEffect) feet.emplace_back(k->gameObject().name, k->transform().position());
+    for (const auto& [name, at] : feet) {
+      const float before = best;
+      const std::string part = nearestPart(*fighters[1 - side], at, best);
+      if (best < before) kick = name + ">" + part;
+    }
+  }
+  fight_->decided = kick;
+}
+
+// The opponents' parts that can still be struck, counted from the fight's start: a cut limb
+// drops out of the fight for good, a knocked-out body keeps its parts.
+void AutoplayBot::WatchNinjaFight() {
+  GameManager* gm = GameManager::Instance();
+  for (const Ref<NinjaExtension>& e : gm->enemyExtensions) {
+    NinjaExtension* enemy = e.get();
+    if (!enemy) continue;
+    enemy->gameObject().GetComponentsInChildren(partsScratch_, true);
+    const auto parts = static_cast<int>(std::count_if(partsScratch_.begin(), partsScratch_.end(),
+                                                      [](const HitObjectNinja* h) { return !h->myInfo.hitter; }));
+    auto seen =
+        std::find_if(opponents_.begin(), opponents_.end(), [&](const Opponent& o) { return o.fighter.get() == enemy; });
+    if (seen == opponents_.end())
+      opponents_.push_back({Ref<NinjaExtension>(enemy), parts, parts});
+    else
+      seen->partsNow = parts;
+  }
+  int cuts = 0;
+  for (const Opponent& o : opponents_) cuts += std::max(0, o.parts - o.partsNow);
+  fight_->decided = "cuts:" + std::to_string(cuts);
+}
+
+std::optional<float> AutoplayBot::PlayerHealth() const {
+  GameManager* gm = GameManager::Instance();
+  const HealthInformation* health = nullptr;
+  if (fight_->mode == "ninja") {
+    if (const NinjaHandController* p = gm->currentNinjaPlayer.get()) health = &p->myHealthInfo;
+  } else if (fight_->mode == "ragdoll") {
+    if (const PlayerController* p = gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get())
+      health = &p->myHealthInfo;
+  }
+  if (!health) return std::nullopt;
+  return std::max(0.0f, health->myHealth);
 }
 
 void AutoplayBot::ReleaseStick() {
@@ -432,9 +785,22 @@ void AutoplayBot::Report() {
     swingSteps_ += swing_.steps();
     swingAbove_ += static_cast<long>(std::lround(swing_.chestAboveShare() * swing_.steps()));
   }
+  char health[32] = "none";
+  if (f.playerHealth) std::snprintf(health, sizeof health, "%.1f", *f.playerHealth);
+  Store& store = Store::Get();
+  int unlocked = 0;
+  for (const Ref<CharacterBuyConfig>& entry : UiHandler::Instance()->characterBuyConfigs)
+    if (entry)
+      unlocked += store.GetInt(std::string(SharedPref::CharacterUnlock) + std::to_string(entry->itemConfig.index)) == 1;
+  const std::string upgrades = std::to_string(store.GetInt(SharedPref::HealthLevel, 1)) + "/" +
+                               std::to_string(store.GetInt(SharedPref::DamageLevel, 1)) + "/" +
+                               std::to_string(store.GetInt(SharedPref::EarningLevel, 1));
   report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode +
-         " outcome=" + f.outcome + " seconds=" + seconds +
-         " coins=" + std::to_string(Store::Get().GetInt(SharedPref::Coins)) + puppet);
+         " outcome=" + f.outcome + " seconds=" + seconds + " coins=" + std::to_string(store.GetInt(SharedPref::Coins)) +
+         " bot=" + BotStyleName(style_) + " player_health=" + health +
+         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades + " fighter=" +
+         std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) + " fighters=" + std::to_string(unlocked) +
+         puppet);
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {

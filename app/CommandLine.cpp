@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,8 +55,8 @@ CLI::Validator Seconds(bool zeroAllowed) {
       used = 0;
     }
     if (used != text.size() || text.empty() || !std::isfinite(v) || v < 0 || (!zeroAllowed && v == 0))
-      return std::string("give a number of seconds ") + (zeroAllowed ? "of 0 or more" : "above 0") + ", not '" +
-             text + "'";
+      return std::string("give a number of seconds ") + (zeroAllowed ? "of 0 or more" : "above 0") + ", not '" + text +
+             "'";
     return {};
   });
 }
@@ -78,6 +77,7 @@ constexpr const char* kFooter = R"(Exit codes:
 
 Examples:
   ragbrawl --headless --autoplay --fights 5 --seed 7 --data-dir /tmp/ragbrawl
+  ragbrawl --headless --autoplay --bot buyer --fights 60 --seed 3 --mode ragdoll --data-dir /tmp/buyer
   ragbrawl --screenshot /tmp/fight.png --screenshot-at 12 --seconds 13
 )";
 
@@ -111,6 +111,17 @@ int CommandLine::Parse(int argc, char** argv) {
   app.add_option("--fights", startOptions.fights, "With --autoplay: stop after COUNT fights (default 20)")
       ->type_name("COUNT")
       ->check(AtLeast(1, "fights"));
+  std::string botName;
+  CLI::Option* autoplayFlag = app.get_option("--autoplay");
+  app.add_option("--bot", botName,
+                 "With --autoplay: how the bot plays: player (default), buyer (the player, spending its coins on "
+                 "upgrades and fighters), idle (only play, confirm and the free weapon) or random")
+      ->type_name("STYLE")
+      ->needs(autoplayFlag)
+      ->check(Quiet([](std::string& text) -> std::string {
+        if (BotStyleFromName(text)) return {};
+        return "give player, buyer, idle or random, not '" + text + "'";
+      }));
   std::string mode;
   app.add_option("--mode", mode, "Fight mode of every level: ragdoll, angle, ninja or all (default: as authored)")
       ->type_name("MODE")
@@ -153,6 +164,7 @@ int CommandLine::Parse(int argc, char** argv) {
   screenshotAt.resize(screenshots.size(), 0.0);
   seedGiven = app.count("--seed") > 0;
   if (!mode.empty()) startOptions.mode = GameTypeFromName(mode);
+  if (!botName.empty()) bot = *BotStyleFromName(botName);
   if (dataDir.empty()) dataDir = DefaultDataDir();
   startOptions.soundCache = std::filesystem::path(dataDir) / "sounds.cache";
   return -1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayBot.h"
 #include "content/StartScene.h"
 #include "engine/runtime/Runtime.h"
 
@@ -21,6 +22,7 @@ struct CommandLine {
   double seconds = 0;
   std::uint64_t frames = 0;
   StartOptions startOptions;
+  BotStyle bot = BotStyle::player;  // --bot: how the autoplay plays
   // The window (ignored with --headless).
   bool hasWindowCheck = false;  // --has-window: exit 0 when a window can be opened here, else 1
   bool fullscreen = false;

@@ -1,6 +1,5 @@
 // ragbrawl: reads the command line, picks the runtime and runs the frame loop.
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,9 +13,9 @@
 #include "app/CommandLine.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
+#include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/desktop/DesktopFrontEnd.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
 
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
   if (cmd.startOptions.autoplay) {
     rb::GameObject* holder = runtime.scene().CreateObject("AutoplayBot");
     holder->dontDestroyOnLoad = true;
-    auto* bot = holder->AddComponent<rb::AutoplayBot>(runtime.input(), cmd.startOptions.fights, options.seed);
+    auto* bot = holder->AddComponent<rb::AutoplayBot>(runtime.input(), cmd.startOptions.fights, options.seed, cmd.bot);
     bot->finished = [&runtime](int exitCode) { runtime.RequestQuit(exitCode); };
   }
 

@@ -6,6 +6,7 @@ packages=(
   libbullet-dev libsdl2-dev libcurl4-openssl-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev fonts-dejavu-core xvfb xauth libfreetype-dev zlib1g-dev libpng-dev libicu-dev
+  python3-matplotlib
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/services/Database.h"
@@ -21,6 +23,10 @@ struct FightLine {
   int fight = 0, level = 0, coins = 0;
   std::string mode, outcome;
   double seconds = 0;
+  std::string bot;
+  std::optional<double> playerHealth;  // none in a pose fight
+  std::string decided;
+  int healthLevel = 0, damageLevel = 0, earningLevel = 0, fighter = -1, fighters = 0;  // fighters: unlocked
 };
 
 struct Summary {
@@ -52,7 +58,9 @@ Summary ParseSummary(const std::string& out, std::string* fightLines = nullptr) 
 
 std::vector<FightLine> ParseLines(const std::string& out) {
   static const std::regex line(
-      R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+)(?: body_turn=\d+ hand_turn=\d+ chest_above=\d\.\d{3})?)");
+      R"(fight=(\d+) level=(\d+) mode=(\w+) outcome=(win|lose) seconds=(\d+\.\d\d) coins=(\d+))"
+      R"( bot=(\w+) player_health=(none|\d+\.\d) decided=(\S+) upgrades=(\d+)/(\d+)/(\d+) fighter=(\d+) fighters=(\d+))"
+      R"((?: body_turn=\d+ hand_turn=\d+ chest_above=\d\.\d{3})?)");
   std::vector<FightLine> fights;
   std::string lines;
   ParseSummary(out, &lines);
@@ -61,7 +69,22 @@ std::vector<FightLine> ParseLines(const std::string& out) {
     std::smatch m;
     EXPECT_TRUE(std::regex_match(text, m, line)) << "unexpected line: " << text;
     if (m.empty()) continue;
-    fights.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[6]), m[3], m[4], std::stod(m[5])});
+    FightLine f;
+    f.fight = std::stoi(m[1]);
+    f.level = std::stoi(m[2]);
+    f.mode = m[3];
+    f.outcome = m[4];
+    f.seconds = std::stod(m[5]);
+    f.coins = std::stoi(m[6]);
+    f.bot = m[7];
+    if (m[8] != "none") f.playerHealth = std::stod(m[8]);
+    f.decided = m[9];
+    f.healthLevel = std::stoi(m[10]);
+    f.damageLevel = std::stoi(m[11]);
+    f.earningLevel = std::stoi(m[12]);
+    f.fighter = std::stoi(m[13]);
+    f.fighters = std::stoi(m[14]);
+    fights.push_back(f);
   }
   return fights;
 }
@@ -137,7 +160,20 @@ TEST(Autoplay, TwentyFightsFollowTheProgressionRules) {
   ASSERT_EQ(fights.size(), 20u) << run.out;
   int wins = 0;
   double fightSeconds = 0;
-  for (const FightLine& f : fights) wins += f.outcome == "win", fightSeconds += f.seconds;
+  for (const FightLine& f : fights) {
+    wins += f.outcome == "win", fightSeconds += f.seconds;
+    SCOPED_TRACE("fight " + std::to_string(f.fight));
+    EXPECT_EQ(f.bot, "player") << "the default style";
+    EXPECT_EQ(f.decided, "ko");
+    ASSERT_TRUE(f.playerHealth.has_value());
+    if (f.outcome == "win")
+      EXPECT_GT(*f.playerHealth, 0.0) << "the player stands at the end of a won fist fight";
+    else
+      EXPECT_EQ(*f.playerHealth, 0.0) << "a lost one is the player's knock-out";
+    EXPECT_EQ(std::tie(f.healthLevel, f.damageLevel, f.earningLevel, f.fighter, f.fighters),
+              std::make_tuple(1, 1, 1, 0, 1))
+        << "the player style buys nothing";
+  }
   EXPECT_GT(wins, 0);
   EXPECT_LT(wins, 20) << "both outcomes occur";
   const Summary summary = ParseSummary(run.out);
@@ -198,7 +234,7 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
                              dir.path());
   };
   test::TempDir again;
-  int wins = 0, losses = 0;
+  int wins = 0, losses = 0, cutsInWins = 0;
   for (int seed : {1, 2, 3}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     test::TempDir dir;
@@ -217,6 +253,14 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
     int level = 0, coins = 0, won = 0;
     for (const FightLine& f : fights) {
       EXPECT_EQ(f.mode, "ninja");
+      std::smatch cut;
+      ASSERT_TRUE(std::regex_match(f.decided, cut, std::regex(R"(cuts:(\d+))"))) << f.decided;
+      cutsInWins += f.outcome == "win" ? std::stoi(cut[1]) : 0;
+      ASSERT_TRUE(f.playerHealth.has_value());
+      if (f.outcome == "win")
+        EXPECT_GT(*f.playerHealth, 0.0);
+      else
+        EXPECT_EQ(*f.playerHealth, 0.0) << "a lost ninja fight is the player's knock-out";
       EXPECT_EQ(f.level, level);
       if (f.outcome == "win")
         EXPECT_GE(f.coins, coins + 30) << "a won ninja fight pays at least its base reward";
@@ -259,12 +303,13 @@ TEST(Autoplay, NinjaFightsRepeatPerSeedEndBothWaysAndTheStoreAgrees) {
   }
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0) << "a careless moment costs a fight now and then";
+  EXPECT_GT(cutsInWins, 0) << "the blade passing through an opponent takes limbs off";
 }
 
 // Pose fights played through the UI: the bot picks weapons, drags circles and confirms; a seed
 // repeats its run, a few seeds show both outcomes, and the store and the analytics follow.
 TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
-  int wins = 0, losses = 0;
+  int wins = 0, losses = 0, bladeWins = 0;
   for (int seed : {1, 2, 3}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     test::TempDir dir, again;
@@ -283,6 +328,16 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
     for (const FightLine& f : fights) {
       EXPECT_EQ(f.mode, "angle");
       EXPECT_EQ(f.level, level);
+      EXPECT_FALSE(f.playerHealth.has_value()) << "a pose fight has no health";
+      // A blow names the striking part and the part it landed on; a charge with none decided
+      // nothing, which loses.
+      static const std::regex blow(
+          R"((weapon|LeftFoot|RightFoot)>(Pelvis|Spine|Chest|Head|(Left|Right)(UpperArm|UpperLeg|LowerLeg)))");
+      if (f.outcome == "win")
+        EXPECT_TRUE(std::regex_match(f.decided, blow)) << f.decided;
+      else
+        EXPECT_TRUE(f.decided == "none" || std::regex_match(f.decided, blow)) << f.decided;
+      bladeWins += f.outcome == "win" && f.decided.rfind("weapon>", 0) == 0;
       // The coin weapon may have cost 10 on the way.
       if (f.outcome == "win")
         EXPECT_GE(f.coins, coins + 50 - 10) << "a won pose fight pays its base reward of 50";
@@ -301,8 +356,24 @@ TEST(Autoplay, PoseFightsPlayThroughTheUiAndTheStoreAgrees) {
     for (const FightLine& f : fights) expected.push_back(f.outcome == "win");
     EXPECT_EQ(Outcomes(dir), expected) << "one level_win or level_lose per fight, as printed";
   }
+  EXPECT_GT(bladeWins, 0) << "the weapon decides most bouts";
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0);
+}
+
+// Random poses mostly fall short: such a charge runs its whole length, decides nothing and loses.
+TEST(Autoplay, APoseThatFallsShortDecidesNothingAndLoses) {
+  test::TempDir dir;
+  std::vector<std::string> args = Autoplay(dir, 4, "angle");
+  args.insert(args.end(), {"--bot", "random"});
+  const test::ProcessResult run = test::RunRagbrawl(args, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+  int empty = 0;
+  for (const FightLine& f : ParseLines(run.out)) {
+    empty += f.decided == "none";
+    EXPECT_TRUE(f.decided != "none" || f.outcome == "lose") << "fight " << f.fight;
+  }
+  EXPECT_GT(empty, 0) << run.out;
 }
 
 // The shipped rule: fist fights at levels 0 and 1, pose fights at 2 and 3, and so on; a loss
@@ -321,10 +392,84 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
   EXPECT_TRUE(sawPose) << run.out;
 }
 
+// The buyer spends what the coin counter shows before its fight, cheapest first: in the
+// fist-fight menu 700 coins buy the three upgrades of the first price (100) and two of the
+// second (200: health, then damage, left to right); in the pose-fight menu 800 coins buy the
+// fighter of 250 and then the one of 500, which it fights with. The player style, given the same
+// coins, keeps them.
+TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
+  struct Case {
+    const char* mode;
+    const char* bot;
+    int coins;
+    std::tuple<int, int, int> levels;
+    int fighter, left;
+  };
+  for (const Case& c : {Case{"ragdoll", "buyer", 700, {3, 3, 2}, 0, 0}, Case{"angle", "buyer", 800, {1, 1, 1}, 2, 50},
+                        Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700}}) {
+    SCOPED_TRACE(std::string(c.bot) + " in " + c.mode);
+    test::TempDir dir;
+    {
+      Database db(dir.path() / "store.db");
+      SqliteStore store(db);
+      store.SetInt(SharedPref::Coins, c.coins);
+    }
+    std::vector<std::string> args = Autoplay(dir, 1, c.mode);
+    args.insert(args.end(), {"--bot", c.bot});
+    const test::ProcessResult run = test::RunRagbrawl(args, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+    const std::vector<FightLine> fights = ParseLines(run.out);
+    ASSERT_EQ(fights.size(), 1u) << run.out;
+    const FightLine& f = fights[0];
+    EXPECT_EQ(f.bot, c.bot);
+    EXPECT_EQ(std::tie(f.healthLevel, f.damageLevel, f.earningLevel), c.levels);
+    EXPECT_EQ(f.fighter, c.fighter);
+    EXPECT_EQ(f.fighters, c.fighter + 1) << "the starter and those bought";
+    // What is left, and the fight's pay on a win (a coin weapon may have cost 10 on the way).
+    if (f.outcome == "win")
+      EXPECT_GE(f.coins, c.left + 30 - 10);
+    else
+      EXPECT_GE(f.coins, c.left - 10);
+    EXPECT_LE(f.coins, c.left + (f.outcome == "win" ? 300 : 0));
+
+    Database db(dir.path() / "store.db");
+    SqliteStore store(db);
+    EXPECT_EQ(store.GetInt(SharedPref::HealthLevel, 1), std::get<0>(c.levels));
+    EXPECT_EQ(store.GetInt(SharedPref::CurrentCharacterIndex, 0), c.fighter);
+    for (int fighter = 1; fighter <= 2; ++fighter)
+      EXPECT_EQ(store.GetInt(std::string(SharedPref::CharacterUnlock) + std::to_string(fighter), 0),
+                c.fighter >= fighter ? 1 : 0)
+          << "fighter " << fighter;
+  }
+}
+
+// The random style's stick and drags come from the run's seed: the same seed plays the same
+// fights, another seed others.
+TEST(Autoplay, TheRandomStyleRepeatsWithItsSeed) {
+  for (const char* mode : {"ragdoll", "angle"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> lines;
+    for (int seed : {5, 5, 6}) {
+      test::TempDir dir;
+      std::vector<std::string> args = Autoplay(dir, 3, mode, seed);
+      args.insert(args.end(), {"--bot", "random"});
+      const test::ProcessResult run = test::RunRagbrawl(args, dir.path());
+      ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+      for (const FightLine& f : ParseLines(run.out)) EXPECT_EQ(f.bot, "random");
+      ParseSummary(run.out, &lines.emplace_back());
+    }
+    EXPECT_EQ(lines[0], lines[1]) << "a seeded run repeats exactly";
+    EXPECT_NE(lines[0], lines[2]) << "another seed, other fights";
+  }
+}
+
 TEST(Autoplay, BadOptionsAreRefused) {
   test::TempDir dir;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--autoplay", "--fights", "0"}, {"--autoplay", "--fights", "many"}, {"--mode", "boxing"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--autoplay", "--fights", "0"},
+                                                                                    {"--autoplay", "--fights", "many"},
+                                                                                    {"--mode", "boxing"},
+                                                                                    {"--autoplay", "--bot", "lazy"},
+                                                                                    {"--bot", "idle"}}) {
     const test::ProcessResult r = test::RunRagbrawl(args, dir.path());
     EXPECT_EQ(r.exitCode, 2) << args[1];
     EXPECT_TRUE(r.out.empty());
