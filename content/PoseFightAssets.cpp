@@ -102,7 +102,18 @@ std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, c
       fw.weaponId = json::Get<int>(f, "weaponId", fw.weaponId);
       fw.coinWeaponId = json::Get<int>(f, "coinWeaponId", fw.coinWeaponId);
       fw.rewardWeaponId = json::Get<int>(f, "rewardWeaponId", fw.rewardWeaponId);
+      if (json::Has(f, "opponentWeapons")) {
+        const json::Value& list = f["opponentWeapons"];
+        if (!list.is_array()) return fail("a fighter's \"opponentWeapons\" is not a list");
+        for (const auto& id : list) {
+          if (!id.is_number_integer()) return fail("a fighter's \"opponentWeapons\" holds a weapon that is no index");
+          fw.opponentWeapons.push_back(id.get<int>());
+        }
+      }
       for (int id : {fw.weaponId, fw.coinWeaponId, fw.rewardWeaponId})
+        if (id < 0 || id >= count)
+          return fail("a fighter names weapon " + std::to_string(id) + ", which is not listed");
+      for (int id : fw.opponentWeapons)
         if (id < 0 || id >= count)
           return fail("a fighter names weapon " + std::to_string(id) + ", which is not listed");
       a.fighters.push_back(fw);
@@ -175,7 +186,7 @@ PoseFightAssets PoseFightAssets::Load(const std::filesystem::path& file) {
 PoseFightAssets PoseFightAssets::Defaults() {
   PoseFightAssets a;
   a.weapons = {WeaponDef{"Bat", 0.95f}, WeaponDef{"Sword", 1.1f}, WeaponDef{"Spear", 1.55f}};
-  a.fighters = {FighterWeapons{0, 1, 2}};
+  a.fighters = {FighterWeapons{0, 1, 2, {}}};
   const std::array<float, 6> z = {-6.0f, 6.0f, -4.0f, 4.0f, -0.65f, 0.65f};
   for (std::size_t i = 0; i < a.spots.size(); ++i) {
     const std::size_t group = i / 3;

@@ -32,6 +32,9 @@ struct FighterWeapons {
   int weaponId = 0;
   int coinWeaponId = 1;
   int rewardWeaponId = 2;
+  // What the fighter carries as an opponent, in this order (the level never arms it with the
+  // last one); empty: the whole catalogue. The roster's order makes these the difficulty's steps.
+  std::vector<int> opponentWeapons;
 };
 
 struct PoseDef {

@@ -353,16 +353,22 @@ void PoseFighter::Build(GameObject& root, const FighterDesign& d, const PoseFigh
           0.6f)
         .Build(*hips);
 
-  // The weapons, in catalogue order, in the right fist and pointing on from the forearm.
+  // The weapons in the right fist, pointing on from the forearm: the player's in catalogue order
+  // (the selector's ids index it), an opponent's as its list has them.
+  const FighterWeapons& ids = assets.WeaponsOf(index);
   if (Transform* hand = bone(B::RightHand)) {
     GameObject* holder = scene.CreateObject("WeaponHolder", &hand->transform());
     holder->transform().SetLocalPosition({0, -0.05f, 0});
     // Dipped a little below the forearm's line: a weapon thrust at chest height stays there.
     holder->transform().SetLocalEulerAngles({10.0f, 0, 0});
-    for (const WeaponDef& w : assets.weapons)
-      fighter->weapons.emplace_back(&BuildWeapon(holder->transform(), w, player));
+    if (player || ids.opponentWeapons.empty())
+      for (const WeaponDef& w : assets.weapons)
+        fighter->weapons.emplace_back(&BuildWeapon(holder->transform(), w, player));
+    else
+      for (int id : ids.opponentWeapons)
+        fighter->weapons.emplace_back(
+            &BuildWeapon(holder->transform(), assets.weapons[static_cast<std::size_t>(id)], player));
   }
-  const FighterWeapons& ids = assets.WeaponsOf(index);
   fighter->weaponId = ids.weaponId;
   fighter->coinWeaponId = ids.coinWeaponId;
   fighter->rewardWeaponId = ids.rewardWeaponId;

@@ -1,8 +1,10 @@
-// The shipped pose fight: its values and poses load without complaint and every fighter of the
-// roster gets its three weapons; a bad pose file costs that pose alone, with one error line
-// naming the file.
+// The shipped pose fight: its values and poses load without complaint, every fighter of the
+// roster gets its three weapons and its weapons as an opponent, and the unposed stance keeps its
+// weapon raised; a bad pose file costs that pose alone, with one error line naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -27,6 +29,22 @@ TEST(PoseFightAssets, TheShippedValuesLoadWithoutComplaint) {
   EXPECT_EQ(a.fighters.size(), roster.fighters.size()) << "every fighter the shop sells has its weapons";
   for (const FighterWeapons& f : a.fighters)
     EXPECT_EQ(std::set<int>({f.weaponId, f.coinWeaponId, f.rewardWeaponId}).size(), 3u) << "three different ones";
+  // The level never arms an opponent with its last weapon, so each list offers one more; and the
+  // first opponent, met by every new player, reaches least.
+  auto longestHeld = [&](const FighterWeapons& f) {
+    float longest = 0.0f;
+    for (std::size_t i = 0; i + 1 < f.opponentWeapons.size(); ++i)
+      longest = std::max(longest, a.weapons[static_cast<std::size_t>(f.opponentWeapons[i])].length);
+    return longest;
+  };
+  for (std::size_t i = 0; i < a.fighters.size(); ++i) {
+    EXPECT_GE(a.fighters[i].opponentWeapons.size(), 2u) << "opponent " << i;
+    EXPECT_LE(longestHeld(a.fighters[0]), longestHeld(a.fighters[i])) << "opponent " << i;
+  }
+  // Left as it stands, the player's fighter holds its weapon raised: the forearm points up, so
+  // the weapon reaches the opponent only once the player aims it.
+  const Vector3 forearm = a.playerPose.points[3] - a.playerPose.points[7];  // right wrist from right elbow
+  EXPECT_GT(forearm.y, 2.0f * std::abs(forearm.z)) << "the starting stance's weapon arm";
   // Facing each other along the fight line, the posing box around the player's posing spot.
   EXPECT_LT(a.spots[6].position.z, a.spots[9].position.z);
   for (int axis = 0; axis < 3; ++axis) {
@@ -58,9 +76,17 @@ TEST(PoseFightAssets, ABadPoseFileFallsBackToTheBuiltInPoseWithOneErrorLine) {
   EXPECT_NE(log.errors[1].find("broken.json"), std::string::npos);
   EXPECT_NE(log.errors[2].find("missing.json"), std::string::npos);
 
+  // An opponent's list naming a weapon the catalogue lacks makes the file unusable, as a bad id does.
+  write("posefight.json", R"({"weapons": [{"name": "Bat", "length": 0.9}], "fighters": [{"weaponId": 0,
+      "coinWeaponId": 0, "rewardWeaponId": 0, "opponentWeapons": [0, 1]}]})");
+  const PoseFightAssets unlisted = PoseFightAssets::Load(dir.path() / "posefight.json");
+  ASSERT_EQ(log.errors.size(), 4u);
+  EXPECT_NE(log.errors[3].find("weapon 1"), std::string::npos) << log.errors[3];
+  EXPECT_EQ(unlisted.weapons.size(), PoseFightAssets::Defaults().weapons.size()) << "the built-in pose fight";
+
   write("posefight.json", R"({"weapons": []})");
   const PoseFightAssets fallback = PoseFightAssets::Load(dir.path() / "posefight.json");
-  EXPECT_EQ(log.errors.size(), 4u);
+  EXPECT_EQ(log.errors.size(), 5u);
   EXPECT_FALSE(fallback.weapons.empty()) << "the built-in pose fight";
 }
 

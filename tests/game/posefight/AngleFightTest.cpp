@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "content/AssetPaths.h"
 #include "engine/ui/UiDriver.h"
@@ -303,6 +305,29 @@ TEST_F(AngleFightTest, TheOpponentWrapsToTheFirstAndNeverHoldsItsLastWeapon) {
     Step();
   }
   EXPECT_EQ(held, (std::set<int>{0, 1})) << "of three weapons, the first or the second";
+}
+
+// An opponent's own weapon list decides what it may hold, in its order and never its last;
+// the player's fighter of the same entry still carries the whole catalogue the selector indexes.
+TEST_F(AngleFightTest, AnOpponentIsArmedFromItsOwnListAndThePlayerFromTheCatalogue) {
+  assets.fighters = {FighterWeapons{0, 1, 2, {2, 0, 1}}};  // Spear, Bat, then Sword (never held)
+  gm->angleFight = PoseFightLevel::Build(assets, PoseFighter::BuildRoster(roster, assets));
+  std::set<std::string> held;
+  for (int i = 0; i < 24; ++i) {
+    AngleFight* fight = StartLevel();
+    ASSERT_TRUE(fight && fight->opponent && fight->player);
+    std::vector<std::string> carried;
+    for (const auto& w : fight->opponent->weapons) {
+      carried.push_back(w->name);
+      if (w->activeSelf()) held.insert(w->name);
+    }
+    ASSERT_EQ(carried, (std::vector<std::string>{"Spear", "Bat", "Sword"}));
+    std::vector<std::string> catalogue;
+    for (const auto& w : fight->player->weapons) catalogue.push_back(w->name);
+    ASSERT_EQ(catalogue, (std::vector<std::string>{"Bat", "Sword", "Spear"}));
+    Step();
+  }
+  EXPECT_EQ(held, (std::set<std::string>{"Spear", "Bat"}));
 }
 
 TEST_F(AngleFightTest, TheCoinWeaponCostsTenAndEachOpeningArmsOnlyItsFighter) {
