@@ -15,6 +15,7 @@ const Color kTrack{1.0f, 1.0f, 1.0f, 0.18f};
 const Color kBar{1.0f, 0.8f, 0.2f, 1.0f};
 const Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
 const Color kPale{0.85f, 0.87f, 0.92f, 1.0f};
+const Color kCloseGrey{0.32f, 0.34f, 0.4f, 1.0f};
 
 Text* Label(const char* name, Transform* parent, Vector2 size, Vector2 offset, Vector2 anchor, float fontSize,
             Color color, std::string text = {}) {
@@ -87,7 +88,9 @@ AdvertScreen::AdvertScreen(FrameLoop& loop) : loop_(loop) {
   warning_ = Label("AdvertWarning", r, {900.0f, 40.0f}, {0.0f, 60.0f}, {0.5f, 0.0f}, 22.0f, kPale);
 
   Button* close = UiFactory::CreateButton(kCloseButtonName, r, {64.0f, 64.0f}, {-30.0f, -30.0f}, {1.0f, 1.0f});
-  close->GetComponent<Image>()->sprite = "Close";
+  Image* closeImage = close->GetComponent<Image>();
+  closeImage->sprite = "Close";
+  closeImage->color = kCloseGrey;
   close->cancelButton = true;  // Esc or the gamepad's Back closes it once it may be closed
   close->defaultFocus = true;
   close->onClick.AddListener([this] {
