@@ -127,13 +127,16 @@ class AdvertScreenTest : public ::testing::Test, public test::SceneFixture {
     for (const UiDrawItem& item : BuildUiDrawList(scene())) rects[item.objectName] = item.rect;
     return rects;
   }
-  // Whether the game runs: its updates, fixed steps and clock move on over a few frames.
-  bool GameRuns() {
+  // Over a few frames: how many of the game's updates, fixed steps and clock moved on (3 when
+  // the game runs, 0 when it is held).
+  int GameMoves() {
     const int updates = clock->updates, steps = clock->fixedSteps;
     const float time = Time::time;
     Step(6);
-    return clock->updates > updates && clock->fixedSteps > steps && Time::time > time;
+    return (clock->updates > updates) + (clock->fixedSteps > steps) + (Time::time > time);
   }
+  bool GameRuns() { return GameMoves() == 3; }
+  bool GameHeld() { return GameMoves() == 0; }
 
   test::TestAdUnits units;
   SimulatedAdsSdk sdk;
@@ -186,7 +189,7 @@ TEST_F(AdvertScreenTest, HoldsTheGameBeneathUntilTheInterstitialIsClosed) {
   ASSERT_TRUE(screen.shown());
   EXPECT_EQ(screen.title()->text, "ADVERT");
   EXPECT_TRUE(screen.reward()->text.empty());
-  EXPECT_FALSE(GameRuns()) << "the game is held beneath the advert";
+  EXPECT_TRUE(GameHeld()) << "the game is held beneath the advert";
 
   // No close button yet: a click, Esc or the pause reach neither the advert nor the game.
   EXPECT_EQ(Click(AdvertScreen::kCloseButtonName), UiDriver::Result::NotFound);
@@ -198,7 +201,7 @@ TEST_F(AdvertScreenTest, HoldsTheGameBeneathUntilTheInterstitialIsClosed) {
 
   StepSeconds(1.4f);
   ASSERT_TRUE(screen.closeButton()->isActiveAndEnabled());
-  EXPECT_FALSE(GameRuns()) << "still held while the close button waits";
+  EXPECT_TRUE(GameHeld()) << "still held while the close button waits";
   Tap(Key::Escape);  // the close button is the screen's cancel button
   EXPECT_FALSE(screen.shown());
   EXPECT_EQ(hidden, 1);
