@@ -131,7 +131,7 @@ class AdvertScreenTest : public ::testing::Test, public test::SceneFixture {
   // the game runs, 0 when it is held).
   int GameMoves() {
     const int updates = clock->updates, steps = clock->fixedSteps;
-    const float time = Time::time;
+    const auto time = Time::time;
     Step(6);
     return (clock->updates > updates) + (clock->fixedSteps > steps) + (Time::time > time);
   }
