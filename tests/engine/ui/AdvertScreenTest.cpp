@@ -3,8 +3,10 @@
 // game held beneath it; a headless runtime has no screen and holds nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/Runtime.h"
@@ -71,8 +73,12 @@ TEST(AdvertScreenTexts, SayWhatTheAdvertOnScreenIs) {
 class GameClock final : public Component {
  public:
   int updates = 0, fixedSteps = 0;
+  std::function<void()> inNextFixedStep;  // as a knock-out asks for an interstitial
   void Update() override { ++updates; }
-  void FixedUpdate() override { ++fixedSteps; }
+  void FixedUpdate() override {
+    ++fixedSteps;
+    if (inNextFixedStep) std::exchange(inNextFixedStep, nullptr)();
+  }
 };
 
 // A scene with the UI system, the simulated SDK driven as the runtime drives it, the advert
@@ -184,12 +190,23 @@ TEST_F(AdvertScreenTest, RewardedAdvertPaysOnlyWhenWatchedToItsEnd) {
 TEST_F(AdvertScreenTest, HoldsTheGameBeneathUntilTheInterstitialIsClosed) {
   sdk.settings.closeButtonSeconds = 1.5f;
   sdk.settings.watchOutcome = "manual";
-  sdk.ShowInterstitial(kInterstitialUnit);
-  Step();
+  // Asked for in the middle of a physics step: the rest of that frame's game is held already.
+  clock->inNextFixedStep = [this] { sdk.ShowInterstitial(kInterstitialUnit); };
+  int updates = clock->updates;
+  for (int frame = 0; frame < 3 && clock->inNextFixedStep; ++frame) {
+    updates = clock->updates;
+    Step();
+  }
   ASSERT_TRUE(screen.shown());
+  EXPECT_EQ(clock->updates, updates);
   EXPECT_EQ(screen.title()->text, "ADVERT");
   EXPECT_TRUE(screen.reward()->text.empty());
   EXPECT_TRUE(GameHeld()) << "the game is held beneath the advert";
+  // A fixed step shortened as the game went into slow motion finds no steps owed while held.
+  const float fixedStep = Time::fixedDeltaTime;
+  Time::fixedDeltaTime = 0.001f;
+  EXPECT_TRUE(GameHeld());
+  Time::fixedDeltaTime = fixedStep;
 
   // No close button yet: a click, Esc or the pause reach neither the advert nor the game.
   EXPECT_EQ(Click(AdvertScreen::kCloseButtonName), UiDriver::Result::NotFound);
