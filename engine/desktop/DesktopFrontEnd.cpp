@@ -153,7 +153,7 @@ void DesktopFrontEnd::Render() {
     SaveScreenshot(file);
   }
   window_->Present();
-  if (sound_) sound_->Update();
+  if (sound_) sound_->Update(runtime_.loop().held());
   window_->Pace();
 }
 

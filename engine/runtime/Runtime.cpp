@@ -123,7 +123,8 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
     s.review.Update();
     s.links.Update();
     s.notifications.Poll();
-    AudioSource::AdvanceAll(Time::unscaledDeltaTime);
+    // The game's sounds wait under a full-screen advert too, and go on where they stopped.
+    if (!s.loop.held()) AudioSource::AdvanceAll(Time::unscaledDeltaTime);
   });
   IkPass::Attach(s.loop);     // bends the animated skeletons before the cameras look at them
   CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too

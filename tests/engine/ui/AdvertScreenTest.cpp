@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/Audio.h"
+#include "platform/BuildSettings.h"
 #include "platform/Input.h"
 #include "support/SceneFixture.h"
 #include "support/ShippedRuntime.h"
@@ -264,7 +267,29 @@ TEST(AdvertScreenRuntime, OnlyAWindowedRuntimeShowsAdvertsAndHoldsTheGame) {
     options.headless = headless;
     Runtime runtime(options);
     EXPECT_EQ(GameObject::Find(AdvertScreen::kCanvasName) != nullptr, !headless) << headless;
-    EXPECT_EQ(static_cast<bool>(runtime.loop().holdGame), !headless) << headless;
+    // A sound playing in the game, and an interstitial from the shipped settings' unit.
+    auto* sound = runtime.scene().CreateObject("Sound")->AddComponent<AudioSource>();
+    sound->clip = std::make_shared<AudioClip>("Hum", 1000, std::vector<float>(60000, 0.0f));
+    sound->Play();
+    Ads& ads = Ads::Get();
+    const std::string unit = BuildSettings::Current().interstitialAdUnitId;
+    ads.SetSdkKey(BuildSettings::Current().adsSdkKey);
+    ads.InitializeSdk();
+    for (int i = 0; i < 600 && !ads.IsInterstitialReady(unit); ++i) {
+      if (ads.IsInitialized() && i % 60 == 0) ads.LoadInterstitial(unit);
+      runtime.Frame();
+    }
+    ASSERT_TRUE(ads.IsInterstitialReady(unit)) << headless;
+    ads.ShowInterstitial(unit);
+    runtime.Frame();
+    const double gameTime = Time::time;
+    const float soundTime = sound->time();
+    runtime.Frame();
+    runtime.Frame();
+    ASSERT_TRUE(ads.CurrentAdvert()) << headless;
+    EXPECT_EQ(runtime.loop().held(), !headless) << headless;
+    EXPECT_EQ(Time::time > gameTime, headless) << "game time under the advert, headless " << headless;
+    EXPECT_EQ(sound->time() > soundTime, headless) << "the game's sound under the advert, headless " << headless;
   }
 }
 
