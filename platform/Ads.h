@@ -43,17 +43,28 @@ enum class AdsErrorCode {
 
 inline const char* AdsErrorCodeName(AdsErrorCode code) {
   switch (code) {
-    case AdsErrorCode::Unspecified: return "Unspecified";
-    case AdsErrorCode::NoFill: return "NoFill";
-    case AdsErrorCode::AdLoadFailed: return "AdLoadFailed";
-    case AdsErrorCode::NetworkError: return "NetworkError";
-    case AdsErrorCode::NetworkTimeout: return "NetworkTimeout";
-    case AdsErrorCode::NoNetwork: return "NoNetwork";
-    case AdsErrorCode::FullscreenAdAlreadyShowing: return "FullscreenAdAlreadyShowing";
-    case AdsErrorCode::FullscreenAdNotReady: return "FullscreenAdNotReady";
-    case AdsErrorCode::AdDisplayFailed: return "AdDisplayFailed";
-    case AdsErrorCode::InvalidAdUnitId: return "InvalidAdUnitId";
-    case AdsErrorCode::SdkNotInitialized: return "SdkNotInitialized";
+    case AdsErrorCode::Unspecified:
+      return "Unspecified";
+    case AdsErrorCode::NoFill:
+      return "NoFill";
+    case AdsErrorCode::AdLoadFailed:
+      return "AdLoadFailed";
+    case AdsErrorCode::NetworkError:
+      return "NetworkError";
+    case AdsErrorCode::NetworkTimeout:
+      return "NetworkTimeout";
+    case AdsErrorCode::NoNetwork:
+      return "NoNetwork";
+    case AdsErrorCode::FullscreenAdAlreadyShowing:
+      return "FullscreenAdAlreadyShowing";
+    case AdsErrorCode::FullscreenAdNotReady:
+      return "FullscreenAdNotReady";
+    case AdsErrorCode::AdDisplayFailed:
+      return "AdDisplayFailed";
+    case AdsErrorCode::InvalidAdUnitId:
+      return "InvalidAdUnitId";
+    case AdsErrorCode::SdkNotInitialized:
+      return "SdkNotInitialized";
   }
   return "Unspecified";
 }
@@ -92,6 +103,7 @@ struct ShownAdvert {
   AdKind kind = AdKind::Interstitial;
   std::string adUnitId;
   std::string placement;
+  std::string customData;       // as given to Show: for a rewarded advert, what its reward pays
   double elapsedSeconds = 0.0;  // since it appeared, real time on the engine clock
   double lengthSeconds = 0.0;   // length of the video; the reward is earned at its end
   bool closable = false;        // the close button is on screen
@@ -219,7 +231,9 @@ class Ads : public Service<Ads> {
   virtual void LoadRewardedAd(const std::string& adUnitId) = 0;
   // The SDK's current readiness; asking has no side effect.
   virtual bool IsRewardedAdReady(const std::string& adUnitId) const = 0;
-  virtual void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {}) = 0;
+  // `customData` travels with the advert to its screen (the game names the reward there).
+  virtual void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {},
+                              const std::string& customData = {}) = 0;
 
   // Creating a banner loads it; it appears once loaded and shown.
   virtual void CreateBanner(const std::string& adUnitId, BannerPosition position) = 0;

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "engine/runtime/Runtime.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/PngWriter.h"
 #include "engine/desktop/SdlAudioOutput.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/services/PrivateFiles.h"
+#include "engine/ui/UiSystem.h"
 #include "platform/Camera.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
@@ -71,7 +72,8 @@ void DesktopFrontEnd::Init(const DesktopOptions& options) {
   // text field Esc ends the edit instead.
   if (UiSystem* ui = UiSystem::Find(runtime_.scene()))
     ui->focus().onPause = [this] {
-      if (onPauseToggle) onPauseToggle();
+      // Under a full-screen advert the game is held; only the advert's close button answers.
+      if (onPauseToggle && !runtime_.loop().held()) onPauseToggle();
     };
   window_->onFocusChanged = [this](bool focused) {
     if (onFocusChanged) onFocusChanged(focused);
@@ -151,7 +153,7 @@ void DesktopFrontEnd::Render() {
     SaveScreenshot(file);
   }
   window_->Present();
-  if (sound_) sound_->Update();
+  if (sound_) sound_->Update(runtime_.loop().held());
   window_->Pace();
 }
 

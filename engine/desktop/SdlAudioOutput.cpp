@@ -35,8 +35,9 @@ SdlAudioOutput::~SdlAudioOutput() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudioOutput::Update() {
-  if (device_) mixer_.Sync(AudioSource::All());
+void SdlAudioOutput::Update(bool silent) {
+  static const std::vector<AudioSource*> none;
+  if (device_) mixer_.Sync(silent ? none : AudioSource::All());
 }
 
 void SdlAudioOutput::Callback(void* self, Uint8* stream, int bytes) {

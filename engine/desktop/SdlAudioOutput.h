@@ -19,8 +19,9 @@ class SdlAudioOutput {
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
   bool open() const { return device_ != 0; }
-  // Once per frame, after the runtime advanced the sources' clocks.
-  void Update();
+  // Once per frame, after the runtime advanced the sources' clocks. `silent`: nothing plays
+  // (the game is held under an advert); the sources take up again where their clocks stand.
+  void Update(bool silent = false);
   AudioMixer& mixer() { return mixer_; }
 
  private:

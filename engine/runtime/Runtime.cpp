@@ -5,19 +5,20 @@
 
 #include "engine/anim/IkPass.h"
 #include "engine/camera/CameraRig.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/services/CurlHttp.h"
 #include "engine/services/Database.h"
-#include "engine/scene/FrameLoop.h"
 #include "engine/services/JsonlAnalytics.h"
 #include "engine/services/LinkOpener.h"
 #include "engine/services/LocalNotificationService.h"
 #include "engine/services/LogFile.h"
 #include "engine/services/PrivateFiles.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/services/SimulatedAdsSdk.h"
 #include "engine/services/SimulatedReviewFlow.h"
 #include "engine/services/SqliteStore.h"
 #include "engine/services/SystemDevice.h"
+#include "engine/ui/AdvertScreen.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/Ads.h"
 #include "platform/Analytics.h"
@@ -65,7 +66,8 @@ struct Runtime::Services {
   JsonlAnalytics analytics;
   UiSystem ui;
   FrameLoop loop;
-  PhysicsWorld physics;  // goes before the loop, which it steps
+  PhysicsWorld physics;                        // goes before the loop, which it steps
+  std::unique_ptr<AdvertScreen> advertScreen;  // in a window only; goes before the loop it holds
 };
 
 namespace {
@@ -109,15 +111,20 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
 
   s.physics.Attach(s.loop);
   s.ui.Attach(s.loop);  // the input snapshot comes first in every frame
+  // A player in a window sees the SDK's adverts and closes them; headless, the SDK's adverts stay
+  // a state that the autoplay bot and the tests close through the SDK, as fast as ever.
+  if (!options_.headless) s.advertScreen = std::make_unique<AdvertScreen>(s.loop);
   s.loop.AddHook(FrameLoop::Phase::Services, [&s] {
     s.http.Poll();
     s.remoteHttp.Poll();
     s.store.Poll();
     s.ads.Update();
+    if (s.advertScreen) s.advertScreen->Refresh();
     s.review.Update();
     s.links.Update();
     s.notifications.Poll();
-    AudioSource::AdvanceAll(Time::unscaledDeltaTime);
+    // The game's sounds wait under a full-screen advert too, and go on where they stopped.
+    if (!s.loop.held()) AudioSource::AdvanceAll(Time::unscaledDeltaTime);
   });
   IkPass::Attach(s.loop);     // bends the animated skeletons before the cameras look at them
   CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too

@@ -39,7 +39,8 @@ void FrameLoop::Frame(float realSeconds) {
   ++Time::frameCount;
   Time::unscaledDeltaTime = realSeconds;
   Time::unscaledTime += realSeconds;
-  const float scaled = std::min(realSeconds, maximumDeltaTime) * std::max(0.0f, Time::timeScale);
+  held_ = holdGame && holdGame();
+  const float scaled = held_ ? 0.0f : std::min(realSeconds, maximumDeltaTime) * std::max(0.0f, Time::timeScale);
   Time::deltaTime = scaled;
   Time::time += scaled;
 
@@ -48,7 +49,7 @@ void FrameLoop::Frame(float realSeconds) {
 
   accumulator_ += scaled;
   int steps = 0;
-  while (Time::fixedDeltaTime > 0.0f && accumulator_ + 1e-9 >= Time::fixedDeltaTime) {
+  while (!held_ && Time::fixedDeltaTime > 0.0f && accumulator_ + 1e-9 >= Time::fixedDeltaTime) {
     if (steps == maxStepsPerFrame) {
       accumulator_ = 0.0;  // too far behind: drop the rest rather than spiral
       break;
@@ -69,11 +70,14 @@ void FrameLoop::Frame(float realSeconds) {
 
   for (auto& h : hooks_[static_cast<int>(Phase::Services)]) h();
   impl.RunPendingStarts();
-  ForEachRunning(1, [](Component& c) { c.Update(); });
-  impl.scheduler.RunUpdatePhase();
-  impl.invoker.RunDue();
-  ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
-  impl.tweens.Update(scaled, realSeconds);
+  held_ = holdGame && holdGame();
+  if (!held_) {
+    ForEachRunning(1, [](Component& c) { c.Update(); });
+    impl.scheduler.RunUpdatePhase();
+    impl.invoker.RunDue();
+    ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
+    impl.tweens.Update(scaled, realSeconds);
+  }
   for (auto& h : hooks_[static_cast<int>(Phase::Pose)]) h();
   for (auto& h : hooks_[static_cast<int>(Phase::Camera)]) h();
   for (auto& h : hooks_[static_cast<int>(Phase::Render)]) h();

@@ -33,6 +33,13 @@ class FrameLoop {
   // Longest game time one frame may cover, so a stall does not become a burst of steps.
   float maximumDeltaTime = 1.0f / 3.0f;
   int maxStepsPerFrame = 16;
+  // While it answers true the game beneath is held, as a phone holds an app under a full-screen
+  // advert: a frame runs the input and service hooks, the pose, camera and render hooks, and
+  // starts what was created, but game time stands still and no fixed step, component update,
+  // sequence, delayed call or tween runs. Asked as the frame begins and again after the
+  // services (which may end the advert). Empty: never held.
+  std::function<bool()> holdGame;
+  bool held() const { return held_; }
   // Profiling: called with true as a fixed step begins (before its physics-step hooks) and with
   // false once its world step has ended. Empty in the game.
   std::function<void(bool begin)> fixedStepProbe;
@@ -45,6 +52,7 @@ class FrameLoop {
   std::vector<std::function<void()>> hooks_[static_cast<int>(Phase::Count)];
   std::function<void(float)> physicsStep_;
   double accumulator_ = 0.0;
+  bool held_ = false;
 };
 
 }  // namespace rb

@@ -35,7 +35,7 @@ SimulatedAdsSdk::SimulatedAdsSdk(AdsSimulationSettings simulation, std::uint64_t
   // Room for a unit identifier (16 characters) in every advert record a show fills, so that not
   // even the first advert of the run needs heap blocks to be shown.
   for (AdInfo* info : {&showInfo_, &hiddenInfo_, &rewardInfo_}) info->adUnitId.reserve(kUnitIdRoom);
-  showing_.Reserve(kUnitIdRoom);
+  showing_.Reserve(kUnitIdRoom, kTextRoom);
   records_.reserve(2 * kRecords);
   free_.reserve(2 * kRecords);
   timeline_.reserve(2 * kRecords);
@@ -274,7 +274,8 @@ bool SimulatedAdsSdk::IsReady(AdKind kind, const std::string& adUnitId) const {
   return initState_ == InitState::Done && it != units.end() && it->second.state == UnitState::Ready;
 }
 
-void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::string& placement) {
+void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::string& placement,
+                           const std::string& customData) {
   // Into kept storage: an interstitial is asked for at a knock-out, inside a physics step.
   AdInfo& info = showInfo_;
   FillInfo(info, kind, adUnitId, placement);
@@ -295,6 +296,7 @@ void SimulatedAdsSdk::Show(AdKind kind, const std::string& adUnitId, const std::
   shown.start = Now();
   shown.length = settings.advertSeconds;
   shown.outcome = settings.watchOutcome;
+  shown.customData = customData;
   shown.finished = shown.announced = false;
   info.revenue = 0.0005 + 0.01 * NextUnit();
   Soon(Timed::What::Displayed).info = info;
@@ -348,6 +350,7 @@ bool SimulatedAdsSdk::CurrentAdvert(ShownAdvert& ad) const {
   ad.kind = showing_->info.kind;
   ad.adUnitId = showing_->info.adUnitId;
   ad.placement = showing_->info.placement;
+  ad.customData = showing_->customData;
   ad.elapsedSeconds = Now() - showing_->start;
   ad.lengthSeconds = showing_->length;
   ad.finished = showing_->finished || ad.elapsedSeconds >= ad.lengthSeconds;
@@ -382,8 +385,9 @@ void SimulatedAdsSdk::LoadRewardedAd(const std::string& adUnitId) { Load(AdKind:
 bool SimulatedAdsSdk::IsRewardedAdReady(const std::string& adUnitId) const {
   return IsReady(AdKind::Rewarded, adUnitId);
 }
-void SimulatedAdsSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& placement) {
-  Show(AdKind::Rewarded, adUnitId, placement);
+void SimulatedAdsSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
+                                     const std::string& customData) {
+  Show(AdKind::Rewarded, adUnitId, placement, customData);
 }
 
 void SimulatedAdsSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {

@@ -6,7 +6,8 @@
 //
 // It runs on the engine clock (Time::unscaledTime), never the wall clock, and draws from its
 // own random stream seeded by the runtime, so a seeded run repeats exactly. It never pauses
-// the game: an advert on screen is only a state the window draws over the running scene.
+// the game itself: the window's advert screen (engine/ui/AdvertScreen) draws the advert on
+// screen and holds the game beneath it.
 //
 // The runtime installs it (Ads::Install) and calls Update() once per frame.
 #pragma once
@@ -57,7 +58,8 @@ class SimulatedAdsSdk final : public Ads {
 
   void LoadRewardedAd(const std::string& adUnitId) override;
   bool IsRewardedAdReady(const std::string& adUnitId) const override;
-  void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {}) override;
+  void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {},
+                      const std::string& customData = {}) override;
 
   void CreateBanner(const std::string& adUnitId, BannerPosition position) override;
   void SetBannerBackgroundColor(const std::string& adUnitId, Color color) override;
@@ -87,6 +89,7 @@ class SimulatedAdsSdk final : public Ads {
     double start = 0.0;
     double length = 0.0;
     std::string outcome;  // the watch outcome when it was shown
+    std::string customData;
     bool finished = false;
     bool announced = false;  // "displayed" was delivered
   };
@@ -133,7 +136,10 @@ class SimulatedAdsSdk final : public Ads {
       return showing_;
     }
     void reset() { on_ = false; }
-    void Reserve(std::size_t idRoom) { showing_.info.adUnitId.reserve(idRoom); }
+    void Reserve(std::size_t idRoom, std::size_t textRoom) {
+      showing_.info.adUnitId.reserve(idRoom);
+      showing_.customData.reserve(textRoom);
+    }
 
    private:
     Showing showing_;
@@ -159,7 +165,7 @@ class SimulatedAdsSdk final : public Ads {
   std::map<std::string, Unit>& UnitsOf(AdKind kind);
   void Load(AdKind kind, const std::string& adUnitId);
   bool IsReady(AdKind kind, const std::string& adUnitId) const;
-  void Show(AdKind kind, const std::string& adUnitId, const std::string& placement);
+  void Show(AdKind kind, const std::string& adUnitId, const std::string& placement, const std::string& customData = {});
   Failure LoadFailure();
   static void FillInfo(AdInfo& info, AdKind kind, const std::string& adUnitId, const std::string& placement = {});
   void Deliver(const AdInfo& info);
@@ -173,9 +179,9 @@ class SimulatedAdsSdk final : public Ads {
   std::map<std::string, Unit> rewardedUnits_;
   std::map<std::string, Banner> banners_;
   OnScreen showing_;
-  AdInfo showInfo_;    // the advert being asked for
-  AdInfo hiddenInfo_;  // the advert whose "hidden" is being delivered
-  AdInfo rewardInfo_;  // the advert whose reward is being delivered
+  AdInfo showInfo_;                              // the advert being asked for
+  AdInfo hiddenInfo_;                            // the advert whose "hidden" is being delivered
+  AdInfo rewardInfo_;                            // the advert whose reward is being delivered
   std::vector<std::unique_ptr<Timed>> records_;  // every record, in flight or free
   std::vector<Timed*> free_;
   std::vector<Timed*> timeline_;

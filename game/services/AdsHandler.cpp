@@ -173,20 +173,20 @@ void AdsHandler::LoadRewardedAd() {
   if (Ads* ads = Ads::TryGet()) ads->LoadRewardedAd(RewardedAdUnitId);
 }
 
-bool AdsHandler::ShowRewardedAd() {
+bool AdsHandler::ShowRewardedAd(const std::string& reward) {
   Ads* ads = Ads::TryGet();
   if (!ads) return true;
   if (ads->IsRewardedAdReady(RewardedAdUnitId)) {
-    ads->ShowRewardedAd(RewardedAdUnitId);
+    ads->ShowRewardedAd(RewardedAdUnitId, {}, reward);
     return false;
   }
   LoadRewardedAd();
   return true;
 }
 
-void AdsHandler::ShowRewardedAds(std::function<void()> action) {
+void AdsHandler::ShowRewardedAds(std::function<void()> action, const std::string& reward) {
   rewardedCallBack = std::move(action);
-  const bool noneShown = ShowRewardedAd();
+  const bool noneShown = ShowRewardedAd(reward);
   GameObject* canvas = GameObject::Find("Canvas");
   canvasTransform = canvas ? &canvas->transform() : nullptr;
   if (noneShown && AdsNotFound) AdsNotFound->SetActive(true);

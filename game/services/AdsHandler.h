@@ -56,7 +56,8 @@ class AdsHandler : public PersistentSingleton<AdsHandler> {
   void ShowPopupsAds();
   // Runs `action` once when the reward of the advert shown now is granted; never when the
   // advert is closed early, fails to show or none is ready (then AdsNotFound is shown).
-  void ShowRewardedAds(std::function<void()> action);
+  // `reward` names what the action pays ("+100 COINS"); the advert's screen shows it.
+  void ShowRewardedAds(std::function<void()> action, const std::string& reward = {});
   // Runs the stored reward action, if any (for authoring-time bindings).
   void RewardPlayer();
   // Sets the banner up on the first call (it shows once loaded); toggles it afterwards.
@@ -73,7 +74,7 @@ class AdsHandler : public PersistentSingleton<AdsHandler> {
   void LoadRewardedAd();
   void ShowInterstitial();
   // True when no advert was shown.
-  bool ShowRewardedAd();
+  bool ShowRewardedAd(const std::string& reward = {});
   void ToggleBannerVisibility();
 
   // The wait before the next load after `failures` failures in a row.

@@ -31,9 +31,15 @@ void CharacterBuyConfig::OnEnable() {
     }
   };
   Ref<CharacterBuyConfig> self = this;
-  bind(itemConfig.buyBtn, [self] { if (self) self->UnlockCharacter(); });
-  bind(itemConfig.useBtn, [self] { if (self) self->UseCharacter(); });
-  bind(itemConfig.watchAd, [self] { if (self) self->UnlockCharacterWithAd(); });
+  bind(itemConfig.buyBtn, [self] {
+    if (self) self->UnlockCharacter();
+  });
+  bind(itemConfig.useBtn, [self] {
+    if (self) self->UseCharacter();
+  });
+  bind(itemConfig.watchAd, [self] {
+    if (self) self->UnlockCharacterWithAd();
+  });
   if (Text* t = itemConfig.priceTxt.get()) t->text = std::to_string(itemConfig.price);
   ShowAdCount(Store::Get().GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, itemConfig.index), 0));
   CheckButtonState();
@@ -85,18 +91,22 @@ void CharacterBuyConfig::UnlockCharacterWithAd() {
   AdsHandler* ads = AdsHandler::Instance();
   if (!ads) return;
   Ref<CharacterBuyConfig> self = this;
-  ads->ShowRewardedAds([self] {
-    if (!self) return;
-    Store& store = Store::Get();
-    const std::string key = SharedPref::Family(SharedPref::CharacterUnlockAdCount, self->itemConfig.index);
-    const int count = store.GetInt(key, 0) + 1;
-    store.SetInt(key, count);
-    self->ShowAdCount(count);
-    if (count == kAdsToUnlock) {
-      self->Unlock();
-      UiHandler::Instance()->CheckSkinButtons();
-    }
-  });
+  const int watched = Store::Get().GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, itemConfig.index), 0);
+  const std::string reward = "UNLOCK PROGRESS " + std::to_string(watched + 1) + "/" + std::to_string(kAdsToUnlock);
+  ads->ShowRewardedAds(
+      [self] {
+        if (!self) return;
+        Store& store = Store::Get();
+        const std::string key = SharedPref::Family(SharedPref::CharacterUnlockAdCount, self->itemConfig.index);
+        const int count = store.GetInt(key, 0) + 1;
+        store.SetInt(key, count);
+        self->ShowAdCount(count);
+        if (count == kAdsToUnlock) {
+          self->Unlock();
+          UiHandler::Instance()->CheckSkinButtons();
+        }
+      },
+      reward);
 }
 
 void CharacterBuyConfig::UseCharacter() {

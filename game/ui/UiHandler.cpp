@@ -19,6 +19,7 @@
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/ScreenNotice.h"
+#include "game/ui/WinCoinHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/Input.h"
@@ -132,10 +133,12 @@ void UiHandler::WireListeners() {
     AdsHandler* ads = AdsHandler::Instance();
     if (!ads) return;
     Ref<UiHandler> self(this);
-    ads->ShowRewardedAds([self] {
-      CoinsUpdater::ChangeCoins(100);
-      if (self) self->HandleWatchAdsPopup(false);
-    });
+    ads->ShowRewardedAds(
+        [self] {
+          CoinsUpdater::ChangeCoins(100);
+          if (self) self->HandleWatchAdsPopup(false);
+        },
+        "+100 COINS");
   });
 }
 
@@ -277,10 +280,13 @@ void UiHandler::SetWeaponButtons(CharController* charController) {
   OnClick(w.videoWeapon, [self, fighter] {
     if (!self || !fighter) return;
     self->rewardFighter_ = fighter;
-    if (AdsHandler* ads = AdsHandler::Instance()) ads->ShowRewardedAds([] {
-        UiHandler* ui = UiHandler::Instance();
-        if (CharController* f = ui ? ui->rewardFighter_.get() : nullptr) ui->ArmWeapon(f, f->rewardWeaponId);
-      });
+    if (AdsHandler* ads = AdsHandler::Instance())
+      ads->ShowRewardedAds(
+          [] {
+            UiHandler* ui = UiHandler::Instance();
+            if (CharController* f = ui ? ui->rewardFighter_.get() : nullptr) ui->ArmWeapon(f, f->rewardWeaponId);
+          },
+          "A NEW WEAPON");
   });
 }
 
@@ -523,14 +529,20 @@ void UiHandler::GiveCoins(bool reward) {
   AdsHandler* ads = AdsHandler::Instance();
   if (!ads) return;
   Ref<UiHandler> self(this);
-  ads->ShowRewardedAds([self] {
-    // A reward that arrives after the plain payout began must not pay a second time.
-    if (!self || self->payoutStarted_) return;
-    const int granted = BaseReward();
-    const int mul = CoinMultiplier::coinMultiplier;
-    self->StartCoroutine(self->ContinueWithCoins((granted / 10) * mul));
-    if (self->winPopup.gemAmount) self->winPopup.gemAmount->text = std::to_string(granted * mul);
-  });
+  // What the advert's screen promises: the coins of the multiplier as it stands now (in a window
+  // the game, and so the needle, stands still beneath the advert).
+  const std::string rewardText =
+      "+" + std::to_string((base / 10) * CoinMultiplier::coinMultiplier * WinCoinHandler::kValue) + " COINS";
+  ads->ShowRewardedAds(
+      [self] {
+        // A reward that arrives after the plain payout began must not pay a second time.
+        if (!self || self->payoutStarted_) return;
+        const int granted = BaseReward();
+        const int mul = CoinMultiplier::coinMultiplier;
+        self->StartCoroutine(self->ContinueWithCoins((granted / 10) * mul));
+        if (self->winPopup.gemAmount) self->winPopup.gemAmount->text = std::to_string(granted * mul);
+      },
+      rewardText);
 }
 
 Sequence UiHandler::ContinueWithCoins(int amount) {

@@ -91,6 +91,9 @@ class ShopTest : public ::testing::Test {
     sdk->settings.watchOutcome = outcome;
     ASSERT_TRUE(fixture.StepUntil([this] { return sdk->IsRewardedAdReady(kRewarded); }));
     e->itemConfig.watchAd->onClick.Invoke();
+    const auto shown = sdk->CurrentAdvert();
+    ASSERT_TRUE(shown);
+    promised.push_back(shown->customData);
     fixture.StepSeconds(4.0f);
     ASSERT_FALSE(sdk->CurrentAdvert());
   }
@@ -99,6 +102,7 @@ class ShopTest : public ::testing::Test {
   test::MemoryStore store;
   test::TestDevice device;
   std::unique_ptr<SimulatedAdsSdk> sdk;
+  std::vector<std::string> promised;  // the reward each advert's screen named
   AdsHandler* ads = nullptr;
   std::optional<test::TestAdUnits> units;
   Transform* canvas = nullptr;
@@ -208,6 +212,8 @@ TEST_F(ShopTest, TwoRewardedAdvertsUnlockWithoutCoins) {
   EXPECT_EQ(Coins(), 50);
   EXPECT_EQ(State(entry), (Shown{true, false, false, false, false}));
   EXPECT_EQ(store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 1), 0), 2);
+  EXPECT_EQ(promised, (std::vector<std::string>{"UNLOCK PROGRESS 1/2", "UNLOCK PROGRESS 1/2", "UNLOCK PROGRESS 2/2"}))
+      << "the advert closed early promised the step it did not pay";
   // Ad counts and unlock flags of different fighters never share a key.
   EXPECT_EQ(store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 0), 0), 0);
 }

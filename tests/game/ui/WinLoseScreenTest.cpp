@@ -154,6 +154,9 @@ TEST_F(WinLoseScreenTest, ClaimPaysTheMultiplierInForceWhenTheRewardIsGranted) {
     handler->ShowWinScreen();
     HoldMultiplier(c.mul);
     Click("claimBtn");
+    ASSERT_TRUE(sdk.CurrentAdvert());
+    EXPECT_EQ(sdk.CurrentAdvert()->customData, "+" + std::to_string(10 * c.coins) + " COINS")
+        << "the advert's screen promises what the reward pays";
     EXPECT_TRUE(handler->winPopup.continueBtn->interactable()) << "nothing is paid before the reward";
     ASSERT_TRUE(StepUntil([&] { return !handler->winPopup.continueBtn->interactable(); }, 5 * 60));
     EXPECT_EQ(handler->winPopup.gemAmount->text, c.label);
