@@ -16,6 +16,7 @@
 #include "game/ui/DisabledReason.h"
 #include "game/ui/GameTypeChoice.h"
 #include "game/ui/ScreenNotice.h"
+#include "game/ui/InputHint.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
@@ -362,8 +363,13 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   Joystick* stick = UiFactory::CreateJoystick("joystick", canvas, 240, {80, 60}, kBottomLeft);
   g.joystick = &stick->gameObject();
   Hide(stick);
-  Text* tut = Label("joystickTut", canvas, {360, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
+  // Wide enough for the keys' hint ("LEFT / RIGHT OR A / D TO WALK"); it starts over the stick.
+  Text* tut = Label("joystickTut", canvas, {640, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
+  tut->alignment = TextAnchor::MiddleLeft;
   g.joystickTut = &tut->gameObject();
+  auto* hint = tut->gameObject().AddComponent<InputHint>();
+  hint->label = tut;
+  hint->stick = stick;
   Hide(tut);
 
   // Marks that the fighters may be shown; it draws nothing and takes no taps.
