@@ -366,6 +366,7 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   // Wide enough for the keys' hint ("LEFT / RIGHT OR A / D TO WALK"); it starts over the stick.
   Text* tut = Label("joystickTut", canvas, {640, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
   tut->alignment = TextAnchor::MiddleLeft;
+  tut->outlineColor = Color{0.08f, 0.06f, 0.1f, 0.9f};  // read over a pale sky as over the mat
   g.joystickTut = &tut->gameObject();
   auto* hint = tut->gameObject().AddComponent<InputHint>();
   hint->label = tut;
