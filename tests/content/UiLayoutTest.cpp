@@ -89,6 +89,35 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
   }
 }
 
+// The loading label types out once and stays whole on screen for most of the transition: it
+// never loses letters once it has them, and it is complete well before the screen goes.
+TEST(UiLayoutTest, TheLoadingLabelIsTypedOnceAndThenReadWhole) {
+  test::SceneFixture f;
+  test::MemoryStore store;
+  Store::Install(&store);
+  UiSystem ui;
+  ui.Attach(f.loop);
+  UiHandler* handler = UiLayout::Build(f.scene());
+  Transform* found = handler->transScreen.targetPanel->transform().Find("LoadingText");
+  ASSERT_TRUE(found);
+  Text* label = found->gameObject().GetComponent<Text>();
+  std::string last, history;
+  int frames = 0, wholeFrames = 0;
+  for (int i = 0; i < 600 && (i == 0 || handler->transScreen.targetPanel->activeInHierarchy()); ++i) {
+    f.Step();
+    if (!handler->transScreen.targetPanel->activeInHierarchy()) break;
+    ++frames;
+    EXPECT_EQ(label->text.rfind(last, 0), 0u) << "went from \"" << last << "\" to \"" << label->text << "\"";
+    if (label->text != last) history += "|" + label->text;
+    last = label->text;
+    wholeFrames += label->text == "LOADING...";
+  }
+  EXPECT_GT(frames, 30);
+  EXPECT_EQ(last, "LOADING...") << history;
+  EXPECT_GT(wholeFrames * 2, frames) << history;
+  Store::Install(nullptr);
+}
+
 // The fight's hint names the device the player used last, and the on-screen stick shows only for
 // the pointer; hidden, it still takes the keys and the pad, and a press on its place grabs it.
 TEST(UiLayoutTest, TheFightHintAndTheStickFollowTheDeviceUsedLast) {
