@@ -68,6 +68,8 @@ TEST(RagbrawlCommand, NoDisplayWithoutHeadlessIsAnError) {
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.err.find("ragbrawl: no game window can be opened here"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  // The window's own diagnostics, logged before any log file, stay off the terminal.
+  EXPECT_EQ(r.err.find("No window:"), std::string::npos) << r.err;
 
   Result headless = test::RunRagbrawl({"--headless", "--frames", "5", "--data-dir", (dir.path() / "data").string()},
                                       dir.path(), noDisplay);
