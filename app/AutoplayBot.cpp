@@ -119,8 +119,8 @@ void AutoplayBot::Update() {
   waitSeconds_ -= Time::unscaledDeltaTime;
 
   if (Time::unscaledTime - lastProgress_ > kStuckSeconds) {
-    Log::Error("Autoplay: nothing has happened for " + std::to_string(static_cast<int>(kStuckSeconds)) +
-               " seconds in fight " + std::to_string(reported_ + 1) + "; stopping.");
+    Log::Problem("Autoplay: nothing has happened for " + std::to_string(static_cast<int>(kStuckSeconds)) +
+                 " seconds in fight " + std::to_string(reported_ + 1) + "; stopping.");
     done_ = true;
     ReleaseStick();
     Summarize();

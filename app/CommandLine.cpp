@@ -92,6 +92,9 @@ int CommandLine::Parse(int argc, char** argv) {
       app.add_flag("--headless", headless, "Run without a window (fixed 1/60 s frames, no sleeping)");
   // A window already runs at the display's pace; asking for it there would be silently ignored.
   app.add_flag("--realtime", realtime, "With --headless: pace frames to real time")->needs(headlessFlag);
+  app.add_flag("--verbose", verbose,
+               "Show every log line on the terminal (by default ragbrawl.log keeps them and the terminal shows "
+               "only the start line and problems)");
   app.add_option("--data-dir", dataDir, "Folder for progress, analytics and the log (default " + DefaultDataDir() + ")")
       ->type_name("DIR");
   app.add_option("--settings", settingsFile, "Settings file whose fields override assets/settings.json")
@@ -174,6 +177,7 @@ RuntimeOptions CommandLine::ToRuntimeOptions() const {
   RuntimeOptions o;
   o.headless = headless;
   o.realtime = realtime;
+  o.verbose = verbose;
   o.dataDir = dataDir;
   o.assetsDir = AssetPaths::Find();
   o.settingsFile = settingsFile;

@@ -14,6 +14,7 @@ namespace rb {
 struct CommandLine {
   bool headless = false;
   bool realtime = false;
+  bool verbose = false;  // --verbose: the terminal shows every log line, not only the shown ones
   std::string dataDir;
   std::string settingsFile;
   std::string configUrl;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
@@ -33,6 +34,45 @@ int NoWindow() {
   return 3;
 }
 
+// Holds the lines logged before the log file is open (the window comes up first) and hands
+// them to the log once it is; a run that stops before that shows them as the log would have.
+class EarlyLog {
+ public:
+  explicit EarlyLog(bool verbose) : verbose_(verbose) {
+    rb::Log::SetSink([this](bool isError, bool shown, std::string_view text) {
+      lines_.push_back({isError, shown, std::string(text)});
+    });
+  }
+  ~EarlyLog() {
+    if (handedOver_) return;
+    rb::Log::SetSink({});
+    for (const Line& l : lines_)
+      if (l.shown || verbose_) std::fprintf(stderr, "%s: %s\n", l.isError ? "error" : "info", l.text.c_str());
+  }
+  EarlyLog(const EarlyLog&) = delete;
+  EarlyLog& operator=(const EarlyLog&) = delete;
+  // The log file is the sink now: every held line goes to it, at its level and reach.
+  void HandOver() {
+    handedOver_ = true;
+    for (const Line& l : lines_) {
+      if (l.isError)
+        l.shown ? rb::Log::Problem(l.text) : rb::Log::Error(l.text);
+      else
+        l.shown ? rb::Log::ShownInfo(l.text) : rb::Log::Info(l.text);
+    }
+    lines_.clear();
+  }
+
+ private:
+  struct Line {
+    bool isError, shown;
+    std::string text;
+  };
+  bool verbose_;
+  bool handedOver_ = false;
+  std::vector<Line> lines_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +84,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 
+  EarlyLog early(cmd.verbose);
   // A window where a display can show one; otherwise the same game runs headless.
   std::unique_ptr<rb::DesktopWindow> window;
   if (!cmd.headless) {
@@ -56,6 +97,7 @@ int main(int argc, char** argv) {
   rb::RuntimeOptions options = cmd.ToRuntimeOptions();
   options.headless = !window;
   rb::Runtime runtime(options);
+  early.HandOver();
   rb::StartScene::Build(runtime.scene(), cmd.startOptions);
   if (cmd.startOptions.autoplay) {
     rb::GameObject* holder = runtime.scene().CreateObject("AutoplayBot");
@@ -82,7 +124,7 @@ int main(int argc, char** argv) {
       runtime.SendApplicationPause(backgrounded);
     };
   } else if (!cmd.screenshots.empty()) {
-    rb::Log::Error("--screenshot needs a window; none is taken in a headless run");
+    rb::Log::Problem("--screenshot needs a window; none is taken in a headless run");
   }
   // Headless, the pause action (a scripted Esc or Start) works the pause popup as in the window.
   if (!front)

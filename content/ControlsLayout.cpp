@@ -28,7 +28,7 @@ using uikit::Label;
 
 const Color kSlot{0.3f, 0.34f, 0.46f, 1.0f};
 
-constexpr float kRowHeight = 46.0f;
+constexpr float kRowHeight = 36.0f;
 constexpr float kSlotWidth = 190.0f;
 
 // The panel's buttons: a rounded face with a white label of the given size.
@@ -75,6 +75,13 @@ ControlsPanel* ControlsLayout::Build(Transform& canvas, Transform& drawer) {
     panel->rows.push_back(r);
     y -= kRowHeight;
   }
+  // What the moves do differs between the fights: said once here, under the rows.
+  const char* moves[] = {"FIST FIGHT: MOVE RIGHT WALKS AT THE OPPONENT, MOVE LEFT BACKS AWAY; UP AND DOWN DO NOTHING",
+                         "NINJA FIGHT: ALL FOUR MOVES STEER THE SWORD HAND",
+                         "POSE FIGHT: TAB OR A SHOULDER BUTTON PICKS A CIRCLE, CONFIRM GRABS IT, THE MOVES DRAG IT"};
+  for (int i = 0; i < 3; ++i)
+    Label("moves" + std::to_string(i), w, {940, 22}, moves[i], {0, 189.0f - 22.0f * static_cast<float>(i)}, kBottom,
+          17.0f, Color{0.85f, 0.88f, 0.95f, 1.0f});
   panel->notice = Label("notice", w, {940, 36}, "", {0, 100}, kBottom, 20.0f);
   panel->notice->color = Color{1.0f, 0.84f, 0.3f, 1.0f};
   panel->resetBtn = FaceButton("resetBtn", w, {300, 64}, {-200, 22}, kBottom, "RESET TO DEFAULTS", kOrange, 22.0f);

@@ -163,7 +163,7 @@ GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why))
     if (auto c = FromJson(*doc, &why)) return *c;
-  Log::Error("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
+  Log::Problem("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
   return Defaults();
 }
 

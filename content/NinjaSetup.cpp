@@ -12,7 +12,7 @@ NinjaSetup NinjaSetup::Load(const std::filesystem::path& file) {
     auto arenas = values ? NinjaArenaBuilder::FromJson(*doc, &why) : std::nullopt;
     if (values && arenas) return {*values, *arenas};
   }
-  Log::Error("The ninja fight from '" + file.string() + "' is not usable (" + why + "); using the built-in one.");
+  Log::Problem("The ninja fight from '" + file.string() + "' is not usable (" + why + "); using the built-in one.");
   return {NinjaValues{}, NinjaArenaBuilder::Defaults()};
 }
 

@@ -56,7 +56,7 @@ PoseDef PoseDef::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why))
     if (auto pose = FromJson(*doc, &why)) return *pose;
-  Log::Error("Pose '" + file.string() + "' not usable (" + why + "); using the built-in pose.");
+  Log::Problem("Pose '" + file.string() + "' not usable (" + why + "); using the built-in pose.");
   return Default();
 }
 
@@ -179,7 +179,7 @@ PoseFightAssets PoseFightAssets::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why))
     if (auto assets = FromJson(*doc, file.parent_path(), &why)) return *assets;
-  Log::Error("Pose fight from '" + file.string() + "' not usable (" + why + "); using the built-in pose fight.");
+  Log::Problem("Pose fight from '" + file.string() + "' not usable (" + why + "); using the built-in pose fight.");
   return Defaults();
 }
 

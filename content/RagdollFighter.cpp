@@ -357,7 +357,7 @@ FighterRoster FighterRoster::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why))
     if (auto roster = FromJson(*doc, &why)) return *roster;
-  Log::Error("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
+  Log::Problem("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
   return Defaults();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "content/ControlsLayout.h"
@@ -16,6 +17,7 @@
 #include "game/ui/DisabledReason.h"
 #include "game/ui/GameTypeChoice.h"
 #include "game/ui/ScreenNotice.h"
+#include "game/ui/InputHint.h"
 #include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
@@ -310,6 +312,8 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   Hide(panel);  // the transition shows it
 }
 
+const Color kRingEdge{0.08f, 0.06f, 0.1f, 0.85f};
+
 // The pose fight's screen pieces: the container of the joint circles (its first child the
 // template ring), the tutorial hint, the picture of the opponent's pose and the confirm button.
 void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
@@ -323,7 +327,16 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
     rt->pivot = kCentre;
     Image* image = root.AddComponent<Image>();
     image->sprite = "Ring";
-    image->color = Color{1.0f, 0.92f, 0.3f, 0.95f};
+    // The ring is yellow with a dark edge outside and inside, so it reads on the pale sky: the
+    // object's own picture (the one a press hits) is the outer dark ring, and its children, drawn
+    // over it, are the inner dark ring and the yellow one between the two.
+    image->color = kRingEdge;
+    for (const auto& [name, scale, color] : {std::tuple{"EdgeIn", 0.8f, kRingEdge},
+                                             std::tuple{"Yellow", 0.9f, Color{1.0f, 0.92f, 0.3f, 0.95f}}}) {
+      const float side = UiLayout::kCircleSize * scale;
+      Image* part = UiFactory::CreateImage(name, &root.transform(), {side, side}, {}, kCentre, "Ring", color);
+      part->raycastTarget = false;
+    }
     root.AddComponent<ScreenGoFollow>();
     // Keys and gamepad focus it as a button (PadPoseControl grabs it); a pointer's press still
     // reaches ScreenGoFollow's hooks on the same object.
@@ -335,8 +348,11 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   ui.outLineCircleObj = circle->GetComponent<ScreenGoFollow>();
 
   RectTransform* tut = UiFactory::CreateElement("poseTut", canvas, {720, 110}, {0, -110}, kTop);
-  Label("Text", T(tut), {720, 50}, "DRAG THE CIRCLES TO STRIKE A POSE", {0, 0}, kTop, 34.0f, kGold);
-  Label("Hint", T(tut), {720, 40}, "REACH HIS BODY FIRST, THEN PRESS FIGHT!", {0, 0}, kBottom, 26.0f);
+  // Over the pale sky the gold and the white need a dark edge.
+  Label("Text", T(tut), {720, 50}, "DRAG THE CIRCLES TO STRIKE A POSE", {0, 0}, kTop, 34.0f, kGold)->outlineColor =
+      kRingEdge;
+  Label("Hint", T(tut), {720, 40}, "REACH HIS BODY FIRST, THEN PRESS FIGHT!", {0, 0}, kBottom, 26.0f)->outlineColor =
+      kRingEdge;
   Hide(tut);
 
   // The opponent's pose seen through the level's pose-render camera, in a gold frame, below the
@@ -348,7 +364,7 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
   for (auto [size, anchor] : {std::pair{Vector2{306, 6}, kTop}, std::pair{Vector2{306, 6}, kBottom},
                               std::pair{Vector2{6, 306}, kLeft}, std::pair{Vector2{6, 306}, kRight}})
     UiFactory::CreateImage("Frame", T(pose), size, {}, anchor, {}, kGold)->raycastTarget = false;
-  Label("Title", T(pose), {300, 36}, "HIS POSE", {0, 36}, kTop, 26.0f, kGold);
+  Label("Title", T(pose), {300, 36}, "HIS POSE", {0, 36}, kTop, 26.0f, kGold)->outlineColor = kRingEdge;
   g.poseRender = &pose->gameObject();
   Hide(pose);
   // Bottom right, clear of the feet's circles.
@@ -362,8 +378,14 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   Joystick* stick = UiFactory::CreateJoystick("joystick", canvas, 240, {80, 60}, kBottomLeft);
   g.joystick = &stick->gameObject();
   Hide(stick);
-  Text* tut = Label("joystickTut", canvas, {360, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
+  // Wide enough for the keys' hint ("LEFT / RIGHT OR A / D TO WALK"); it starts over the stick.
+  Text* tut = Label("joystickTut", canvas, {640, 50}, "DRAG TO MOVE", {60, 320}, kBottomLeft, 28.0f);
+  tut->alignment = TextAnchor::MiddleLeft;
+  tut->outlineColor = Color{0.08f, 0.06f, 0.1f, 0.9f};  // read over a pale sky as over the mat
   g.joystickTut = &tut->gameObject();
+  auto* hint = tut->gameObject().AddComponent<InputHint>();
+  hint->label = tut;
+  hint->stick = stick;
   Hide(tut);
 
   // Marks that the fighters may be shown; it draws nothing and takes no taps.
@@ -559,8 +581,11 @@ void BuildTransition(UiHandler& ui, Transform* canvas) {
   Text* text = Label("LoadingText", s, {520, 50}, {}, {0, -160}, kCentre, 30.0f);
   auto* typer = text->gameObject().AddComponent<LoadingTextChanger>();
   typer->t = text;
-  typer->texts = {"GET READY", "LOADING..."};
-  typer->wait = 0.045f;
+  // One text, typed out in a third of the screen's time and then left to be read: with a second
+  // text the first never shows whole (the next one clears it in the step of its last letter), and
+  // the screen flickered "GET", "L", "LOADING.".
+  typer->texts = {"LOADING..."};
+  typer->wait = 0.05f;
 
   Animator* anim = screen->gameObject().AddComponent<Animator>();
   anim->SetController(UiAnimations::Transition(UiLayout::kTransitionTime + UiLayout::kWaitTime));

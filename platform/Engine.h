@@ -634,12 +634,18 @@ struct Random {
   static std::uint64_t Next();
 };
 
-// Two-level log: info and error lines to standard error and the log file.
+// Two-level log: info and error lines, all of them kept in the log file. Most lines are the
+// game's own diagnostics (many of them at the error level) and stay out of the terminal of a
+// default run; a line "shown" also reaches that terminal because whoever started the game has to
+// know or act: the start line, progress that cannot be saved, a file that cannot be used.
 struct Log {
-  using Sink = std::function<void(bool isError, std::string_view line)>;
+  using Sink = std::function<void(bool isError, bool shown, std::string_view line)>;
   static void Info(std::string_view message);
   static void Error(std::string_view message);
-  static void SetSink(Sink sink);  // empty restores the default (standard error)
+  // The same levels, shown on the terminal too.
+  static void ShownInfo(std::string_view message);
+  static void Problem(std::string_view message);  // at the error level
+  static void SetSink(Sink sink);                 // empty restores the default (standard error)
 };
 
 }  // namespace rb

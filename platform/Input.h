@@ -45,6 +45,10 @@ enum class GamepadButton : std::uint8_t {
   South, East, West, North, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
 };
 
+// The kind of device a player steers with: on-screen controls suit the pointer (a mouse or a
+// touch screen), while keys and a gamepad need hints of their own.
+enum class InputDevice : std::uint8_t { pointer, keys, gamepad };
+
 class Input {
  public:
   // The mouse, or whatever the platform treats as its pointer. Buttons: 0 left, 1 right, 2 middle.
@@ -72,6 +76,11 @@ class Input {
   static bool GetGamepadButtonDown(GamepadButton button);
   // The gamepad in use went away this frame (and no other took its place): games pause on it.
   static bool gamepadLost();
+
+  // The device of the latest press (a mouse button, a finger, a key, a gamepad button) or push
+  // of the gamepad's stick; the pointer until anything is pressed. Moving the mouse alone does
+  // not change it: a nudge while playing with keys is not a switch to the pointer.
+  static InputDevice lastDevice();
 };
 
 inline constexpr int kGamepadButtonCount = 12;

@@ -59,7 +59,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options)
   if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"); file && *file) {
     const int added = SDL_GameControllerAddMappingsFromFile(file);
     if (added < 0)
-      Log::Error(std::string("SDL_GAMECONTROLLERCONFIG_FILE: ") + file + ": " + SDL_GetError());
+      Log::Problem(std::string("SDL_GAMECONTROLLERCONFIG_FILE: ") + file + ": " + SDL_GetError());
     else
       Log::Info("Game controller mappings from " + std::string(file) + ": " + std::to_string(added));
   }

@@ -289,7 +289,7 @@ unsigned Compile(const GlApi& gl, unsigned kind, const char* source, const char*
   if (!ok) {
     char log[2048] = {};
     gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("Shader ") + what + " did not compile: " + log);
+    Log::Problem(std::string("Shader ") + what + " did not compile: " + log);
     gl.DeleteShader(s);
     return 0;
   }
@@ -310,7 +310,7 @@ unsigned Link(const GlApi& gl, const char* vs, const char* fs, const char* what)
   if (!ok) {
     char log[2048] = {};
     gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
-    Log::Error(std::string("Shader program ") + what + " did not link: " + log);
+    Log::Problem(std::string("Shader program ") + what + " did not link: " + log);
     gl.DeleteProgram(p);
     return 0;
   }

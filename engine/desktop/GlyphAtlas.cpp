@@ -29,7 +29,7 @@ bool GlyphAtlas::Open(const std::vector<std::filesystem::path>& candidates) {
   if (!library_) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-      Log::Error("FreeType did not start; texts are not drawn");
+      Log::Problem("FreeType did not start; texts are not drawn");
       return false;
     }
     library_ = lib;
@@ -44,7 +44,7 @@ bool GlyphAtlas::Open(const std::vector<std::filesystem::path>& candidates) {
       return true;
     }
   }
-  Log::Error("No font could be opened (install fonts-dejavu-core); texts are not drawn");
+  Log::Problem("No font could be opened (install fonts-dejavu-core); texts are not drawn");
   return false;
 }
 

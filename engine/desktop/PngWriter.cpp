@@ -35,7 +35,7 @@ bool PngWriter::Write(const std::filesystem::path& file, const std::uint8_t* pix
                       int channels) {
   const std::vector<std::uint8_t> bytes = Encode(pixels, width, height, channels);
   if (bytes.empty()) {
-    Log::Error("PNG encoding failed for " + file.string());
+    Log::Problem("PNG encoding failed for " + file.string());
     return false;
   }
   std::error_code ec;
@@ -43,7 +43,7 @@ bool PngWriter::Write(const std::filesystem::path& file, const std::uint8_t* pix
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) {
-    Log::Error("Could not write " + file.string());
+    Log::Problem("Could not write " + file.string());
     return false;
   }
   return true;

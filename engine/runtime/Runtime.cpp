@@ -80,8 +80,8 @@ Settings LoadSettings(const RuntimeOptions& options) {
     if (auto url = Settings::ResolveAddress(options.configUrl, std::filesystem::current_path(ec)))
       settings.build.directoryUrl = *url;
     else
-      Log::Error("--config-url: \"" + options.configUrl + "\" is not an http, https or file address; keeping " +
-                 settings.build.directoryUrl);
+      Log::Problem("--config-url: \"" + options.configUrl + "\" is not an http, https or file address; keeping " +
+                   settings.build.directoryUrl);
   }
   return settings;
 }
@@ -90,7 +90,10 @@ Settings LoadSettings(const RuntimeOptions& options) {
 
 Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   // The log file comes up first so that settings errors land in it too.
-  log_ = std::make_unique<LogFile>(PrepareDataDir(options_.dataDir) / "ragbrawl.log", options_.echoLog);
+  const auto echo = !options_.echoLog  ? LogFile::Echo::none
+                    : options_.verbose ? LogFile::Echo::all
+                                       : LogFile::Echo::shown;
+  log_ = std::make_unique<LogFile>(PrepareDataDir(options_.dataDir) / "ragbrawl.log", echo);
   settings_ = LoadSettings(options_);
   BuildSettings::Current() = settings_.build;
   Random::InitState(options_.seed);
@@ -128,7 +131,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   });
   IkPass::Attach(s.loop);     // bends the animated skeletons before the cameras look at them
   CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too
-  Log::Info("Ragbrawl started: data in " + options_.dataDir.string() + (options_.headless ? ", headless" : ""));
+  Log::ShownInfo("Ragbrawl started: data in " + options_.dataDir.string() + (options_.headless ? ", headless" : ""));
 }
 
 Runtime::~Runtime() {

@@ -33,7 +33,8 @@ struct RuntimeOptions {
   std::filesystem::path settingsFile;  // optional overrides of assets/settings.json
   std::string configUrl;               // optional override of the directory address
   std::uint64_t seed = 1;
-  bool echoLog = true;  // log lines also go to stderr
+  bool echoLog = true;   // the shown log lines also go to stderr
+  bool verbose = false;  // with echoLog: every log line goes to stderr
 };
 
 class Runtime {

@@ -83,22 +83,24 @@ Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
 }
-void Emit(bool isError, std::string_view raw) {
+void Emit(bool isError, bool shown, std::string_view raw) {
   // Messages quote files, replies and remote documents: every line that leaves here is one
   // bounded line with its control characters escaped, whoever wrote the message.
   thread_local std::string message;
   LogText::LineInto(message, raw);
   std::lock_guard<std::mutex> lock(logMutex);
   if (auto& sink = CurrentSink()) {
-    sink(isError, message);
+    sink(isError, shown, message);
     return;
   }
   std::fprintf(stderr, "%s: %.*s\n", isError ? "error" : "info", static_cast<int>(message.size()), message.data());
 }
 }  // namespace
 
-void Log::Info(std::string_view message) { Emit(false, message); }
-void Log::Error(std::string_view message) { Emit(true, message); }
+void Log::Info(std::string_view message) { Emit(false, false, message); }
+void Log::Error(std::string_view message) { Emit(true, false, message); }
+void Log::ShownInfo(std::string_view message) { Emit(false, true, message); }
+void Log::Problem(std::string_view message) { Emit(true, true, message); }
 void Log::SetSink(Sink sink) {
   std::lock_guard<std::mutex> lock(logMutex);
   CurrentSink() = std::move(sink);

@@ -248,8 +248,8 @@ bool Database::ReplaceDamaged(std::string& why) {
   std::string retryWhy;
   if (OpenAndCheck(path_, retryWhy) == Outcome::Ok) {
     onDisk_ = true;
-    Log::Error("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
-               aside.string() + " and the game starts fresh.");
+    Log::Problem("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
+                 aside.string() + " and the game starts fresh.");
     return true;
   }
   Close();
@@ -269,7 +269,7 @@ void Database::FallBackToMemory(const std::string& why, bool copy, bool mayReope
     outcome += ", starting from what the file holds, and written to the file as soon as it can be used.";
   else
     outcome += copied ? " only, starting from what the file holds." : " only.";
-  Log::Error("The save file " + path_.string() + " cannot be used (" + why + ")" + outcome);
+  Log::Problem("The save file " + path_.string() + " cannot be used (" + why + ")" + outcome);
 }
 
 void Database::MoveAsideAsDamaged(std::string_view why) {
@@ -390,7 +390,7 @@ bool Database::Reopen() {
   onDisk_ = true;
   canReopen_ = false;
   for (const std::string& sql : schema_) Exec(sql);
-  Log::Info("The save file " + path_.string() + " can be used again; this run's progress is written to it.");
+  Log::ShownInfo("The save file " + path_.string() + " can be used again; this run's progress is written to it.");
   return true;
 }
 
@@ -428,7 +428,7 @@ void Database::LogError(std::string_view what) const {
   // A full disk fails every statement the same way: told once, until one succeeds again.
   if (what == lastError_) return;
   lastError_ = std::string(what);
-  Log::Error("Save file " + path_.string() + ": " + std::string(what));
+  Log::Problem("Save file " + path_.string() + ": " + std::string(what));
 }
 
 }  // namespace rb

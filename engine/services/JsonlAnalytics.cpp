@@ -218,8 +218,8 @@ void JsonlAnalytics::Flush() {
   if (fd >= 0 && ::close(fd) != 0) written = false;
   if (!written) {
     if (!failing_)
-      Log::Error("Analytics: cannot append to " + path_.string() + "; " + std::to_string(bufferedLines_) +
-                 " event(s) are lost.");
+      Log::Problem("Analytics: cannot append to " + path_.string() + "; " + std::to_string(bufferedLines_) +
+                   " event(s) are lost.");
     failing_ = true;
   } else {
     failing_ = false;

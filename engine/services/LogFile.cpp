@@ -27,8 +27,8 @@ std::string LogFile::Timestamp(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-LogFile::LogFile(const std::filesystem::path& file, bool echoToStderr, std::size_t maxBytes, int keepOld)
-    : path_(file), echo_(echoToStderr), maxBytes_(maxBytes), keepOld_(keepOld) {
+LogFile::LogFile(const std::filesystem::path& file, Echo echo, std::size_t maxBytes, int keepOld)
+    : path_(file), echo_(echo), maxBytes_(maxBytes), keepOld_(keepOld) {
   PrivateFiles::CreateFolder(path_.parent_path());
   file_ = PrivateFiles::OpenForAppend(path_);
   std::error_code ec;
@@ -36,8 +36,8 @@ LogFile::LogFile(const std::filesystem::path& file, bool echoToStderr, std::size
   bytes_ = ec ? 0 : static_cast<std::size_t>(size);
   // A run starts on a fresh file when the last one is already full.
   if (file_ && bytes_ >= maxBytes_) Rotate();
-  Log::SetSink([this](bool isError, std::string_view line) { Write(isError, line); });
-  if (!file_) Log::Error("Cannot open the log file " + path_.string() + "; logging to standard error only.");
+  Log::SetSink([this](bool isError, bool shown, std::string_view line) { Write(isError, shown, line); });
+  if (!file_) Log::Problem("Cannot open the log file " + path_.string() + "; logging to standard error only.");
 }
 
 LogFile::~LogFile() {
@@ -67,9 +67,10 @@ void LogFile::Rotate() {
   bytes_ = 0;
 }
 
-void LogFile::Write(bool isError, std::string_view line) {
+void LogFile::Write(bool isError, bool shown, std::string_view line) {
   const char* level = isError ? "error" : "info";
-  if (echo_) std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
+  if (echo_ == Echo::all || (echo_ == Echo::shown && shown))
+    std::fprintf(stderr, "%s: %.*s\n", level, static_cast<int>(line.size()), line.data());
   if (!file_) return;
   // The file outlives a run and gathers many of them: each line says when it was written.
   char stamp[40];

@@ -26,10 +26,10 @@ class FileReader {
   }
 
   void Error(std::string_view field, std::string_view problem) const {
-    Log::Error("Settings file " + path_.string() + ": field \"" + std::string(field) + "\" " + std::string(problem));
+    Log::Problem("Settings file " + path_.string() + ": field \"" + std::string(field) + "\" " + std::string(problem));
   }
   void Problem(std::string_view problem) const {
-    Log::Error("Settings file " + path_.string() + ": " + std::string(problem));
+    Log::Problem("Settings file " + path_.string() + ": " + std::string(problem));
   }
 
   // Section `name`: an object, or absent. Returns nullptr when absent or of the wrong type.
@@ -213,7 +213,7 @@ std::string WithoutOverflowingNumbers(std::string text) {
 void LoadFile(Settings& s, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Log::Error("Settings file " + path.string() + " cannot be read; its values are not applied.");
+    Log::Problem("Settings file " + path.string() + " cannot be read; its values are not applied.");
     return;
   }
   std::stringstream buffer;
@@ -221,8 +221,8 @@ void LoadFile(Settings& s, const std::filesystem::path& path) {
   std::string parseError;
   auto root = json::Parse(WithoutOverflowingNumbers(buffer.str()), &parseError);
   if (!root || !root->is_object()) {
-    Log::Error("Settings file " + path.string() + " is not a JSON object" +
-               (parseError.empty() ? std::string() : " (" + parseError + ")") + "; its values are not applied.");
+    Log::Problem("Settings file " + path.string() + " is not a JSON object" +
+                 (parseError.empty() ? std::string() : " (" + parseError + ")") + "; its values are not applied.");
     return;
   }
   Apply(s, FileReader(path, *root));

@@ -82,8 +82,8 @@ void SqliteStore::Load(bool keepSet) {
     ++skipped;
   }
   if (skipped > 0)
-    Log::Error("Save file " + db_.path().string() + ": " + std::to_string(skipped) +
-               " stored value(s) do not match their type and are ignored.");
+    Log::Problem("Save file " + db_.path().string() + ": " + std::to_string(skipped) +
+                 " stored value(s) do not match their type and are ignored.");
 }
 
 template <class T>
@@ -167,14 +167,14 @@ bool SqliteStore::WriteUnwritten() {
     std::string error;
     if (upsert_.TryRun(&error) != 0) {
       if (!refusing_)
-        Log::Error("Save file " + db_.path().string() + ": progress cannot be written (" + error +
-                   "); it is kept for this run and written as soon as the disk takes it again.");
+        Log::Problem("Save file " + db_.path().string() + ": progress cannot be written (" + error +
+                     "); it is kept for this run and written as soon as the disk takes it again.");
       refusing_ = true;
       return false;
     }
     spareMark_ = unwritten_.extract(key);
   }
-  if (refusing_) Log::Info("Save file " + db_.path().string() + ": progress is written again; nothing was lost.");
+  if (refusing_) Log::ShownInfo("Save file " + db_.path().string() + ": progress is written again; nothing was lost.");
   refusing_ = false;
   return true;
 }

@@ -35,7 +35,7 @@ SystemDevice::SystemDevice(const DeviceSettings& settings) : reachable_(settings
   if (auto start = ParseDateTime(settings.clock)) {
     StartClockAt(start->ToTimePoint());
   } else {
-    Log::Error("The device clock \"" + settings.clock + "\" is not a local date-time; the real clock is used.");
+    Log::Problem("The device clock \"" + settings.clock + "\" is not a local date-time; the real clock is used.");
   }
 }
 

@@ -19,6 +19,9 @@ bool ValidButton(int b) { return b >= 0 && b < 3; }
 bool ValidKey(Key k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeyCount; }
 bool ValidPad(GamepadButton b) { return static_cast<int>(b) < 32; }
 
+// How far the gamepad's stick must be pushed to count as the device in use.
+constexpr float kStickInUse = 0.5f;
+
 }  // namespace
 
 InputState::~InputState() {
@@ -142,6 +145,7 @@ void InputState::Apply(const Event& e) {
       if (!mouseHeld_[e.code]) {
         mouseHeld_[e.code] = true;
         snap_.mouseDown[e.code] = true;
+        snap_.lastDevice = InputDevice::pointer;
         if (e.code == 0) Record(PC::Down, kMousePointer, mouse_);
       }
       break;
@@ -162,6 +166,7 @@ void InputState::Apply(const Event& e) {
         nf.position = nf.previous = nf.start = e.position;
         nf.began = true;
         fingers_.push_back(nf);
+        snap_.lastDevice = InputDevice::pointer;
         Record(PC::Down, e.code, e.position);
       }
       break;
@@ -183,6 +188,7 @@ void InputState::Apply(const Event& e) {
       if (!keys_[static_cast<std::size_t>(e.code)]) {
         keys_.set(static_cast<std::size_t>(e.code));
         snap_.keyDown.set(static_cast<std::size_t>(e.code));
+        snap_.lastDevice = InputDevice::keys;
       }
       break;
     case Kind::KeyUp:
@@ -203,11 +209,14 @@ void InputState::Apply(const Event& e) {
       break;
     case Kind::PadStick:
       padStick_ = e.position;
+      // Past the drift of a stick at rest.
+      if (padConnected_ && padStick_.Magnitude() > kStickInUse) snap_.lastDevice = InputDevice::gamepad;
       break;
     case Kind::PadDown:
       if (!(padHeld_ & (1u << e.code))) {
         padHeld_ |= 1u << e.code;
         snap_.gamepadDown |= 1u << e.code;
+        snap_.lastDevice = InputDevice::gamepad;
       }
       break;
     case Kind::PadUp:
@@ -297,6 +306,7 @@ const std::string& Input::inputString() { return Snap().inputString; }
 
 bool Input::gamepadConnected() { return Snap().gamepadConnected; }
 bool Input::gamepadLost() { return Snap().gamepadLost; }
+InputDevice Input::lastDevice() { return Snap().lastDevice; }
 Vector2 Input::gamepadLeftStick() { return Snap().gamepadStick; }
 bool Input::GetGamepadButton(GamepadButton button) {
   return ValidPad(button) && (Snap().gamepadHeld & (1u << static_cast<int>(button)));

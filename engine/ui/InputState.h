@@ -54,6 +54,7 @@ class InputState {
     std::string inputString;
     bool gamepadConnected = false;
     bool gamepadLost = false;  // connected in the previous frame, gone in this one
+    InputDevice lastDevice = InputDevice::pointer;
     Vector2 gamepadStick;
     std::uint32_t gamepadHeld = 0, gamepadDown = 0;  // bit per GamepadButton
     int screenWidth = 1280, screenHeight = 720;

@@ -228,17 +228,23 @@ void BuildUiDrawList(Scene& scene, const WorldToScreen& worldToScreen, std::vect
     const Rect r = rt ? rt->screenRect() : Rect{};
     if (!r.empty()) {
       const float w = std::max(3.0f, static_cast<float>(Screen::height()) / 180.0f), gap = w;
-      const Rect outer = Rect::MinMax(r.xMin() - gap - w, r.yMin() - gap - w, r.xMax() + gap + w, r.yMax() + gap + w);
-      const Rect bars[4] = {{outer.x, outer.y, outer.width, w},
-                            {outer.x, outer.yMax() - w, outer.width, w},
-                            {outer.x, outer.y + w, w, outer.height - 2 * w},
-                            {outer.xMax() - w, outer.y + w, w, outer.height - 2 * w}};
-      for (const Rect& bar : bars) {
-        UiDrawItem& item = out.Next(focused->gameObject());
-        item.objectName.assign(kFocusRingName);
-        item.rect = bar;
-        item.color = kFocusRingColor;
-      }
+      // A dark edge on both sides of the yellow, so the ring reads on a pale sky too.
+      const float edge = std::max(2.0f, w * 0.5f);
+      auto ring = [&](float margin, float width, const char* name, Color color) {
+        const Rect outer = Rect::MinMax(r.xMin() - margin, r.yMin() - margin, r.xMax() + margin, r.yMax() + margin);
+        const Rect bars[4] = {{outer.x, outer.y, outer.width, width},
+                              {outer.x, outer.yMax() - width, outer.width, width},
+                              {outer.x, outer.y + width, width, outer.height - 2 * width},
+                              {outer.xMax() - width, outer.y + width, width, outer.height - 2 * width}};
+        for (const Rect& bar : bars) {
+          UiDrawItem& item = out.Next(focused->gameObject());
+          item.objectName.assign(name);
+          item.rect = bar;
+          item.color = color;
+        }
+      };
+      ring(gap + w + edge, w + 2 * edge, kFocusRingEdgeName, kFocusRingEdgeColor);
+      ring(gap + w, w, kFocusRingName, kFocusRingColor);
     }
   }
 }

@@ -62,5 +62,7 @@ inline constexpr float kWorldLabelMaxPixels = 40.0f;
 // The focus ring's four bars are drawn last, named so, in a warm yellow.
 inline constexpr const char* kFocusRingName = "FocusRing";
 inline constexpr Color kFocusRingColor{1.0f, 0.84f, 0.1f, 1.0f};
+inline constexpr const char* kFocusRingEdgeName = "FocusRingEdge";  // drawn under the ring, a little wider
+inline constexpr Color kFocusRingEdgeColor{0.08f, 0.06f, 0.1f, 0.9f};
 
 }  // namespace rb

@@ -408,7 +408,14 @@ Sequence GameManager::DoDrixStuffAndAds() {
   const bool allowed = RatePopupAllowed(winCount, ratePopupCounter, store.GetString(SharedPref::RateUS));
   if (allowed) Log::Info("Inside RateUS game Popup");
   if (allowed && Remainder(level, store.GetInt(SharedPref::iosNativeRate, 0)) != 0) {
-    Show(UiHandler::Instance()->rateUsPanel.targetPopup, true);
+    // Over a win screen still counting its coins the popup would hide that screen's buttons and
+    // the two would stack: it waits for the win screen to close.
+    co_await WaitUntil{[] {
+      UiHandler* ui = UiHandler::Instance();
+      GameObject* win = ui ? ui->winPopup.targetPanel.get() : nullptr;
+      return !win || !win->activeInHierarchy();
+    }};
+    if (UiHandler* ui = UiHandler::Instance()) Show(ui->rateUsPanel.targetPopup, true);
     co_return;
   }
   Log::Info("Called Ads At Game WIn");

@@ -18,6 +18,7 @@
 #include "game/ui/AppstoreHandler.h"
 #include "game/ui/CoinMultiplier.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/InputHint.h"
 #include "game/ui/ScreenNotice.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Analytics.h"
@@ -224,6 +225,8 @@ void UiHandler::SetMainMenu(GameType mode, bool enable) {
       {ObjectOf(general.joystick), {WithFight, Never, WithFight}},
       {ObjectOf(general.joystickTut), {WithFight, Never, WithFight}},
   };
+  if (GameObject* tut = ObjectOf(general.joystickTut))
+    if (auto* hint = tut->GetComponent<InputHint>()) hint->mode = mode;
   for (const auto& row : rows) {
     if (!row.piece) continue;
     switch (row.rule[column]) {

@@ -27,9 +27,10 @@ TEST(RagbrawlCommand, HelpVersionAndBadArguments) {
   test::TempDir dir;
   Result help = Ragbrawl({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* text : {"--headless", "--data-dir DIR", "--settings FILE ", "--config-url URL", "--seed N",
-                           "--seconds SECONDS ", "--frames COUNT ", "--fights COUNT ", "--mode MODE ", "(default 20)",
-                           "Exit codes:", "  3  no window", "Examples:", "  ragbrawl --headless --autoplay"})
+  for (const char* text :
+       {"--headless", "--data-dir DIR", "--settings FILE ", "--config-url URL", "--seed N", "--seconds SECONDS ",
+        "--frames COUNT ", "--fights COUNT ", "--mode MODE ", "(default 20)", "--verbose",
+        "Exit codes:", "  3  no window", "Examples:", "  ragbrawl --headless --autoplay"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   // Value names, not CLI11's type tags after a colon ("S:NONNEGATIVE", "FILE:FILE").
   EXPECT_EQ(help.out.find(":NONNEGATIVE"), std::string::npos) << help.out;
@@ -67,6 +68,8 @@ TEST(RagbrawlCommand, NoDisplayWithoutHeadlessIsAnError) {
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.err.find("ragbrawl: no game window can be opened here"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  // The window's own diagnostics, logged before any log file, stay off the terminal.
+  EXPECT_EQ(r.err.find("No window:"), std::string::npos) << r.err;
 
   Result headless = test::RunRagbrawl({"--headless", "--frames", "5", "--data-dir", (dir.path() / "data").string()},
                                       dir.path(), noDisplay);
@@ -102,6 +105,52 @@ TEST(RagbrawlCommand, HeadlessRunStoresTheShippedConfigurationAndExitsCleanly) {
                                SharedPref::CanShowGameWinAds, SharedPref::RateCounter, SharedPref::iosNativeRate})
     EXPECT_NE(store.GetInt(key, -1), -1) << key;
   EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, "unset"), "unset");
+}
+
+// The log file keeps every line at its level; the terminal of a default run shows only the start
+// line and what the person who started the game must fix, and --verbose shows the whole log.
+TEST(RagbrawlCommand, TheTerminalShowsTheStartAndProblemsAndVerboseShowsTheWholeLog) {
+  test::TempDir dir;
+  // The log's lines without their time stamps, as the terminal writes them.
+  auto logLines = [](const std::filesystem::path& file) {
+    std::vector<std::string> out;
+    std::istringstream in(ReadFile(file));
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
+    return out;
+  };
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  const std::vector<std::string> run = {"--headless", "--frames", "600", "--seed", "7", "--config-url", "gopher://x"};
+
+  std::vector<std::string> quietArgs = run;
+  quietArgs.insert(quietArgs.end(), {"--data-dir", (dir.path() / "quiet").string()});
+  Result quiet = Ragbrawl(quietArgs, dir.path());
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  const std::vector<std::string> log = logLines(dir.path() / "quiet" / "ragbrawl.log");
+  // The game's own diagnostics keep their level in the file: the remote document it read is an
+  // error line by design, the advert service's news an info line.
+  auto holds = [&](const std::vector<std::string>& in, std::string_view start) {
+    return std::any_of(in.begin(), in.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_TRUE(holds(log, "error: Final PLIST IS:")) << ReadFile(dir.path() / "quiet" / "ragbrawl.log");
+  EXPECT_TRUE(holds(log, "info: Ads SDK initialized"));
+  const std::vector<std::string> shown = lines(quiet.err);
+  ASSERT_EQ(shown.size(), 2u) << quiet.err;
+  EXPECT_EQ(shown[0].rfind("error: --config-url: \"gopher://x\" is not", 0), 0u) << quiet.err;
+  EXPECT_EQ(shown[1].rfind("info: Ragbrawl started: data in ", 0), 0u) << quiet.err;
+  for (const std::string& l : shown) EXPECT_TRUE(holds(log, l)) << "the terminal's lines are in the log too: " << l;
+
+  std::vector<std::string> verboseArgs = run;
+  verboseArgs.insert(verboseArgs.end(), {"--verbose", "--data-dir", (dir.path() / "verbose").string()});
+  Result verbose = Ragbrawl(verboseArgs, dir.path());
+  ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+  const std::vector<std::string> verboseLog = logLines(dir.path() / "verbose" / "ragbrawl.log");
+  EXPECT_GT(verboseLog.size(), shown.size());
+  EXPECT_EQ(lines(verbose.err), verboseLog);
 }
 
 // Progress, analytics and the log are the player's own, whatever the umask: every folder the

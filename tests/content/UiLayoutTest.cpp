@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "content/UiLayout.h"
+#include "engine/ui/InputState.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/GameType.h"
 #include "game/ui/UiHandler.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
@@ -84,6 +87,140 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
     }
     Store::Install(nullptr);
   }
+}
+
+// The loading label types out once and stays whole on screen for most of the transition: it
+// never loses letters once it has them, and it is complete well before the screen goes.
+TEST(UiLayoutTest, TheLoadingLabelIsTypedOnceAndThenReadWhole) {
+  test::SceneFixture f;
+  test::MemoryStore store;
+  Store::Install(&store);
+  UiSystem ui;
+  ui.Attach(f.loop);
+  UiHandler* handler = UiLayout::Build(f.scene());
+  Transform* found = handler->transScreen.targetPanel->transform().Find("LoadingText");
+  ASSERT_TRUE(found);
+  Text* label = found->gameObject().GetComponent<Text>();
+  std::string last, history;
+  int frames = 0, wholeFrames = 0;
+  for (int i = 0; i < 600 && (i == 0 || handler->transScreen.targetPanel->activeInHierarchy()); ++i) {
+    f.Step();
+    if (!handler->transScreen.targetPanel->activeInHierarchy()) break;
+    ++frames;
+    EXPECT_EQ(label->text.rfind(last, 0), 0u) << "went from \"" << last << "\" to \"" << label->text << "\"";
+    if (label->text != last) history += "|" + label->text;
+    last = label->text;
+    wholeFrames += label->text == "LOADING...";
+  }
+  EXPECT_GT(frames, 30);
+  EXPECT_EQ(last, "LOADING...") << history;
+  EXPECT_GT(wholeFrames * 2, frames) << history;
+  Store::Install(nullptr);
+}
+
+// The fight's hint names the device the player used last, and the on-screen stick shows only for
+// the pointer; hidden, it still takes the keys and the pad, and a press on its place grabs it.
+TEST(UiLayoutTest, TheFightHintAndTheStickFollowTheDeviceUsedLast) {
+  test::SceneFixture f;
+  test::MemoryStore store;
+  Store::Install(&store);
+  UiSystem ui;
+  ui.Attach(f.loop);
+  UiHandler* handler = UiLayout::Build(f.scene());
+  f.StepSeconds(6.0f);  // the start-up's transition covers everything until it ends
+  ASSERT_FALSE(handler->transScreen.targetPanel->activeInHierarchy());
+  handler->general.policyPopup->SetActive(false);
+  Joystick* stick = handler->general.joystick->GetComponent<Joystick>();
+  Text* hint = handler->general.joystickTut->GetComponent<Text>();
+  ASSERT_TRUE(stick && hint);
+  auto stickShown = [&] {
+    const auto pictures = stick->gameObject().GetComponentsInChildren<Graphic>();
+    EXPECT_FALSE(pictures.empty());
+    bool seen = true;
+    for (Graphic* g : pictures) seen = seen && g->color.a > 0.5f;
+    return seen && stick->gameObject().activeInHierarchy();
+  };
+  InputState& in = ui.input();
+  in.SetGamepadConnected(true);
+  auto onStick = [stick] { return stick->GetComponent<RectTransform>()->screenRect().center(); };
+
+  struct Case {
+    const char* what;
+    GameType mode;
+    std::function<void()> press, release;
+    std::string text;
+    bool shown;
+    Vector2 steer;  // what the stick reads while the device is held
+  };
+  const Case cases[] = {
+      {"nothing pressed yet", GameType::ragdoll, [] {}, [] {}, "DRAG TO MOVE", true, {}},
+      {"a key",
+       GameType::ragdoll,
+       [&] { in.PressKey(Key::D); },
+       [&] { in.ReleaseKey(Key::D); },
+       "LEFT / RIGHT OR A / D TO WALK",
+       false,
+       {1, 0}},
+      {"the pad's stick",
+       GameType::ragdoll,
+       [&] {
+         in.SetGamepadStick({-1, 0});
+       },
+       [&] { in.SetGamepadStick({}); },
+       "LEFT STICK TO WALK",
+       false,
+       {-1, 0}},
+      {"the mouse",
+       GameType::ragdoll,
+       [&] {
+         in.MovePointer({640, 420}), in.PressPointer();
+       },
+       [&] { in.ReleasePointer(); },
+       "DRAG TO MOVE",
+       true,
+       {}},
+      {"a key in the ninja fight",
+       GameType::ninja,
+       [&] { in.PressKey(Key::W); },
+       [&] { in.ReleaseKey(Key::W); },
+       "ARROWS OR W A S D MOVE THE SWORD",
+       false,
+       {0, 1}},
+      {"a pad button in the ninja fight",
+       GameType::ninja,
+       [&] { in.PressGamepadButton(GamepadButton::DpadLeft); },
+       [&] { in.ReleaseGamepadButton(GamepadButton::DpadLeft); },
+       "LEFT STICK MOVES THE SWORD",
+       false,
+       {-1, 0}},
+      // The hidden stick's place: a finger there grabs it, and it shows again.
+      {"a finger on the stick",
+       GameType::ninja,
+       [&] {
+         in.BeginTouch(0, onStick() + Vector2{0, 60});
+       },
+       [&] { in.EndTouch(0); },
+       "DRAG TO MOVE",
+       true,
+       {0, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.mode == GameType::ninja)
+      handler->SetMainMenuForNinjaFight(false);
+    else
+      handler->SetMainMenuForRagDoll(false);
+    c.press();
+    f.Step();
+    EXPECT_EQ(hint->text, c.text);
+    EXPECT_EQ(stickShown(), c.shown);
+    EXPECT_NEAR(stick->Direction().x, c.steer.x, 0.01f);
+    EXPECT_NEAR(stick->Direction().y, c.steer.y, 0.01f);
+    c.release();
+    f.Step();
+    EXPECT_EQ(hint->text, c.text) << "letting go changes no device";
+  }
+  Store::Install(nullptr);
 }
 
 }  // namespace

@@ -20,19 +20,22 @@ namespace rb::test {
 class LogCapture {
  public:
   LogCapture() {
-    Log::SetSink([this](bool isError, std::string_view line) {
+    Log::SetSink([this](bool isError, bool show, std::string_view line) {
       (isError ? errors : infos).emplace_back(line);
+      if (show) shown.emplace_back(line);
     });
   }
   ~LogCapture() { Log::SetSink({}); }
   bool HasError(std::string_view text) const { return Contains(errors, text); }
   bool HasInfo(std::string_view text) const { return Contains(infos, text); }
+  bool HasShown(std::string_view text) const { return Contains(shown, text); }
   int CountErrors(std::string_view text) const {
     int n = 0;
     for (auto& l : errors) n += l.find(text) != std::string::npos;
     return n;
   }
   std::vector<std::string> infos, errors;
+  std::vector<std::string> shown;  // the lines meant for the terminal too, of both levels
 
  private:
   static bool Contains(const std::vector<std::string>& lines, std::string_view text) {

@@ -36,7 +36,7 @@ class LogFileTest : public ::testing::Test {
 
 TEST_F(LogFileTest, RotatesAtItsSizeAndKeepsTheNewestOldFiles) {
   {
-    LogFile log(file, false, 200, 2);
+    LogFile log(file, LogFile::Echo::none, 200, 2);
     for (int i = 0; i < 40; ++i) Log::Info("line " + std::to_string(i) + " of the run");  // 24 bytes or so
   }
   for (const auto& f : {file, Old(1), Old(2)}) {
@@ -57,7 +57,7 @@ TEST_F(LogFileTest, RotatesAtItsSizeAndKeepsTheNewestOldFiles) {
   // A run that finds its file full starts a fresh one.
   std::filesystem::resize_file(file, 300);
   {
-    LogFile log(file, false, 200, 2);
+    LogFile log(file, LogFile::Echo::none, 200, 2);
     Log::Info("next run");
   }
   EXPECT_EQ(Lines(file), std::vector<std::string>{"info: next run"});
@@ -66,7 +66,7 @@ TEST_F(LogFileTest, RotatesAtItsSizeAndKeepsTheNewestOldFiles) {
 
 TEST_F(LogFileTest, OutsideTextCannotForgeLinesAndTheFileIsPrivate) {
   {
-    LogFile log(file, false);
+    LogFile log(file, LogFile::Echo::none);
     Log::Error(std::string("reply: ok\nerror: forged\r\x1b[31m\0tail", 34));
     Log::Info(std::string(100'000, 'x'));
     Log::Info(std::string(10'000, '\n'));  // short, but twice as long once escaped

@@ -123,10 +123,12 @@ TEST_F(SettingsTest, FieldOfTheWrongFormIsNamedAndFallsBackToItsSafeDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     log.errors.clear();
+    log.shown.clear();
     auto base = Write("base.json", "{}");
     Settings s = Settings::Load(base, Write("over.json", c.json));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("\"" + c.field + "\""), std::string::npos) << log.errors[0];
+    EXPECT_EQ(log.shown, log.errors) << "a bad settings file is told on the terminal";
     EXPECT_TRUE(c.safe(s));
   }
 }

@@ -327,6 +327,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     store->SetInt("Coins", 180);
     log.errors.clear();
     log.infos.clear();
+    log.shown.clear();
 
     if (c.when == When::AtOpen) {
       c.fault(disk);
@@ -344,6 +345,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     EXPECT_EQ(store->GetInt("Coins"), 190);
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.CountErrors(c.errorLine), 1) << (log.errors.empty() ? "" : log.errors.front());
+    EXPECT_EQ(log.shown, log.errors) << "progress at risk is told on the terminal, not only in the log";
 
     // Space is freed (or the fault goes away): what the run still holds reaches the file at
     // the next retry, without another set.

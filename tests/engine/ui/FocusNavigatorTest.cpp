@@ -84,6 +84,26 @@ TEST_F(FocusTest, TheDefaultTakesTheFocusAndDirectionsMoveToTheNearestButton) {
     EXPECT_LT(bar.xMin(), playRect.xMax() + 20);
     EXPECT_GT(bar.xMax(), playRect.xMin() - 20);
   }
+  // The yellow lies on a dark edge drawn before it and showing on every side of every bar: the
+  // ring reads on pale backgrounds too.
+  std::vector<const UiDrawItem*> edges;
+  const std::vector<UiDrawItem> items = BuildUiDrawList(scene());
+  for (const UiDrawItem& item : items) {
+    if (item.objectName == kFocusRingEdgeName) edges.push_back(&item);
+    if (item.objectName != kFocusRingName) continue;
+    const Rect& b = item.rect;
+    const Vector2 besides[] = {{b.xMin() - 1, b.center().y},
+                               {b.xMax() + 1, b.center().y},
+                               {b.center().x, b.yMin() - 1},
+                               {b.center().x, b.yMax() + 1}};
+    for (const Vector2& p : besides) {
+      const bool dark = std::any_of(edges.begin(), edges.end(), [&](const UiDrawItem* e) {
+        return e->rect.Contains(p) && e->color.r + e->color.g + e->color.b < 0.6f && e->color.a > 0.5f;
+      });
+      EXPECT_TRUE(dark) << "no dark edge at " << p.x << "," << p.y;
+    }
+  }
+  EXPECT_EQ(edges.size(), 4u);
 
   struct Step {
     Key key;

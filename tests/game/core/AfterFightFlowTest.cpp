@@ -133,6 +133,22 @@ TEST_F(AfterFightFlowTest, WaitIsRealTimeSoAPausedGameDoesNotDelayIt) {
   EXPECT_TRUE(popup->activeSelf());
 }
 
+// The popup does not stack on a win screen still up: it opens once that screen has closed.
+TEST_F(AfterFightFlowTest, RatePopupWaitsForTheWinScreenToClose) {
+  store.SetInt(SharedPref::winCount, 3);
+  store.SetInt(SharedPref::RateCounter, 4);
+  store.SetInt(SharedPref::Level, 4);
+  GameObject* win = fixture.Create("WinScreen");
+  ui->winPopup.targetPanel = win;
+  gm->DoDrix();
+  fixture.StepSeconds(3.0f);
+  EXPECT_FALSE(popup->activeSelf()) << "opened over the win screen";
+  win->SetActive(false);
+  fixture.Step(2);
+  EXPECT_TRUE(popup->activeSelf());
+  EXPECT_FALSE(InterstitialShown());
+}
+
 TEST_F(AfterFightFlowTest, WinAdvertFollowsItsRemoteSwitch) {
   store.SetInt(SharedPref::CanShowGameWinAds, 0);
   store.SetInt(SharedPref::Level, 1);

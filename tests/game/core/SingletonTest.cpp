@@ -22,7 +22,7 @@ struct Keeper : PersistentSingleton<Keeper> {};
 // Collects the error lines logged while it lives.
 struct ErrorLog {
   ErrorLog() {
-    Log::SetSink([this](bool isError, std::string_view line) {
+    Log::SetSink([this](bool isError, bool, std::string_view line) {
       if (isError) lines.emplace_back(line);
     });
   }

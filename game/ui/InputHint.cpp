@@ -1,0 +1,62 @@
+#include "game/ui/InputHint.h"
+
+#include "game/ui/ControlBindings.h"
+#include "platform/TextCase.h"
+
+namespace rb {
+
+namespace {
+
+// The names of one slot's keys for the actions, or "ARROWS" for the four arrow keys.
+std::string KeysOf(const std::vector<InputAction>& actions, bool alt) {
+  std::vector<Key> keys;
+  for (InputAction a : actions) {
+    const ActionBinding b = InputBindings::Get(a);
+    const Key k = alt ? b.altKey : b.key;
+    if (k == Key::None) return {};
+    keys.push_back(k);
+  }
+  if (keys == std::vector<Key>{Key::Up, Key::Left, Key::Down, Key::Right}) return "ARROWS";
+  std::string out;
+  for (Key k : keys) out += (out.empty() ? "" : actions.size() == 2 ? " / " : " ") + ControlBindings::KeyName(k);
+  return out;
+}
+
+}  // namespace
+
+InputHint::Look InputHint::For(InputDevice device, GameType mode) {
+  const bool ninja = mode == GameType::ninja;
+  switch (device) {
+    case InputDevice::pointer:
+      return {"DRAG TO MOVE", true};
+    case InputDevice::gamepad:
+      return {ninja ? "LEFT STICK MOVES THE SWORD" : "LEFT STICK TO WALK", false};
+    case InputDevice::keys:
+      break;
+  }
+  // The fist fight walks back and forth only; the ninja's hand goes every way.
+  const std::vector<InputAction> moves =
+      ninja ? std::vector{InputAction::MoveUp, InputAction::MoveLeft, InputAction::MoveDown, InputAction::MoveRight}
+            : std::vector{InputAction::MoveLeft, InputAction::MoveRight};
+  std::string keys = KeysOf(moves, false);
+  const std::string alt = KeysOf(moves, true);
+  if (!alt.empty()) keys += (keys.empty() ? "" : " OR ") + alt;
+  return {ToUpper(keys + (ninja ? " MOVE THE SWORD" : " TO WALK")), false};
+}
+
+void InputHint::OnEnable() { Apply(); }
+
+void InputHint::LateUpdate() { Apply(); }
+
+void InputHint::Apply() {
+  const Look look = For(Input::lastDevice(), mode);
+  if (Text* t = label.get(); t && t->text != look.text) t->text = look.text;
+  Joystick* j = stick.get();
+  if (!j) return;
+  if (opacity_.empty())
+    for (Graphic* g : j->gameObject().GetComponentsInChildren<Graphic>(true)) opacity_.emplace_back(g, g->color.a);
+  for (auto& [ref, alpha] : opacity_)
+    if (Graphic* g = ref.get()) g->color.a = look.stickShown ? alpha : 0.0f;
+}
+
+}  // namespace rb

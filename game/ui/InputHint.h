@@ -1,0 +1,45 @@
+// The fight's movement hint and the on-screen stick follow the device the player used last: the
+// stick and "DRAG TO MOVE" for the pointer (a mouse or a touch screen), the bound keys for the
+// keyboard, the left stick for a gamepad. With keys or a pad the stick is only made invisible:
+// it stays where it is and keeps taking the devices' directions (the fighters read it), and a
+// press on its place still grabs it, which makes the pointer the device again.
+//
+// Ownership: on the hint's own object, which the mode menus show during the fights that have a
+// stick; label and stick are scene objects reached through Refs, so a missing one is skipped.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/core/GameType.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Ui.h"
+
+namespace rb {
+
+class InputHint : public Component {
+ public:
+  Ref<Text> label;
+  Ref<Joystick> stick;
+  // The fight whose moves the hint names (the fist fight walks, the ninja fight moves a hand).
+  GameType mode = GameType::ragdoll;
+
+  struct Look {
+    std::string text;
+    bool stickShown = true;
+  };
+  // What the hint says and whether the stick shows, from the bindings in force.
+  static Look For(InputDevice device, GameType mode);
+
+  void OnEnable() override;
+  void LateUpdate() override;
+
+ private:
+  void Apply();
+  // The stick's pictures with their authored opacity, taken the first time they are hidden.
+  std::vector<std::pair<Ref<Graphic>, float>> opacity_;
+};
+
+}  // namespace rb
