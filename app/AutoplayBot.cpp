@@ -60,7 +60,8 @@ bool ShownButton(const Ref<Button>& button) {
 }
 
 constexpr std::pair<BotStyle, const char*> kStyles[] = {
-    {BotStyle::player, "player"}, {BotStyle::buyer, "buyer"}, {BotStyle::idle, "idle"}, {BotStyle::random, "random"}};
+    {BotStyle::player, "player"}, {BotStyle::buyer, "buyer"}, {BotStyle::idle, "idle"}, {BotStyle::random, "random"},
+    {BotStyle::rusher, "rusher"}};
 
 }  // namespace
 
@@ -288,6 +289,12 @@ void AutoplayBot::SteerFighter() {
   // The stick walks the fighter along its own facing: right is forwards, left backwards.
   const float towards = Vector3::Dot(player->transform().forward(), toEnemy) >= 0 ? 1.0f : -1.0f;
 
+  // The rusher never lets go: it walks in on the opponent from the bell to the knock-out.
+  if (style_ == BotStyle::rusher) {
+    driver_.HoldJoystick(*stick, {towards, 0.0f});
+    holding_ = true;
+    return;
+  }
   steerSeconds_ -= Time::deltaTime;
   if (steerSeconds_ <= 0) {
     if (distance < 3.0f && Chance(0.3f)) {
