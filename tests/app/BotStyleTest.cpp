@@ -152,7 +152,7 @@ TEST(BotStyles, TheRusherHoldsTheStickTowardsTheOpponentAllFight) {
 }
 
 // Too few coins for any fighter, the shop may show advert buttons where the prices would be;
-// once the balance has grown the buyer looks again and buys the cheapest fighter (250).
+// once the balance has grown the buyer looks again and buys the cheapest fighter (150).
 TEST(BotStyles, TheBuyerLooksInTheShopAgainOnceItMayAffordAFighter) {
   const Watched buyer = Play(BotStyle::buyer, GameType::angle, 2, [](std::size_t fights) {
     if (fights == 1) CoinsUpdater::ChangeCoins(300);  // as if earned
