@@ -59,9 +59,11 @@ bool ShownButton(const Ref<Button>& button) {
   return button && button->gameObject().activeInHierarchy() && button->IsInteractable();
 }
 
-constexpr std::pair<BotStyle, const char*> kStyles[] = {
-    {BotStyle::player, "player"}, {BotStyle::buyer, "buyer"}, {BotStyle::idle, "idle"}, {BotStyle::random, "random"},
-    {BotStyle::rusher, "rusher"}};
+constexpr std::pair<BotStyle, const char*> kStyles[] = {{BotStyle::player, "player"},
+                                                        {BotStyle::buyer, "buyer"},
+                                                        {BotStyle::idle, "idle"},
+                                                        {BotStyle::random, "random"},
+                                                        {BotStyle::rusher, "rusher"}};
 
 }  // namespace
 
@@ -805,9 +807,9 @@ void AutoplayBot::Report() {
   report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode +
          " outcome=" + f.outcome + " seconds=" + seconds + " coins=" + std::to_string(store.GetInt(SharedPref::Coins)) +
          " bot=" + BotStyleName(style_) + " player_health=" + health +
-         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades + " fighter=" +
-         std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) + " fighters=" + std::to_string(unlocked) +
-         puppet);
+         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades +
+         " fighter=" + std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) +
+         " fighters=" + std::to_string(unlocked) + puppet);
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {

@@ -8,6 +8,7 @@
 #include "content/ControlsLayout.h"
 #include "content/UiAnimations.h"
 #include "content/UiKit.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/UpgradeButtonLook.h"
 #include "game/shop/UpgradeHandler.h"
@@ -15,10 +16,9 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/DisabledReason.h"
 #include "game/ui/GameTypeChoice.h"
-#include "game/ui/ScreenNotice.h"
-#include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
+#include "game/ui/ScreenNotice.h"
 #include "game/ui/UiHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
@@ -30,22 +30,22 @@ namespace rb {
 
 namespace {
 
+using uikit::kBlue;
 using uikit::kBottom;
 using uikit::kBottomLeft;
 using uikit::kBottomRight;
 using uikit::kCentre;
-using uikit::kLeft;
-using uikit::kRight;
-using uikit::kTop;
-using uikit::kTopLeft;
-using uikit::kTopRight;
-using uikit::kBlue;
 using uikit::kDim;
 using uikit::kGold;
 using uikit::kGreen;
 using uikit::kGrey;
+using uikit::kLeft;
 using uikit::kOrange;
 using uikit::kRed;
+using uikit::kRight;
+using uikit::kTop;
+using uikit::kTopLeft;
+using uikit::kTopRight;
 using uikit::kWindow;
 using uikit::Label;
 using uikit::MakeButton;
