@@ -59,8 +59,11 @@ bool ShownButton(const Ref<Button>& button) {
   return button && button->gameObject().activeInHierarchy() && button->IsInteractable();
 }
 
-constexpr std::pair<BotStyle, const char*> kStyles[] = {
-    {BotStyle::player, "player"}, {BotStyle::buyer, "buyer"}, {BotStyle::idle, "idle"}, {BotStyle::random, "random"}};
+constexpr std::pair<BotStyle, const char*> kStyles[] = {{BotStyle::player, "player"},
+                                                        {BotStyle::buyer, "buyer"},
+                                                        {BotStyle::idle, "idle"},
+                                                        {BotStyle::random, "random"},
+                                                        {BotStyle::rusher, "rusher"}};
 
 }  // namespace
 
@@ -288,6 +291,12 @@ void AutoplayBot::SteerFighter() {
   // The stick walks the fighter along its own facing: right is forwards, left backwards.
   const float towards = Vector3::Dot(player->transform().forward(), toEnemy) >= 0 ? 1.0f : -1.0f;
 
+  // The rusher never lets go: it walks in on the opponent from the bell to the knock-out.
+  if (style_ == BotStyle::rusher) {
+    driver_.HoldJoystick(*stick, {towards, 0.0f});
+    holding_ = true;
+    return;
+  }
   steerSeconds_ -= Time::deltaTime;
   if (steerSeconds_ <= 0) {
     if (distance < 3.0f && Chance(0.3f)) {
@@ -798,9 +807,9 @@ void AutoplayBot::Report() {
   report("fight=" + std::to_string(reported_) + " level=" + std::to_string(f.level) + " mode=" + f.mode +
          " outcome=" + f.outcome + " seconds=" + seconds + " coins=" + std::to_string(store.GetInt(SharedPref::Coins)) +
          " bot=" + BotStyleName(style_) + " player_health=" + health +
-         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades + " fighter=" +
-         std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) + " fighters=" + std::to_string(unlocked) +
-         puppet);
+         " decided=" + (f.decided.empty() ? "unseen" : f.decided) + " upgrades=" + upgrades +
+         " fighter=" + std::to_string(store.GetInt(SharedPref::CurrentCharacterIndex)) +
+         " fighters=" + std::to_string(unlocked) + puppet);
   fight_.reset();
   lastProgress_ = Time::unscaledTime;
   if (reported_ >= fights_) {

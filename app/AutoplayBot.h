@@ -9,9 +9,10 @@
 // answer to it: the weapon aimed at the part of the opponent's body it would meet first, with a
 // person's unsteady hand (so some charges still fall short), and presses the confirm button.
 //
-// It plays in one of four styles (BotStyle): the player above; a buyer, who plays the same way
+// It plays in one of five styles (BotStyle): the player above; a buyer, who plays the same way
 // and spends its coins in the menus; an idle one, who only presses what starts and confirms a
-// fight; and a random one, whose stick and drags go anywhere.
+// fight; a random one, whose stick and drags go anywhere; and a rusher, the player who in the
+// fist fight holds the stick towards the opponent all along.
 //
 // It only looks at the scene (what a player sees: panels, buttons, where the fighters stand,
 // the advert on screen) and acts through the input queue: taps land on a button only when a
@@ -60,7 +61,8 @@ class ScreenGoFollow;
 //  idle:   presses play and confirm and takes the free weapon; never touches the stick or a
 //          circle, never claims an advert's reward.
 //  random: holds the stick any way for a while, drags circles anywhere, picks any weapon.
-enum class BotStyle { player, buyer, idle, random };
+//  rusher: the player, but in the fist fight it holds the stick towards the opponent all along.
+enum class BotStyle { player, buyer, idle, random, rusher };
 std::optional<BotStyle> BotStyleFromName(std::string_view name);
 const char* BotStyleName(BotStyle style);
 

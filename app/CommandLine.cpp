@@ -116,9 +116,11 @@ int CommandLine::Parse(int argc, char** argv) {
       ->check(AtLeast(1, "fights"));
   std::string botName;
   CLI::Option* autoplayFlag = app.get_option("--autoplay");
-  app.add_option("--bot", botName,
-                 "With --autoplay: how the bot plays: player (default), buyer (the player, spending its coins on "
-                 "upgrades and fighters), idle (only play, confirm and the free weapon) or random")
+  app.add_option(
+         "--bot", botName,
+         "With --autoplay: how the bot plays: player (default), buyer (the player, spending its coins on "
+         "upgrades and fighters), idle (only play, confirm and the free weapon), random, or rusher (the player, "
+         "walking in on the fist-fight opponent all along)")
       ->type_name("STYLE")
       ->needs(autoplayFlag)
       ->check(Quiet([](std::string& text) -> std::string {

@@ -9,6 +9,7 @@
 #include "content/ControlsLayout.h"
 #include "content/UiAnimations.h"
 #include "content/UiKit.h"
+#include "game/posefight/ScreenGoFollow.h"
 #include "game/shop/CharacterBuyConfig.h"
 #include "game/shop/UpgradeButtonLook.h"
 #include "game/shop/UpgradeHandler.h"
@@ -16,11 +17,10 @@
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/DisabledReason.h"
 #include "game/ui/GameTypeChoice.h"
-#include "game/ui/ScreenNotice.h"
 #include "game/ui/InputHint.h"
-#include "game/posefight/ScreenGoFollow.h"
 #include "game/ui/LoadingTextChanger.h"
 #include "game/ui/QualityButton.h"
+#include "game/ui/ScreenNotice.h"
 #include "game/ui/UiHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/Animator.h"
@@ -32,22 +32,22 @@ namespace rb {
 
 namespace {
 
+using uikit::kBlue;
 using uikit::kBottom;
 using uikit::kBottomLeft;
 using uikit::kBottomRight;
 using uikit::kCentre;
-using uikit::kLeft;
-using uikit::kRight;
-using uikit::kTop;
-using uikit::kTopLeft;
-using uikit::kTopRight;
-using uikit::kBlue;
 using uikit::kDim;
 using uikit::kGold;
 using uikit::kGreen;
 using uikit::kGrey;
+using uikit::kLeft;
 using uikit::kOrange;
 using uikit::kRed;
+using uikit::kRight;
+using uikit::kTop;
+using uikit::kTopLeft;
+using uikit::kTopRight;
 using uikit::kWindow;
 using uikit::Label;
 using uikit::MakeButton;
@@ -118,7 +118,7 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 // Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
 constexpr std::array<int, 10> kUpgradePrices{100, 200, 300, 450, 600, 800, 1000, 1250, 1500, 2000};
 // Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
-constexpr std::array<int, 7> kFighterPrices{0, 250, 500, 750, 1000, 1500, 2000};
+constexpr std::array<int, 7> kFighterPrices{0, 150, 300, 450, 650, 900, 1200};
 const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
                                           Color{0.95f, 0.6f, 0.2f, 1.0f},  Color{0.5f, 0.5f, 0.55f, 1.0f},
                                           Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},

@@ -23,7 +23,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 MODES = ("ragdoll", "angle", "ninja", "all")
-BOTS = ("player", "buyer", "idle", "random")
+BOTS = ("player", "buyer", "idle", "random", "rusher")
 BAND = 4  # levels per band: every fourth win brings the next opponent and arena
 
 EPILOG = """\

@@ -395,8 +395,8 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
 // The buyer spends what the coin counter shows before its fight, cheapest first: in the
 // fist-fight menu 700 coins buy the three upgrades of the first price (100) and two of the
 // second (200: health, then damage, left to right); in the pose-fight menu 800 coins buy the
-// fighter of 250 and then the one of 500, which it fights with. The player style, given the same
-// coins, keeps them.
+// fighter of 150 and then the one of 300, which it fights with, and keep 350 (the next costs 450). The player style,
+// given the same coins, keeps them.
 TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
   struct Case {
     const char* mode;
@@ -405,7 +405,7 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
     std::tuple<int, int, int> levels;
     int fighter, left;
   };
-  for (const Case& c : {Case{"ragdoll", "buyer", 700, {3, 3, 2}, 0, 0}, Case{"angle", "buyer", 800, {1, 1, 1}, 2, 50},
+  for (const Case& c : {Case{"ragdoll", "buyer", 700, {3, 3, 2}, 0, 0}, Case{"angle", "buyer", 800, {1, 1, 1}, 2, 350},
                         Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700}}) {
     SCOPED_TRACE(std::string(c.bot) + " in " + c.mode);
     test::TempDir dir;

@@ -16,6 +16,8 @@
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
 #include "game/posefight/ScreenGoFollow.h"
+#include "game/ragdoll/EnemyAI.h"
+#include "game/ragdoll/PlayerController.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
@@ -34,6 +36,8 @@ struct Watched {
   std::vector<int> weapons;        // per pose fight: the weapon in the player's hand at the charge...
   std::vector<int> free;           // ...and the fighter's free one
   std::vector<std::string> lines;  // the fight lines
+  int fistFrames = 0;              // frames of a running fist fight...
+  int fistFramesWalkingIn = 0;     // ...with the stick pushed towards the opponent
   bool finished = false;
 };
 
@@ -70,6 +74,14 @@ Watched Play(BotStyle style, GameType mode, int fights, const std::function<void
     if (const NinjaHandController* hand = gm->currentNinjaPlayer.get(); hand && hand->direction != Vector3::Zero())
       w.handMoved = true;
     if (ScreenGoFollow::isCircleInHold) w.circleHeld = true;
+    const PlayerController* fister = gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get();
+    const EnemyAI* foe = gm->currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI.get();
+    if (GameManager::startGame && stick && fister && foe) {
+      const Vector3 to = foe->transform().position() - fister->transform().position();
+      const float towards = Vector3::Dot(fister->transform().forward(), to) >= 0 ? 1.0f : -1.0f;
+      ++w.fistFrames;
+      if (stick->Direction().x * towards > 0.5f) ++w.fistFramesWalkingIn;
+    }
     const int balance = Store::Get().GetInt(SharedPref::Coins);
     if (balance < coins) w.coinsSpent = true;
     coins = balance;
@@ -120,8 +132,27 @@ TEST(BotStyles, IdleLeavesTheStickTheHandAndTheCirclesAloneAndTakesTheFreeWeapon
   }
 }
 
+// The rusher walks in on the fist-fight opponent from the bell to the knock-out; the player
+// backs off and holds now and then, so the same count tells them apart.
+TEST(BotStyles, TheRusherHoldsTheStickTowardsTheOpponentAllFight) {
+  const Watched rusher = Play(BotStyle::rusher, GameType::ragdoll, 2);
+  ASSERT_TRUE(rusher.finished);
+  ASSERT_EQ(rusher.lines.size(), 2u);
+  for (const std::string& line : rusher.lines) EXPECT_NE(line.find(" bot=rusher "), std::string::npos) << line;
+  ASSERT_GT(rusher.fistFrames, 600);
+  // The stick is taken a frame or two after the bell and after each turn-around.
+  EXPECT_GE(rusher.fistFramesWalkingIn, rusher.fistFrames * 99 / 100)
+      << rusher.fistFramesWalkingIn << " of " << rusher.fistFrames;
+
+  const Watched player = Play(BotStyle::player, GameType::ragdoll, 2);
+  ASSERT_TRUE(player.finished);
+  ASSERT_GT(player.fistFrames, 600);
+  EXPECT_LT(player.fistFramesWalkingIn, player.fistFrames * 99 / 100)
+      << player.fistFramesWalkingIn << " of " << player.fistFrames;
+}
+
 // Too few coins for any fighter, the shop may show advert buttons where the prices would be;
-// once the balance has grown the buyer looks again and buys the cheapest fighter (250).
+// once the balance has grown the buyer looks again and buys the cheapest fighter (150).
 TEST(BotStyles, TheBuyerLooksInTheShopAgainOnceItMayAffordAFighter) {
   const Watched buyer = Play(BotStyle::buyer, GameType::angle, 2, [](std::size_t fights) {
     if (fights == 1) CoinsUpdater::ChangeCoins(300);  // as if earned

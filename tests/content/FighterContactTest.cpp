@@ -38,7 +38,8 @@ std::vector<Round> RoundParts(GameObject& root) {
     } else if (auto* k = dynamic_cast<CapsuleCollider*>(c)) {
       Vector3 axis;
       (k->direction == 0 ? axis.x : k->direction == 2 ? axis.z : axis.y) = std::max(0.0f, k->height * 0.5f - k->radius);
-      out.push_back({t.TransformPoint(k->center.value() + axis), t.TransformPoint(k->center.value() - axis), k->radius});
+      out.push_back(
+          {t.TransformPoint(k->center.value() + axis), t.TransformPoint(k->center.value() - axis), k->radius});
     }
   }
   return out;
@@ -91,6 +92,10 @@ class FighterContact : public ::testing::Test {
     f.StepSeconds(1.0f);
     const auto& live = gm->currentLevelData.currentPlayers;
     if (!live.playerDataRagdoll.playerController || !live.enemyDataRagdoll.enemyAI) return nullptr;
+    // Neither fighter can be knocked out, so the exchange lasts as long as the test watches
+    // whatever the authored health; hits still land and still play their reactions.
+    live.playerDataRagdoll.playerController->myHealthInfo.canDie = false;
+    live.enemyDataRagdoll.enemyAI->myHealthInfo.canDie = false;
     GameManager::startGame = true;
     return gm;
   }
