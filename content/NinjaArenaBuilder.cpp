@@ -46,9 +46,30 @@ Fail ReadArena(const json::Value& v, NinjaArenaDefinition& a) {
   a.player = jsonread::Vec3(v, "player", a.player);
   if (!json::Has(v, "opponents") || !v["opponents"].is_array()) return "no opponent spawns";
   a.opponents.clear();
+  a.strengths.clear();
   for (const auto& o : v["opponents"]) {
-    if (!o.is_array() || o.size() != 3) return "an opponent spawn is not [x, y, z]";
-    a.opponents.push_back({o[0].get<float>(), o[1].get<float>(), o[2].get<float>()});
+    const bool detailed = o.is_object();
+    const json::Value& at = detailed && json::Has(o, "at") ? o["at"] : o;
+    if (!at.is_array() || at.size() != 3 || !at[0].is_number() || !at[1].is_number() || !at[2].is_number())
+      return "an opponent spawn is not [x, y, z] nor {\"at\": [x, y, z], ...}";
+    a.opponents.push_back({at[0].get<float>(), at[1].get<float>(), at[2].get<float>()});
+    NinjaOppStrength s;
+    if (detailed) {
+      s.health = json::Get<float>(o, "health", s.health);
+      s.damage = json::Get<float>(o, "damage", s.damage);
+      s.pace = json::Get<float>(o, "pace", s.pace);
+      if (!(s.health >= 0.05f && s.health <= 10.0f) || !(s.damage >= 0.0f && s.damage <= 10.0f) ||
+          !(s.pace >= 0.2f && s.pace <= 5.0f))
+        return "an opponent's health, damage or pace share is out of range";
+    }
+    a.strengths.push_back(s);
+  }
+  if (json::Has(v, "camera")) {
+    const json::Value& c = v["camera"];
+    a.cameraDistance = {json::Get<float>(c, "nearest", a.cameraDistance.x),
+                        json::Get<float>(c, "farthest", a.cameraDistance.y)};
+    if (!(a.cameraDistance.x >= 1.0f && a.cameraDistance.y >= a.cameraDistance.x && a.cameraDistance.y <= 60.0f))
+      return "the camera's nearest and farthest are not 1 <= nearest <= farthest <= 60";
   }
   if (json::Has(v, "crates")) {
     if (!v["crates"].is_array()) return "\"crates\" is not a list";
@@ -166,8 +187,10 @@ std::vector<NinjaEnvironments> NinjaArenaBuilder::Build(Scene& scene, const std:
       spawn->transform().SetLocalPosition(a.opponents[i]);
       // Facing the player's side.
       spawn->transform().SetLocalEulerAngles({0, a.opponents[i].x >= a.player.x ? -90.0f : 90.0f, 0});
-      record.ninjaOpps.push_back({&spawn->transform(), NinjaOppType::canHoldSword});
+      const NinjaOppStrength strength = i < a.strengths.size() ? a.strengths[i] : NinjaOppStrength{};
+      record.ninjaOpps.push_back({&spawn->transform(), NinjaOppType::canHoldSword, strength});
     }
+    record.cameraDistance = a.cameraDistance;
     out.push_back(std::move(record));
   }
   return out;

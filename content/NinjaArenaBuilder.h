@@ -1,7 +1,8 @@
 // The arenas of the ninja fight, built from the "arenas" list of assets/ninja.json: each with its
 // own sky, sun, floor and scenery, the player's spawn point, one to three opponent spawn points
-// and its breakable crates. They stand apart from the fist-fight arenas (kOrigin), with the
-// fight along the world x axis, seen side-on from -z.
+// (each either [x, y, z] or {"at": [x, y, z], "health": share, "damage": share, "pace": share}),
+// its breakable crates and how near the camera comes ("camera": {"nearest": m, "farthest": m}). They stand apart from
+// the fist-fight arenas (kOrigin), with the fight along the world x axis, seen side-on from -z.
 //
 // Ownership: every object built belongs to the scene.
 #pragma once
@@ -36,6 +37,9 @@ struct NinjaArenaDefinition {
   std::vector<MeshPart> decor;
   Vector3 player{-4, 0, 0};
   std::vector<Vector3> opponents{{3, 0, 0}};
+  // Of the opponent at the spawn point of the same index; missing ones are as their designs.
+  std::vector<NinjaOppStrength> strengths;
+  Vector2 cameraDistance{6.0f, 16.0f};  // nearest and farthest the side-on camera stands
   std::vector<CrateDefinition> crates;
 };
 

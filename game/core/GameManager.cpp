@@ -160,6 +160,7 @@ void GameManager::SetNinjaEnvironment() {
     }
     if (auto* moves = copy->GetComponentInChildren<NinjaOpponentMoves>(true))
       moves->floorX = {arena.floorX.x + kNinjaFloorMargin, arena.floorX.y - kNinjaFloorMargin};
+    ai->Strengthen(opp.strength);
     enemyExtensions.emplace_back(ai);
     ++ninjaEnemyCount;
   }
@@ -189,7 +190,11 @@ void GameManager::SetNinjaPlayer(const rb::NinjaEnvironments& arena) {
   }
   puppet->SetActive(true);
 
-  // The side-on camera frames the puppet and every opponent.
+  // The side-on camera frames the puppet and every opponent, as near as the arena lets it.
+  if (auto* view = general.ninjaCam ? general.ninjaCam->GetComponent<VirtualCamera>() : nullptr) {
+    view->minimumDistance = arena.cameraDistance.x;
+    view->maximumDistance = arena.cameraDistance.y;
+  }
   CameraTargetGroup* group =
       general.ninjaCam ? general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true) : nullptr;
   if (!group) return;

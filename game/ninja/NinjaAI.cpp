@@ -1,8 +1,10 @@
 #include "game/ninja/NinjaAI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/ninja/HitObjectNinja.h"
+#include "game/ninja/NinjaOpponentMoves.h"
 
 namespace rb {
 
@@ -27,6 +29,14 @@ void NinjaAI::Awake() {
 void NinjaAI::Start() {
   NinjaExtension::Start();
   SetEnemyName();
+}
+
+void NinjaAI::Strengthen(const NinjaOppStrength& strength) {
+  authoredHealth = std::round(authoredHealth * strength.health);
+  myHealthInfo.myHealth = authoredHealth;
+  for (HitObjectNinja* hit : gameObject().GetComponentsInChildren<HitObjectNinja>(true))
+    if (hit->myInfo.hitter) hit->myInfo.damage *= strength.damage;
+  if (auto* moves = GetComponent<NinjaOpponentMoves>()) moves->SetPace(strength.pace);
 }
 
 void NinjaAI::SetBoneFree() {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "game/ninja/NinjaEnvironments.h"
 #include "game/ninja/NinjaExtension.h"
 
 namespace rb {
@@ -16,6 +17,9 @@ class NinjaAI : public NinjaExtension {
  public:
   // Cuts one limb chosen at random among the whole body; nothing when no joint is left.
   void SetBoneFree();
+  // The arena's word on this opponent, given as it is placed (before its first fight step):
+  // its health and its blade's damage as shares of its design's, and its pace.
+  void Strengthen(const NinjaOppStrength& strength);
 
   void Awake() override;
   // Full health, then a random opponent name on the label.

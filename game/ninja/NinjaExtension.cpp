@@ -16,7 +16,18 @@ void NinjaExtension::Awake() {
   otherHolds_.reserve(kOtherHolds);
 }
 
-void NinjaExtension::Start() { CheckHealth(); }
+void NinjaExtension::Start() { LoadStoredBonuses(); }
+
+void NinjaExtension::LoadStoredBonuses() {
+  if (!isPlayer) {
+    myHealthInfo.myHealth = startingHealth = authoredHealth;
+  } else {
+    const fighterchores::StoredStrength stored = fighterchores::ReadStrength(authoredHealth, true);
+    myHealthInfo.myHealth = startingHealth = stored.health;
+    playerPower = stored.playerPower;
+  }
+  if (Image* bar = myHealthInfo.myHealthShower.get()) bar->SetFillAmount(1.0f);
+}
 
 void NinjaExtension::OnDestroy() {
   // A knock-out leaves the camera target in the scene on its own; it goes with its fighter.

@@ -52,6 +52,12 @@ class NinjaExtension : public Component {
   Sequence SetMyHealth(NingaObjInfo info);
   // Full health from the authored value and the stored bonus, and this mode's power bonuses.
   void CheckHealth();
+  // What a fighter starts its fight with: the player's fighter its authored health plus the
+  // health upgrades bought, and its blade the damage upgrades (playerPower); an opponent exactly
+  // what its arena authored. The opponents' side of the stored progression (the fist fight's
+  // health and power steps) stays out: the arenas carry this mode's curve, and steps of power
+  // that no upgrade on sale here can answer made a wall of it.
+  void LoadStoredBonuses();
   void SetEnemyName();
   void SetCharacterName();
   void PlayeHitSound();

@@ -14,6 +14,13 @@ void NinjaOpponentMoves::Start() {
   StartCoroutine(SwordRhythm());
 }
 
+void NinjaOpponentMoves::SetPace(float pace) {
+  if (pace <= 0.0f) return;
+  walkSpeed *= pace;
+  waitBetSwing = waitBetSwing / pace;
+  windUpSeconds /= pace;
+}
+
 void NinjaOpponentMoves::SetArm(float angle) {
   if (HingeJoint* arm = swordArm.get()) arm->spring.targetPosition = angle;
 }

@@ -48,6 +48,9 @@ class NinjaOpponentMoves : public Component {
   bool swinging() const { return phase_ != Phase::Guard; }
   bool staggering() const { return staggerLeft_ > 0.0f; }
 
+  // Quicker (above 1) or slower: walks that much faster, waits and winds up that much shorter.
+  void SetPace(float pace);
+
   void Start() override;
   void FixedUpdate() override;
 

@@ -1,9 +1,10 @@
-// The shipped ninja fight: three arenas that differ, with one, two and three opponent spawn
-// points and their crates, ninja templates for every design, the side-on camera with the
+// The shipped ninja fight: arenas that differ, from one gentle opponent to three, with their
+// crates, ninja templates for every design, the side-on camera with the
 // player on the left; and the mode the game starts in (the authored one, the player's stored
 // choice, the command line over both).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "content/AssetPaths.h"
@@ -29,14 +30,20 @@ class NinjaSetupTest : public ::testing::Test {
   test::MemoryStore store;
 };
 
-TEST_F(NinjaSetupTest, ThreeArenasThatDifferHoldOneTwoAndThreeSpawnPointsAndCrates) {
+// The shipped arenas come in the order they are fought: a lone opponent first, a crowd only
+// later, and the first arena the gentlest of all, its opponent slow and its camera nearest.
+TEST_F(NinjaSetupTest, ArenasThatDifferRiseFromOneGentleOpponentToCrowdsWithCrates) {
   GameManager* gm = GameSetup::Build(f.scene(), StartOptions{}, AssetPaths::Find());
-  ASSERT_EQ(gm->NinjaEnvironments.size(), 3u);
+  ASSERT_GE(gm->NinjaEnvironments.size(), 3u);
   std::set<std::string> floors;
-  for (std::size_t i = 0; i < 3; ++i) {
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < gm->NinjaEnvironments.size(); ++i) {
     const NinjaEnvironments& arena = gm->NinjaEnvironments[i];
     SCOPED_TRACE(arena.env->name);
-    EXPECT_EQ(arena.ninjaOpps.size(), i + 1);
+    ASSERT_FALSE(arena.ninjaOpps.empty());
+    EXPECT_LE(arena.ninjaOpps.size(), 3u);
+    EXPECT_GE(arena.ninjaOpps.size(), most) << "no arena fields fewer opponents than one before it";
+    most = std::max(most, arena.ninjaOpps.size());
     ASSERT_TRUE(arena.playerSpawnPoint);
     for (const NinjaOpp& opp : arena.ninjaOpps)
       EXPECT_GT(opp.enemySpawnPoint->position().x, arena.playerSpawnPoint->position().x) << "ahead of the player";
@@ -45,7 +52,18 @@ TEST_F(NinjaSetupTest, ThreeArenasThatDifferHoldOneTwoAndThreeSpawnPointsAndCrat
     const Color c = floor->material->color;
     floors.insert(std::to_string(c.r) + std::to_string(c.g) + std::to_string(c.b));
   }
-  EXPECT_EQ(floors.size(), 3u) << "every arena has its own look";
+  EXPECT_EQ(floors.size(), gm->NinjaEnvironments.size()) << "every arena has its own look";
+  EXPECT_GE(most, 3u);
+  const NinjaEnvironments& first = gm->NinjaEnvironments.front();
+  ASSERT_EQ(first.ninjaOpps.size(), 1u);
+  const NinjaOppStrength gentle = first.ninjaOpps.front().strength;
+  EXPECT_LT(gentle.pace, 1.0f) << "the first opponent is a slow one";
+  for (std::size_t i = 1; i < gm->NinjaEnvironments.size(); ++i) {
+    const NinjaEnvironments& arena = gm->NinjaEnvironments[i];
+    SCOPED_TRACE(arena.env->name);
+    EXPECT_LT(first.cameraDistance.x, arena.cameraDistance.x) << "the first fight is seen nearest";
+    for (const NinjaOpp& opp : arena.ninjaOpps) EXPECT_GT(opp.strength.pace, gentle.pace);
+  }
   for (const CharacterData& entry : gm->characterData) {
     EXPECT_TRUE(entry.ninjaEnemy.ninjaAI.valid());
     EXPECT_TRUE(entry.ninjaPlayer.ninjaPlayer.valid());
@@ -55,7 +73,7 @@ TEST_F(NinjaSetupTest, ThreeArenasThatDifferHoldOneTwoAndThreeSpawnPointsAndCrat
   const VirtualCamera* view = gm->general.ninjaCam->GetComponent<VirtualCamera>();
   auto* group = gm->general.ninjaCam->GetComponentInChildren<CameraTargetGroup>(true);
   ASSERT_TRUE(view && group);
-  const NinjaEnvironments& arena = gm->NinjaEnvironments[2];
+  const NinjaEnvironments& arena = gm->NinjaEnvironments.back();
   group->SetTarget(0, arena.playerSpawnPoint.get());
   for (std::size_t i = 0; i < arena.ninjaOpps.size(); ++i)
     group->SetTarget(static_cast<int>(i) + 1, arena.ninjaOpps[i].enemySpawnPoint.get());
@@ -110,6 +128,32 @@ TEST(NinjaSetupFile, AMissingOrBrokenFileFallsBackToTheBuiltInFight) {
     const std::string key = json::Value::parse(bad).begin().key();
     EXPECT_NE(why.find(key), std::string::npos) << why;
   }
+  // Opponent spawns as a bare position or with their strength; the camera's distances.
+  const char* arena = R"({"arenas": [{"floor": {"shape": "box", "size": [10, 0.4, 6]}, "player": [-4, 0, 0],
+      "opponents": [[2, 0, 0], {"at": [4, 0, 0.5], "health": 0.6, "damage": 1.5, "pace": 0.7}],
+      "camera": {"nearest": 4, "farthest": 12}}]})";
+  const auto arenas = NinjaArenaBuilder::FromJson(json::Value::parse(arena), &why);
+  ASSERT_TRUE(arenas) << why;
+  const NinjaArenaDefinition& a = arenas->front();
+  ASSERT_EQ(a.opponents.size(), 2u);
+  EXPECT_EQ(a.opponents[1], (Vector3{4, 0, 0.5f}));
+  ASSERT_EQ(a.strengths.size(), 2u);
+  EXPECT_FLOAT_EQ(a.strengths[0].health, 1.0f);
+  EXPECT_FLOAT_EQ(a.strengths[1].health, 0.6f);
+  EXPECT_FLOAT_EQ(a.strengths[1].damage, 1.5f);
+  EXPECT_FLOAT_EQ(a.strengths[1].pace, 0.7f);
+  EXPECT_EQ(a.cameraDistance, (Vector2{4, 12}));
+  for (const char* bad : {R"({"at": [4, 0, 0], "health": 0})", R"({"at": [4, 0], "pace": 1})",
+                          R"({"at": [4, 0, 0], "pace": 0.01})", R"({"health": 1})"}) {
+    SCOPED_TRACE(bad);
+    json::Value doc = json::Value::parse(arena);
+    doc["arenas"][0]["opponents"][1] = json::Value::parse(bad);
+    EXPECT_FALSE(NinjaArenaBuilder::FromJson(doc, &why));
+  }
+  json::Value near = json::Value::parse(arena);
+  near["arenas"][0]["camera"] = json::Value::parse(R"({"nearest": 10, "farthest": 5})");
+  EXPECT_FALSE(NinjaArenaBuilder::FromJson(near, &why));
+
   const auto read = NinjaValues::FromJson(json::Value::parse(R"({"elbowRange": [-15, 25], "puppetSolverIterations": 60,
                                                                    "upperArmMass": 4, "armSpring": 90})"));
   ASSERT_TRUE(read);

@@ -51,10 +51,9 @@ TEST_F(BladeHitTest, TwoBladesInOneStepHitOnceAndTheSlowMotionEndsWithTheReactio
 }
 
 // A counted hit is seen and heard: one of the nineteen hit sounds, the sparks, and the health bar
-// filled against the fighter's full health (its authored health and its stored bonus); the
-// splash shows or hides at random.
+// filled against the fighter's full health; the splash shows or hides at random.
 TEST_F(BladeHitTest, EveryHitPlaysAHitSoundAndSparksAndFillsTheBarAgainstFullHealth) {
-  store.SetFloat(SharedPref::OpponentHealth, 20.0f);
+  gm->NinjaEnvironments[0].ninjaOpps[0].strength.health = 1.37f;
   BuildLevel(0);
   GameManager::startGame = true;
   AudioController* audio = Create("AudioController")->AddComponent<AudioController>();
@@ -274,7 +273,11 @@ TEST_F(BladeHitTest, ThePlayerOutOpensTheLoseScreenAtOnceWithOpponentsStanding) 
   EXPECT_EQ(analytics.events.back().name, "level_lose");
 }
 
-TEST_F(BladeHitTest, StoredBonusesLoadAtTheStartOfTheFighters) {
+// The player's upgrades bought (health, damage) count in this fight; the stored progression of
+// the opponents' side does not: a ninja opponent fights as its arena authored it.
+TEST_F(BladeHitTest, ThePlayersUpgradesLoadAtTheStartAndTheOpponentsKeepTheirArenasValues) {
+  BuildLevel(0);
+  const float authored = Opponent(0)->startingHealth;
   store.SetFloat(SharedPref::PlayerHealth, 40.0f);
   store.SetFloat(SharedPref::OpponentHealth, 20.0f);
   store.SetFloat(SharedPref::PlayerPower, 3.0f);
@@ -284,12 +287,14 @@ TEST_F(BladeHitTest, StoredBonusesLoadAtTheStartOfTheFighters) {
   NinjaHandController* p = Player();
   NinjaAI* enemy = Opponent(0);
   EXPECT_FLOAT_EQ(p->startingHealth, values.playerHealth + 40.0f);
-  const float enemyHealth = enemy->myHealthInfo.myHealth;
+  EXPECT_FLOAT_EQ(p->myHealthInfo.myHealth, p->startingHealth);
+  EXPECT_FLOAT_EQ(enemy->startingHealth, authored) << "nothing added to the opponent's health";
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, authored);
   Collide(*Blade(*p), *Part(*enemy, "Chest"));
-  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, enemyHealth - values.bladeDamage - 3.0f);
+  EXPECT_FLOAT_EQ(enemy->myHealthInfo.myHealth, authored - values.bladeDamage - 3.0f);
   const float playerHealth = p->myHealthInfo.myHealth;
   Collide(*Blade(*enemy), *Part(*p, "Chest"));
-  EXPECT_FLOAT_EQ(p->myHealthInfo.myHealth, playerHealth - values.opponentBladeDamage - 5.0f);
+  EXPECT_FLOAT_EQ(p->myHealthInfo.myHealth, playerHealth - values.opponentBladeDamage);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // one opponent per spawn point from the designs the opponent level allows, the player's puppet
 // built afresh at its spawn point, the side-on camera framing them all, and the fighter chosen
 // in the shop taking the puppet's place in the level on show.
+#include <cmath>
 #include <set>
 
+#include "game/ninja/NinjaOpponentMoves.h"
 #include "game/ragdoll/EnemyNames.h"
 #include "game/ragdoll/PlayerController.h"
 #include "game/shop/CharacterBuyConfig.h"
@@ -77,6 +79,51 @@ TEST_F(NinjaLevelTest, OpponentsComeFromTheDesignsUpToTheOpponentLevelAndAPastLe
     EXPECT_EQ(seen, c.designs);
     EXPECT_EQ(store.GetInt(SharedPref::OpponentLevel, -1), c.opponentLevel) << "the ninja set-up does not wrap it";
   }
+}
+
+// An arena fields each opponent weaker or stronger than its design (health, blade, pace) and
+// says how near the camera comes; a spawn point left as authored keeps the design's values.
+TEST_F(NinjaLevelTest, TheArenaSetsEachOpponentsStrengthAndHowNearTheCameraComes) {
+  auto* view = gm->general.ninjaCam->AddComponent<VirtualCamera>();
+  struct Seen {
+    float health, damage, walk, waitLeast, waitMost, windUp;
+  };
+  auto seen = [&](std::size_t i) {
+    NinjaAI* ai = Opponent(i);
+    const auto* moves = ai->GetComponent<NinjaOpponentMoves>();
+    return Seen{ai->startingHealth,    Blade(*ai)->myInfo.damage, moves->walkSpeed,
+                moves->waitBetSwing.x, moves->waitBetSwing.y,     moves->windUpSeconds};
+  };
+  BuildLevel(1);
+  const Seen plain = seen(0);
+  ASSERT_GT(plain.health, 0.0f);
+  ASSERT_GT(plain.damage, 0.0f);
+  EXPECT_EQ(view->minimumDistance, 6.0f) << "an arena that says nothing keeps the usual framing";
+
+  NinjaEnvironments& arena = gm->NinjaEnvironments[1];
+  arena.ninjaOpps[0].strength = {0.5f, 2.0f, 0.8f};
+  arena.cameraDistance = {4.0f, 9.0f};
+  BuildLevel(1);
+  const Seen weak = seen(0), other = seen(1);
+  EXPECT_FLOAT_EQ(weak.health, std::round(plain.health * 0.5f));
+  EXPECT_FLOAT_EQ(Opponent(0)->myHealthInfo.myHealth, weak.health) << "starts the fight at full health";
+  EXPECT_FLOAT_EQ(weak.damage, plain.damage * 2.0f);
+  EXPECT_FLOAT_EQ(weak.walk, plain.walk * 0.8f);
+  EXPECT_FLOAT_EQ(weak.waitLeast, plain.waitLeast / 0.8f);
+  EXPECT_FLOAT_EQ(weak.waitMost, plain.waitMost / 0.8f);
+  EXPECT_FLOAT_EQ(weak.windUp, plain.windUp / 0.8f);
+  EXPECT_FLOAT_EQ(other.health, plain.health) << "the second spawn point keeps its design's values";
+  EXPECT_FLOAT_EQ(other.damage, plain.damage);
+  EXPECT_FLOAT_EQ(other.walk, plain.walk);
+  EXPECT_EQ(view->minimumDistance, 4.0f);
+  EXPECT_EQ(view->maximumDistance, 9.0f);
+
+  // The blade's share is what a hit takes off.
+  GameManager::startGame = true;
+  NinjaHandController* p = Player();
+  const float before = p->myHealthInfo.myHealth;
+  Collide(*Blade(*Opponent(0)), *Part(*p, "Chest"));
+  EXPECT_FLOAT_EQ(p->myHealthInfo.myHealth, before - plain.damage * 2.0f);
 }
 
 TEST_F(NinjaLevelTest, TheModeBuilderSwitchesCamerasHidesTheFistFightArenaAndShowsTheNinjaMenu) {
