@@ -436,6 +436,20 @@ bool AutoplayBot::ChooseWeapon() {
   return true;
 }
 
+// The pose fight's player fighter, with the control circles on screen gathered into circles_;
+// null outside a pose fight. `level`, when given, takes the pose fight's level controller.
+CharController* AutoplayBot::PosingFighter(AngleFight** level) {
+  GameManager* gm = GameManager::Instance();
+  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
+  CharController* player = fight ? fight->player.get() : nullptr;
+  if (level) *level = fight;
+  circles_.clear();
+  if (!player) return nullptr;
+  for (auto& c : UiHandler::Instance()->sPOutlines)
+    if (c && c->gameObject().activeInHierarchy()) circles_.push_back(c.get());
+  return player;
+}
+
 // Answers the opponent's pose: the part of its body that stands out furthest towards the player
 // (a leaning head, a kicking leg, a hip pushed forward) is the first a thrust meets, so it
 // points the weapon hand's forearm at that part's height (the elbow holds where the stance has
@@ -444,14 +458,9 @@ bool AutoplayBot::ChooseWeapon() {
 // Sometimes it leans in with the hips, lifts the front foot into a kick or raises the guard.
 void AutoplayBot::PlanPose() {
   drags_.clear();
-  GameManager* gm = GameManager::Instance();
-  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
-  CharController* player = fight ? fight->player.get() : nullptr;
+  AngleFight* fight = nullptr;
+  CharController* player = PosingFighter(&fight);
   if (!player) return;
-  UiHandler* ui = UiHandler::Instance();
-  circles_.clear();
-  for (auto& c : ui->sPOutlines)
-    if (c && c->gameObject().activeInHierarchy()) circles_.push_back(c.get());
   auto circleOn = [&](const Ref<Transform>& bone) -> ScreenGoFollow* {
     for (ScreenGoFollow* c : circles_)
       if (bone && c->myTargetJoint == bone.get()) return c;
@@ -522,14 +531,8 @@ float AutoplayBot::WeaponReach(const CharController& player) {
 
 // The random style: one to four circles, each dragged to any point within the fighter's reach.
 void AutoplayBot::PlanRandomPose() {
-  GameManager* gm = GameManager::Instance();
-  AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
-  CharController* player = fight ? fight->player.get() : nullptr;
+  CharController* player = PosingFighter();
   if (!player) return;
-  UiHandler* ui = UiHandler::Instance();
-  circles_.clear();
-  for (auto& c : ui->sPOutlines)
-    if (c && c->gameObject().activeInHierarchy()) circles_.push_back(c.get());
   if (circles_.empty()) return;
   const Transform& root = player->transform();
   const int count = 1 + static_cast<int>(Uniform(0.0f, 3.999f));

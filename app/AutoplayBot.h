@@ -116,6 +116,7 @@ class AutoplayBot : public Component {
   // The pose fight's turn: weapon, pose, confirm. True while it has something to do.
   bool PoseFighter();
   bool ChooseWeapon();
+  CharController* PosingFighter(AngleFight** level = nullptr);
   void PlanPose();
   void PlanRandomPose();
   float AimPitch(const AngleFight& fight, const CharController& player, Vector3 elbow, float reach);
