@@ -56,7 +56,12 @@ Sequence NinjaExtension::SetMyHealth(NingaObjInfo info) {
   TimeScaleHandler::SetTimeScale(kHitTimeScale, kHitSlowSpeed);
   co_await WaitForSeconds{kHitSeconds};
   TimeScaleHandler::SetTimeScale(1.0f, kHitRecoverSpeed);
-  if (NinjaExtension* fighter = self.get()) fighter->isReacting = false;
+  if (NinjaExtension* fighter = self.get()) {
+    fighter->isReacting = false;
+    // A knocked-out fighter's label and bar last through its slow motion, then leave the pile,
+    // so with several opponents only the standing ones keep theirs.
+    if (fighter->myHealthInfo.isDead) fighterchores::HideOverhead(fighter->myHealthInfo);
+  }
 }
 
 int NinjaExtension::WinReward(const NinjaExtension* striker) {

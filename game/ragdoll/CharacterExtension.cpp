@@ -51,6 +51,12 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
     Time::timeScale = kKnockOutTimeScale;
     TimeScaleHandler::SetTimeScale(1.0f, 1.0f);
     KnockOutMoment::Play();
+    // The label and bar stay through the beat, which names who went down, then leave the pile.
+    hideOverhead_ = Tween::Value(0.0f, 0.0f, 0.0f, {})
+                        .SetDelay(KnockOutMoment::kBeatSeconds)
+                        .OnComplete([this] { fighterchores::HideOverhead(myHealthInfo); })
+                        .SetUnscaled()
+                        .SetTarget(gameObject());
     PlayLastBreath();
     UiHandler* ui = UiHandler::Instance();
     if (info.isPlayer) {
@@ -59,6 +65,8 @@ void CharacterExtension::KnockOut(const ObjectInformation& info) {
     } else if (ui) {
       ui->ShowLoseScreen();
     }
+  } else {
+    fighterchores::HideOverhead(myHealthInfo);  // no beat once the fight is over
   }
 
   for (const Ref<Joint>& entry : joints) {

@@ -22,6 +22,7 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/Tween.h"
 
 namespace rb {
 
@@ -100,6 +101,8 @@ class CharacterExtension : public Component {
  private:
   void KnockOut(const ObjectInformation& info);
   void PlayLastBreath();
+
+  Tween hideOverhead_;  // the loser's label and bar go when the knock-out's beat is over
 };
 
 }  // namespace rb

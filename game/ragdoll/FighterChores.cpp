@@ -23,6 +23,11 @@ void PaintDead(const std::vector<Ref<MeshRenderer>>& renderers, const std::share
     if (MeshRenderer* r = renderer.get()) r->material = dead;
 }
 
+void HideOverhead(const HealthInformation& info) {
+  if (Text* label = info.myNameTxt.get()) label->gameObject().SetActive(false);
+  if (Image* bar = info.myHealthShower.get()) bar->gameObject().SetActive(false);
+}
+
 float StoredFloat(std::string_view key) {
   Store* store = Store::TryGet();
   return store ? store->GetFloat(key, 0.0f) : 0.0f;

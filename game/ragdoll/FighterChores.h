@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/ragdoll/HealthInformation.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -27,6 +28,9 @@ void CollectParts(Transform& root, std::vector<Ref<Joint>>& joints, std::vector<
 
 // Every renderer still there takes the knocked-out fighter's material.
 void PaintDead(const std::vector<Ref<MeshRenderer>>& renderers, const std::shared_ptr<const Material>& dead);
+
+// A knocked-out fighter's name label and health bar go, so they do not hang over the pieces.
+void HideOverhead(const HealthInformation& info);
 
 // A number from the store, 0 without a store or the key.
 float StoredFloat(std::string_view key);

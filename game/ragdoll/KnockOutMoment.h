@@ -19,7 +19,8 @@ class KnockOutMoment : public Component {
   static constexpr float kBannerSeconds = 1.8f;    // real seconds the banner stands
   static constexpr float kPunchInFraming = 0.95f;  // share of the view the pair fills at the beat
   static constexpr float kBeatIn = 0.25f, kBeatHold = 0.9f, kBeatOut = 0.9f;  // real seconds
-  static constexpr float kBannerSize = 150.0f;                                // canvas units
+  static constexpr float kBeatSeconds = kBeatIn + kBeatHold + kBeatOut;
+  static constexpr float kBannerSize = 150.0f;  // canvas units
 
   Ref<Text> banner;              // built on start when none is given
   Ref<VirtualCamera> fightView;  // the camera that takes the beat; may be empty
