@@ -248,6 +248,27 @@ TEST_F(BladeHitTest, ThreeOpponentsOpenTheWinScreenAtTheThirdKnockOutAndNotBefor
   EXPECT_FALSE(LoseShown());
 }
 
+// A knocked-out opponent's label and bar last through its slow motion, then go, so they do not
+// stack over the ones still standing; those and the player's stay.
+TEST_F(BladeHitTest, AKnockedOutFightersLabelAndBarGoWhenItsSlowMotionEnds) {
+  auto shown = [](const NinjaExtension& f) {
+    return f.myHealthInfo.myNameTxt->gameObject().activeInHierarchy() &&
+           f.myHealthInfo.myHealthShower->gameObject().activeInHierarchy();
+  };
+  NinjaAI* enemy = Opponent(0);
+  ASSERT_TRUE(enemy->myHealthInfo.myNameTxt && enemy->myHealthInfo.myHealthShower);
+  enemy->myHealthInfo.myHealth = 1.0f;
+  Collide(*blade, *Part(*enemy, "Chest"));
+  ASSERT_TRUE(enemy->myHealthInfo.isDead);
+  Step();
+  EXPECT_TRUE(shown(*enemy)) << "still there through the slow motion";
+  ASSERT_TRUE(StepUntil([&] { return !enemy->isReacting; }, 60 * 10));
+  EXPECT_FALSE(enemy->myHealthInfo.myNameTxt->gameObject().activeInHierarchy());
+  EXPECT_FALSE(enemy->myHealthInfo.myHealthShower->gameObject().activeInHierarchy());
+  EXPECT_TRUE(shown(*Opponent(1)));
+  EXPECT_TRUE(shown(*player));
+}
+
 TEST_F(BladeHitTest, TheWinRewardIsFiftyForAWinWithFourFifthsOfTheHealthLeftElseThirty) {
   struct Case {
     float health;

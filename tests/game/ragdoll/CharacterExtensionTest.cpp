@@ -40,10 +40,15 @@ class KnockOutWorld : public test::FightWorld {
     }
     f->targetCam = &Create("TargetCam", &root->transform())->transform();
     GameObject* overhead = Create("Overhead", &root->transform());
-    f->myHealthInfo.myHealthShower = overhead->AddComponent<Image>();
+    f->myHealthInfo.myHealthShower = Create("HealthBar", &overhead->transform())->AddComponent<Image>();
+    f->myHealthInfo.myNameTxt = Create("NameLabel", &overhead->transform())->AddComponent<Text>();
     return f;
   }
   static ObjectInformation Hit(float damage, bool byPlayerSide) { return {nullptr, byPlayerSide, true, damage}; }
+  static bool TagsShown(const CharacterExtension* f) {
+    return f->myHealthInfo.myNameTxt->gameObject().activeInHierarchy() &&
+           f->myHealthInfo.myHealthShower->gameObject().activeInHierarchy();
+  }
   static int JointCount(const CharacterExtension* f) {
     return static_cast<int>(f->gameObject().GetComponentsInChildren<Joint>(true).size());
   }
@@ -186,6 +191,25 @@ TEST(KnockOut, ARunningFightsKnockOutGetsABannerAndACameraBeat) {
   EXPECT_FALSE(moment->beatRunning());
   EXPECT_FLOAT_EQ(view->groupFraming, 0.6f);
   EXPECT_FLOAT_EQ(view->positionDamping, 0.4f);
+}
+
+// The loser's label and bar stand through the knock-out's beat, then leave the pile; the winner
+// keeps its own. Without a beat (the fight already over) they go at once.
+TEST(KnockOut, TheLosersLabelAndBarLeaveAfterTheBeatAndTheWinnersStay) {
+  KnockOutWorld w;
+  CharacterExtension* player = w.Fighter(true, 50.0f);
+  CharacterExtension* enemy = w.Fighter(false, 5.0f);
+  GameManager::startGame = true;
+  enemy->SetMyHealth(KnockOutWorld::Hit(6.0f, true));
+  w.StepSeconds(KnockOutMoment::kBeatSeconds - 0.2f);
+  EXPECT_TRUE(KnockOutWorld::TagsShown(enemy)) << "still there through the beat";
+  w.StepSeconds(0.4f);
+  EXPECT_FALSE(enemy->myHealthInfo.myNameTxt->gameObject().activeInHierarchy());
+  EXPECT_FALSE(enemy->myHealthInfo.myHealthShower->gameObject().activeInHierarchy());
+  EXPECT_TRUE(KnockOutWorld::TagsShown(player)) << "the winner keeps its own";
+
+  player->SetMyHealth(KnockOutWorld::Hit(60.0f, false));
+  EXPECT_FALSE(KnockOutWorld::TagsShown(player)) << "no beat after the fight";
 }
 
 // Every fight ends in a knock-out inside a physics step: its moment, banner and beat included,
