@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
     // Esc and the gamepad's Start work the pause popup; losing the focus opens it and is the
     // game going to the background.
     front->onPauseToggle = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
+    // Esc or a gamepad's Back on the main menu asks whether to quit.
+    front->onBack = [] { rb::UiHandler::Instance()->BackKeyPressed(); };
     front->onFocusChanged = [&runtime, &backgrounded](bool focused) {
       if (focused == !backgrounded) return;
       backgrounded = !focused;
@@ -128,8 +130,10 @@ int main(int argc, char** argv) {
   }
   // Headless, the pause action (a scripted Esc or Start) works the pause popup as in the window.
   if (!front)
-    if (rb::UiSystem* ui = rb::UiSystem::Find(runtime.scene()))
+    if (rb::UiSystem* ui = rb::UiSystem::Find(runtime.scene())) {
       ui->focus().onPause = [] { rb::UiHandler::Instance()->PauseKeyPressed(); };
+      ui->focus().onBack = [] { rb::UiHandler::Instance()->BackKeyPressed(); };
+    }
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();

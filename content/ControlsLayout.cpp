@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "content/UiKit.h"
-
 #include "game/posefight/PadPoseControl.h"
 #include "game/ui/ControlBindings.h"
 #include "game/ui/ControlsPanel.h"
@@ -110,6 +109,7 @@ void ControlsLayout::MarkFocus(UiHandler& ui) {
   mark(ui.winPopup.continueBtn, true, false);
   mark(ui.losePopup.continueBtn, true, false);
   mark(ui.noAdsPopup.okBtn, true, true);
+  mark(ui.quitPopup.noBtn, true, true);
   mark(ui.skinAndStore.closeBtn, true, true);
   mark(ui.general.privacyOK, true, false);
   mark(ui.general.adNotAvailableClsBtn, true, true);

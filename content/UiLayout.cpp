@@ -331,8 +331,8 @@ void BuildPoseFightUi(UiHandler& ui, Transform* canvas) {
     // object's own picture (the one a press hits) is the outer dark ring, and its children, drawn
     // over it, are the inner dark ring and the yellow one between the two.
     image->color = kRingEdge;
-    for (const auto& [name, scale, color] : {std::tuple{"EdgeIn", 0.8f, kRingEdge},
-                                             std::tuple{"Yellow", 0.9f, Color{1.0f, 0.92f, 0.3f, 0.95f}}}) {
+    for (const auto& [name, scale, color] :
+         {std::tuple{"EdgeIn", 0.8f, kRingEdge}, std::tuple{"Yellow", 0.9f, Color{1.0f, 0.92f, 0.3f, 0.95f}}}) {
       const float side = UiLayout::kCircleSize * scale;
       Image* part = UiFactory::CreateImage(name, &root.transform(), {side, side}, {}, kCentre, "Ring", color);
       part->raycastTarget = false;
@@ -546,6 +546,13 @@ void BuildNotices(UiHandler& ui, Transform* canvas) {
   ui.noAdsPopup.okBtn = MakeButton("okBtn", w, {220, 90}, {0, 30}, kBottom, "OK", kGreen);
   Hide(layer);
 
+  w = Popup("QuitPopup", canvas, {560, 320}, &layer);
+  ui.quitPopup.targetPopup = layer;
+  Label("Title", w, {500, 120}, "QUIT?", {0, -30}, kTop, 48.0f);
+  ui.quitPopup.yesBtn = MakeButton("yesBtn", w, {200, 90}, {-120, 30}, kBottom, "YES", kRed);
+  ui.quitPopup.noBtn = MakeButton("noBtn", w, {200, 90}, {120, 30}, kBottom, "NO", kGreen);
+  Hide(layer);
+
   w = Popup("adNotAvailablePanel", canvas, {560, 320}, &layer);
   ui.general.adNotAvailablePanel = layer;
   Label("Title", w, {500, 120}, "NO VIDEO RIGHT NOW,\nTRY AGAIN LATER", {0, -30}, kTop, 34.0f);
@@ -606,14 +613,20 @@ void BuildPolicy(UiHandler& ui, Transform* canvas) {
   Hide(layer);
 }
 
-// Over every popup: the answer to a press that had nothing else to show.
+// Over every popup: the answer to a press that had nothing else to show. It stands on a dark
+// strip at the foot of the screen, below the tallest popup's window, so it covers neither a
+// popup's title nor its buttons.
 void BuildNotice(UiHandler& ui, Transform* canvas) {
-  Text* text = Label("Notice", canvas, {1000, 90}, {}, {0, -100}, kTop, 30.0f, kGold);
+  Image* strip =
+      UiFactory::CreateImage("Notice", canvas, {1000, 72}, {0, 4}, kBottom, "Panel", Color{0.0f, 0.0f, 0.0f, 0.75f});
+  strip->raycastTarget = false;
+  Text* text = Label("Text", T(strip), {980, 72}, {}, {}, kCentre, 26.0f, kGold);
   text->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.8f};
   auto* notice = canvas->gameObject().AddComponent<ScreenNotice>();
   notice->label = text;
+  notice->panel = &strip->gameObject();
   ui.notice = notice;
-  Hide(text);
+  Hide(strip);
 }
 
 }  // namespace

@@ -70,11 +70,15 @@ void DesktopFrontEnd::Init(const DesktopOptions& options) {
   window_->onScreenshotKey = [this] { screenshotRequested_ = true; };
   // The UI system hears the pause action after Esc had its chance to close a popup; inside a
   // text field Esc ends the edit instead.
-  if (UiSystem* ui = UiSystem::Find(runtime_.scene()))
+  if (UiSystem* ui = UiSystem::Find(runtime_.scene())) {
     ui->focus().onPause = [this] {
       // Under a full-screen advert the game is held; only the advert's close button answers.
       if (onPauseToggle && !runtime_.loop().held()) onPauseToggle();
     };
+    ui->focus().onBack = [this] {
+      if (onBack && !runtime_.loop().held()) onBack();
+    };
+  }
   window_->onFocusChanged = [this](bool focused) {
     if (onFocusChanged) onFocusChanged(focused);
   };

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/UiDrawList.h"
 #include "engine/desktop/DesktopWindow.h"
+#include "engine/ui/UiDrawList.h"
 #include "platform/Render.h"
 
 namespace rb {
@@ -78,6 +78,9 @@ class DesktopFrontEnd {
   // The pause action (Esc or the gamepad's Start unless rebound) when no popup's cancel button
   // took it, and not while a text field takes the typing.
   std::function<void()> onPauseToggle;
+  // The back action (Esc, a gamepad's Back) when no popup's cancel button took it; heard before
+  // the pause action's toggle when one key does both.
+  std::function<void()> onBack;
   // The window lost (false) or regained (true) the focus.
   std::function<void(bool focused)> onFocusChanged;
 

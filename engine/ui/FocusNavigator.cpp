@@ -269,7 +269,9 @@ bool FocusNavigator::Frame(Scene& scene, const std::vector<Ref<Joystick>>& steer
   }
 
   bool consumed = false;
-  if (InputBindings::GetActionDown(InputAction::Back)) {
+  // A gamepad's Back button is a back action whatever the bindings say.
+  const bool back = InputBindings::GetActionDown(InputAction::Back) || Input::GetGamepadButtonDown(GamepadButton::Back);
+  if (back) {
     Collect(scene);
     for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it)
       if (auto* button = dynamic_cast<Button*>(*it); button && button->cancelButton) {
@@ -277,6 +279,7 @@ bool FocusNavigator::Frame(Scene& scene, const std::vector<Ref<Joystick>>& steer
         consumed = true;
         break;
       }
+    if (!consumed && onBack) onBack();
   }
   if (!consumed && InputBindings::GetActionDown(InputAction::Pause) && onPause) onPause();
   return fieldOpened;

@@ -1,6 +1,6 @@
 // Keyboard and gamepad focus over the UI: one focused selectable per scene, moved to the
 // nearest reachable one in a direction, pressed by Confirm, and a back action that presses the
-// topmost reachable cancel button or, failing that, asks for the pause.
+// topmost reachable cancel button or, failing that, tells onBack and asks for the pause.
 //
 // Reachable means a pointer pressing the element's centre (or, when something overlaps that,
 // the middle of one of its sides) would press it: active, interactable, not covered by a popup
@@ -47,6 +47,9 @@ class FocusNavigator {
 
   // The pause action went down and no cancel button took it.
   std::function<void()> onPause;
+  // The back action (or a gamepad's Back button) went down and no cancel button took it; heard
+  // before onPause when one key does both.
+  std::function<void()> onBack;
 
   enum class Direction { Up, Down, Left, Right };
   // The reachable selectable nearest to `from` in the direction, or null.

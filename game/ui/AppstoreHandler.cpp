@@ -4,6 +4,7 @@
 
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
+#include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/BuildSettings.h"
 #include "platform/Review.h"
@@ -21,7 +22,11 @@ void AppstoreHandler::OpenAppInStore() {
 
   if (AudioController* audio = AudioController::Instance())
     audio->PlaySfxSound(SoundsNames::Sound::ButtonClick, Ref<GameObject>(&gameObject()));
-  if (UrlOpener* opener = UrlOpener::TryGet()) opener->OpenURL(BuildSettings::Current().storePageUrl);
+  const std::string& url = BuildSettings::Current().storePageUrl;
+  UrlOpener* opener = UrlOpener::TryGet();
+  // As the privacy button does: a press that opened nothing says why, with the address.
+  if (!opener || !opener->OpenURL(url))
+    UiHandler::Instance()->ShowNotice(std::string(UiHandler::kNoStoreBrowser) + "\n" + url);
 }
 
 }  // namespace rb

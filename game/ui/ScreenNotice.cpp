@@ -7,16 +7,22 @@ void ScreenNotice::Show(const std::string& text) {
   if (!t) return;
   t->text = text;
   t->gameObject().SetActive(true);
+  if (GameObject* p = panel.get()) p->SetActive(true);
   // Real time: a notice given in the pause popup must still go away.
   hideAt_ = Time::unscaledTime + kSeconds;
 }
 
-bool ScreenNotice::showing() const { return label && label->gameObject().activeSelf(); }
+GameObject* ScreenNotice::shown() const {
+  if (GameObject* p = panel.get()) return p;
+  return label ? &label->gameObject() : nullptr;
+}
+
+bool ScreenNotice::showing() const { return label && label->gameObject().activeInHierarchy(); }
 
 std::string ScreenNotice::text() const { return showing() ? label->text : std::string(); }
 
 void ScreenNotice::Update() {
-  if (showing() && Time::unscaledTime >= hideAt_) label->gameObject().SetActive(false);
+  if (showing() && Time::unscaledTime >= hideAt_) shown()->SetActive(false);
 }
 
 }  // namespace rb

@@ -1,8 +1,8 @@
 // A short line of text over everything, shown for a few seconds of real time: the answer to a
 // press that did nothing visible (no browser to open a page, too few coins for an upgrade).
 //
-// Ownership: on its own object under the canvas; `label` is its text. The UI handler reaches it
-// through UiHandler::notice.
+// Ownership: on its own object under the canvas; `label` is its text, `panel` what carries it. The UI handler reaches
+// it through UiHandler::notice.
 #pragma once
 
 #include <string>
@@ -16,6 +16,8 @@ class ScreenNotice : public Component {
  public:
   static constexpr float kSeconds = 2.5f;
   Ref<Text> label;
+  // What is shown and hidden with the text (its backing); the label's own object when unset.
+  Ref<GameObject> panel;
 
   // Replaces whatever it was showing and starts the time again.
   void Show(const std::string& text);
@@ -25,6 +27,7 @@ class ScreenNotice : public Component {
   void Update() override;
 
  private:
+  GameObject* shown() const;
   double hideAt_ = 0.0;
 };
 

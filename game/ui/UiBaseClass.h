@@ -110,6 +110,13 @@ class UiBaseClass : public Component {
     Ref<Button> okBtn;
   };
 
+  // Asked before the game ends from the main menu.
+  struct QuitConfirm {
+    Ref<GameObject> targetPopup;
+    Ref<Button> yesBtn;
+    Ref<Button> noBtn;
+  };
+
   struct TransitionScreen {
     Ref<GameObject> targetPanel;
     // Plays by itself whenever the screen is shown.
@@ -141,6 +148,7 @@ class UiBaseClass : public Component {
   WinScreen winPopup;
   LoseScreen losePopup;
   NoAdsAvailable noAdsPopup;
+  QuitConfirm quitPopup;
   TransitionScreen transScreen;
   SkinAndStore skinAndStore;
   AngleFightWeaponSelector angleFightWeaponSelector;

@@ -121,6 +121,8 @@ void UiHandler::WireListeners() {
   OnClick(pause.closeBtn, [this] { HandlePausePopup(false); });
   OnClick(pause.menuBtn, [this] { PauseToMenu(); });
   OnClick(pause.quitBtn, [this] { QuitGame(); });
+  OnClick(quitPopup.yesBtn, [this] { QuitGame(); });
+  OnClick(quitPopup.noBtn, [this] { HandleQuitPopup(false); });
   OnClick(general.privacyOK, [this] {
     Show(general.policyPopup, false);
     Store::Get().SetString(SharedPref::PolicyPopupApear, "true");
@@ -424,6 +426,28 @@ void UiHandler::PauseKeyPressed() {
     PressIfInteractable(pause.closeBtn);
   else
     PressPause(mainUiPanel.pause);
+}
+
+void UiHandler::BackKeyPressed() {
+  if (MainMenuInFront()) HandleQuitPopup(true);
+}
+
+bool UiHandler::MainMenuInFront() const {
+  if (GameManager::startGame) return false;
+  // The menu's own buttons stand in every mode's menu and go away with it.
+  if (!mainUiPanel.rateUsBtn || !mainUiPanel.rateUsBtn->gameObject().activeInHierarchy()) return false;
+  for (const Ref<GameObject>* cover :
+       {&pause.targetPopup, &rateUsPanel.targetPopup, &watchAdsPanel.targetPopup, &winPopup.targetPanel,
+        &losePopup.targetPanel, &noAdsPopup.targetPopup, &quitPopup.targetPopup, &transScreen.targetPanel,
+        &skinAndStore.targetPopup, &angleFightWeaponSelector.targetPopup, &general.policyPopup,
+        &general.adNotAvailablePanel})
+    if (Open(*cover)) return false;
+  return true;
+}
+
+void UiHandler::HandleQuitPopup(bool value) {
+  Show(quitPopup.targetPopup, value);
+  BtnSound();
 }
 
 void UiHandler::FocusLost() {

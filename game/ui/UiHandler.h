@@ -68,6 +68,7 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // Opens the privacy page; with no way to open it, says so on screen with the address.
   void OpenPolicyLink();
   static constexpr const char* kNoBrowser = "NO BROWSER TO OPEN THE PRIVACY PAGE:";
+  static constexpr const char* kNoStoreBrowser = "NO BROWSER TO OPEN THE STORE PAGE:";
 
   void HandleRateUsPopup(bool value);
   void HandleSkinAndStorePopup(bool value, bool isSkin);
@@ -77,6 +78,12 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   void PauseKeyPressed();
   // The game lost the focus: the pause popup opens unless it is open (the player resumes by hand).
   void FocusLost();
+  // The back action (Esc, a gamepad's Back) that no popup's cancel button took: on the main menu
+  // with nothing over it, it asks whether to quit.
+  void BackKeyPressed();
+  void HandleQuitPopup(bool value);
+  // The main menu is what the player sees: no fight, no popup or screen over it.
+  bool MainMenuInFront() const;
   void HandleWatchAdsPopup(bool value);
   // The pause popup's way out: the fight is dropped and the level built again behind the main
   // menu (no coins, no loss), or the game ends.

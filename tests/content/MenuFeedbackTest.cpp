@@ -11,6 +11,7 @@
 #include "content/StartScene.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/UiDriver.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
 #include "game/services/AdsHandler.h"
@@ -19,7 +20,9 @@
 #include "game/shop/UpgradeButtonLook.h"
 #include "game/ui/ScreenNotice.h"
 #include "game/ui/UiHandler.h"
+#include "platform/BuildSettings.h"
 #include "platform/Camera.h"
+#include "platform/Input.h"
 #include "platform/Render.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
@@ -153,6 +156,120 @@ TEST_F(MenuFeedback, PrivacyButtonSaysSoWhenNoBrowserCanOpenThePage) {
   UrlOpener::Install(installed);
   ui->OpenPolicyLink();  // the headless opener takes it: nothing to say
   runtime_.Frame();
+  EXPECT_EQ(Notice(), "");
+}
+
+// Esc and a gamepad's Back on the main menu ask before the game ends; in a fight Esc still pauses.
+TEST_F(MenuFeedback, BackOnTheMainMenuAsksWhetherToQuit) {
+  UiSystem* system = UiSystem::Find(runtime_.scene());
+  ASSERT_NE(system, nullptr);
+  // As the executable wires them.
+  system->focus().onPause = [] { UiHandler::Instance()->PauseKeyPressed(); };
+  system->focus().onBack = [] { UiHandler::Instance()->BackKeyPressed(); };
+  auto tap = [&](auto press, auto release) {
+    press();
+    runtime_.Frame();
+    release();
+    runtime_.Frame();
+  };
+  auto key = [&](Key k) { tap([&] { runtime_.input().PressKey(k); }, [&] { runtime_.input().ReleaseKey(k); }); };
+  auto pad = [&](GamepadButton b) {
+    tap([&] { runtime_.input().PressGamepadButton(b); }, [&] { runtime_.input().ReleaseGamepadButton(b); });
+  };
+  runtime_.input().SetGamepadConnected(true);
+  const Ref<GameObject>& quit = ui->quitPopup.targetPopup;
+  ASSERT_FALSE(Shown(quit));
+
+  key(Key::Escape);
+  ASSERT_TRUE(Shown(quit));
+  EXPECT_FALSE(Shown(ui->pause.targetPopup));
+  key(Key::Escape);  // Esc closes it again
+  EXPECT_FALSE(Shown(quit));
+  pad(GamepadButton::Back);
+  ASSERT_TRUE(Shown(quit));
+  pad(GamepadButton::East);  // B closes it
+  EXPECT_FALSE(Shown(quit));
+  key(Key::Escape);
+  Click("noBtn");
+  EXPECT_FALSE(Shown(quit));
+  EXPECT_FALSE(runtime_.quitRequested());
+
+  // Over another popup Esc only closes that one.
+  Click("rateUsBtn");
+  ASSERT_TRUE(Shown(ui->rateUsPanel.targetPopup));
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(ui->rateUsPanel.targetPopup));
+  EXPECT_FALSE(Shown(quit));
+
+  // In a fight Esc pauses and never asks.
+  Click("playBtn");
+  RunSeconds(0.5f);
+  ASSERT_TRUE(GameManager::startGame);
+  key(Key::Escape);
+  EXPECT_TRUE(Shown(ui->pause.targetPopup));
+  EXPECT_FALSE(Shown(quit));
+  Click("menuBtn");
+  runtime_.Frame();
+  ASSERT_FALSE(GameManager::startGame);
+
+  // Keys alone: the focus starts on NO (a slip of Return keeps the game), YES is one step left.
+  key(Key::Escape);
+  ASSERT_TRUE(Shown(quit));
+  EXPECT_EQ(EventSystem::focusedGameObject(), &ui->quitPopup.noBtn->gameObject());
+  key(Key::Left);
+  key(Key::Left);  // the first press shows the ring, the second moves it
+  EXPECT_EQ(EventSystem::focusedGameObject(), &ui->quitPopup.yesBtn->gameObject());
+  key(Key::Return);
+  EXPECT_TRUE(runtime_.quitRequested());
+}
+
+// The no-browser notice is read where it stands: clear of the pause popup's title and buttons,
+// on screen; RATE answers as the privacy button does.
+TEST_F(MenuFeedback, NoBrowserNoticeStandsClearOfThePausePopupAndAnswersRateToo) {
+  UrlOpener* installed = UrlOpener::TryGet();
+  UrlOpener::Install(nullptr);
+  Click("playBtn");
+  RunSeconds(0.5f);
+  Click("pause");
+  ASSERT_TRUE(Shown(ui->pause.targetPopup));
+  Click("privacyPolicy");
+  ASSERT_EQ(Notice().rfind(UiHandler::kNoBrowser, 0), 0u) << Notice();
+
+  auto screenRect = [](Transform& t) { return t.gameObject().GetComponent<RectTransform>()->screenRect(); };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  Transform* shownNotice = &ui->notice->label->transform();
+  // The whole of what is drawn for the notice: its text and whatever carries it.
+  for (Transform* t = shownNotice; t && t->parent(); t = t->parent())
+    if (t->gameObject().GetComponent<Image>()) shownNotice = t;
+  const Rect notice = screenRect(*shownNotice);
+  Transform* window = ui->pause.targetPopup->transform().Find("Window");
+  ASSERT_NE(window, nullptr);
+  Transform* title = window->Find("Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_FALSE(overlap(notice, screenRect(*title))) << "over the PAUSED title";
+  for (const Ref<Button>* b : {&ui->pause.closeBtn, &ui->pause.menuBtn, &ui->pause.quitBtn, &ui->pause.rateUs,
+                               &ui->pause.privacyPolicy, &ui->pause.soundBtn})
+    EXPECT_FALSE(overlap(notice, screenRect((*b)->transform()))) << (*b)->gameObject().name;
+  const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  EXPECT_TRUE(screen.Contains({notice.x, notice.y}) &&
+              screen.Contains({notice.x + notice.width - 1, notice.y + notice.height - 1}));
+
+  // RATE in the pause popup, with no opener and with one that refuses.
+  RefusingOpener refusing;
+  for (UrlOpener* opener : {static_cast<UrlOpener*>(nullptr), static_cast<UrlOpener*>(&refusing)}) {
+    SCOPED_TRACE(opener ? "refusing opener" : "no opener");
+    UrlOpener::Install(opener);
+    RunSeconds(ScreenNotice::kSeconds + 0.2f);
+    ASSERT_EQ(Notice(), "");
+    Click("rateUs");
+    EXPECT_EQ(Notice().rfind(UiHandler::kNoStoreBrowser, 0), 0u) << Notice();
+    EXPECT_NE(Notice().find(BuildSettings::Current().storePageUrl), std::string::npos) << Notice();
+  }
+  UrlOpener::Install(installed);
+  RunSeconds(ScreenNotice::kSeconds + 0.2f);
+  Click("rateUs");  // the headless opener takes it: nothing to say
   EXPECT_EQ(Notice(), "");
 }
 
