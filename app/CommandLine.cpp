@@ -125,7 +125,7 @@ int CommandLine::Parse(int argc, char** argv) {
       ->needs(autoplayFlag)
       ->check(Quiet([](std::string& text) -> std::string {
         if (BotStyleFromName(text)) return {};
-        return "give player, buyer, idle or random, not '" + text + "'";
+        return "give player, buyer, idle, random or rusher, not '" + text + "'";
       }));
   std::string mode;
   app.add_option("--mode", mode, "Fight mode of every level: ragdoll, angle, ninja or all (default: as authored)")

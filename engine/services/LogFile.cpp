@@ -37,6 +37,8 @@ LogFile::LogFile(const std::filesystem::path& file, Echo echo, std::size_t maxBy
   // A run starts on a fresh file when the last one is already full.
   if (file_ && bytes_ >= maxBytes_) Rotate();
   Log::SetSink([this](bool isError, bool shown, std::string_view line) { Write(isError, shown, line); });
+  // Without the file, standard error is the only log left: quiet echo would lose every other line.
+  if (!file_ && echo_ == Echo::shown) echo_ = Echo::all;
   if (!file_) Log::Problem("Cannot open the log file " + path_.string() + "; logging to standard error only.");
 }
 

@@ -85,5 +85,21 @@ TEST_F(LogFileTest, OutsideTextCannotForgeLinesAndTheFileIsPrivate) {
   EXPECT_EQ(perms(file.parent_path()), std::filesystem::perms::owner_all);
 }
 
+// With no file to write, standard error is all that is left: every line goes there, not only
+// the shown ones.
+TEST_F(LogFileTest, WithoutItsFileEveryLineGoesToStandardError) {
+  std::filesystem::create_directories(file);  // a folder where the file should be: it cannot open
+  testing::internal::CaptureStderr();
+  {
+    LogFile log(file, LogFile::Echo::shown);
+    Log::Info("a diagnostic line");
+    Log::Problem("a problem");
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("logging to standard error only"), std::string::npos) << err;
+  EXPECT_NE(err.find("info: a diagnostic line"), std::string::npos) << err;
+  EXPECT_NE(err.find("error: a problem"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace rb
