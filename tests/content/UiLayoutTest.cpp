@@ -22,6 +22,25 @@ struct Shape {
   int width, height;
 };
 
+// The shipped layout built into a scene with the UI's frame and a store in memory, on a screen
+// of the given shape; the store goes when the test does, however it ends.
+struct BuiltUi {
+  explicit BuiltUi(Shape s = {1280, 720}) {
+    Store::Install(&store);
+    ui.Attach(f.loop);
+    ui.input().SetScreenSize(s.width, s.height);
+    handler = UiLayout::Build(f.scene());
+  }
+  ~BuiltUi() { Store::Install(nullptr); }
+  BuiltUi(const BuiltUi&) = delete;
+  BuiltUi& operator=(const BuiltUi&) = delete;
+
+  test::SceneFixture f;
+  test::MemoryStore store;
+  UiSystem ui;
+  UiHandler* handler = nullptr;
+};
+
 std::vector<Button*> ShownButtons(Scene& scene) {
   std::vector<Button*> out;
   for (Button* b : scene.FindObjectsOfType<Button>())
@@ -50,13 +69,9 @@ void ExpectInsideAndApart(Scene& scene, const Shape& s, const std::string& what)
 TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
   for (const Shape s : {Shape{1280, 720}, Shape{1024, 768}, Shape{1920, 1080}, Shape{2340, 1080}, Shape{800, 600}}) {
     const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height);
-    test::SceneFixture f;
-    test::MemoryStore store;
-    Store::Install(&store);
-    UiSystem ui;
-    ui.Attach(f.loop);
-    ui.input().SetScreenSize(s.width, s.height);
-    UiHandler* handler = UiLayout::Build(f.scene());
+    BuiltUi built(s);
+    test::SceneFixture& f = built.f;
+    UiHandler* handler = built.handler;
     handler->transScreen.targetPanel->SetActive(false);
     handler->mainUiPanel.targetPanel->SetActive(true);
     // Every object of the menu on at once (the drawer open), then the fight's controls.
@@ -85,19 +100,15 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
       ExpectInsideAndApart(f.scene(), s, what + " " + screen->name);
       screen->SetActive(false);
     }
-    Store::Install(nullptr);
   }
 }
 
 // The loading label types out once and stays whole on screen for most of the transition: it
 // never loses letters once it has them, and it is complete well before the screen goes.
 TEST(UiLayoutTest, TheLoadingLabelIsTypedOnceAndThenReadWhole) {
-  test::SceneFixture f;
-  test::MemoryStore store;
-  Store::Install(&store);
-  UiSystem ui;
-  ui.Attach(f.loop);
-  UiHandler* handler = UiLayout::Build(f.scene());
+  BuiltUi built;
+  test::SceneFixture& f = built.f;
+  UiHandler* handler = built.handler;
   Transform* found = handler->transScreen.targetPanel->transform().Find("LoadingText");
   ASSERT_TRUE(found);
   Text* label = found->gameObject().GetComponent<Text>();
@@ -115,18 +126,15 @@ TEST(UiLayoutTest, TheLoadingLabelIsTypedOnceAndThenReadWhole) {
   EXPECT_GT(frames, 30);
   EXPECT_EQ(last, "LOADING...") << history;
   EXPECT_GT(wholeFrames * 2, frames) << history;
-  Store::Install(nullptr);
 }
 
 // The fight's hint names the device the player used last, and the on-screen stick shows only for
 // the pointer; hidden, it still takes the keys and the pad, and a press on its place grabs it.
 TEST(UiLayoutTest, TheFightHintAndTheStickFollowTheDeviceUsedLast) {
-  test::SceneFixture f;
-  test::MemoryStore store;
-  Store::Install(&store);
-  UiSystem ui;
-  ui.Attach(f.loop);
-  UiHandler* handler = UiLayout::Build(f.scene());
+  BuiltUi built;
+  test::SceneFixture& f = built.f;
+  UiSystem& ui = built.ui;
+  UiHandler* handler = built.handler;
   f.StepSeconds(6.0f);  // the start-up's transition covers everything until it ends
   ASSERT_FALSE(handler->transScreen.targetPanel->activeInHierarchy());
   handler->general.policyPopup->SetActive(false);
@@ -220,7 +228,6 @@ TEST(UiLayoutTest, TheFightHintAndTheStickFollowTheDeviceUsedLast) {
     f.Step();
     EXPECT_EQ(hint->text, c.text) << "letting go changes no device";
   }
-  Store::Install(nullptr);
 }
 
 }  // namespace
