@@ -16,7 +16,7 @@
 namespace rb {
 
 namespace {
-constexpr const char* kVersion = "ragbrawl 0.1.0";
+constexpr const char* kVersion = "ragbrawl " RAGBRAWL_VERSION;
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/ragbrawl";

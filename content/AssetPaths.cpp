@@ -11,7 +11,7 @@ std::filesystem::path AssetPaths::Find() {
   if (const char* env = std::getenv("RAGBRAWL_ASSETS"); env && *env && fs::is_directory(env, ec)) return env;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path installed = exe.parent_path().parent_path() / "share" / "ragbrawl" / "assets";
+    fs::path installed = (exe.parent_path() / RAGBRAWL_ASSETS_FROM_BIN).lexically_normal();
     if (fs::is_directory(installed, ec)) return installed;
   }
   return RAGBRAWL_SOURCE_ASSETS;

@@ -1,5 +1,5 @@
-// Where the game's authored files live: beside an installed binary (../share/ragbrawl/assets),
-// or in the source tree for a build-tree run.
+// Where the game's authored files live: beside an installed binary (../share/ragbrawl/assets
+// from its folder with the usual install folders), or in the source tree for a build-tree run.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +7,8 @@
 namespace rb {
 
 struct AssetPaths {
-  // The first folder of: the RAGBRAWL_ASSETS environment variable, <exe>/../share/ragbrawl/assets,
-  // the source tree's assets/.
+  // The first folder of: the RAGBRAWL_ASSETS environment variable, the install's assets folder
+  // reached from the executable's own folder, the source tree's assets/.
   static std::filesystem::path Find();
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game builds against; a no-op when they are all present.
+# Installs the Debian packages the game builds against, and the tools that make and check its
+# Debian package; a no-op when they are all present.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git python3
@@ -7,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev fonts-dejavu-core xvfb xauth libfreetype-dev zlib1g-dev libpng-dev libicu-dev
   python3-matplotlib
+  dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -131,6 +131,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   });
   IkPass::Attach(s.loop);     // bends the animated skeletons before the cameras look at them
   CameraRig::Attach(s.loop);  // the virtual cameras place the main camera, headless too
+  Log::Info("Assets in " + options_.assetsDir.string());
   Log::ShownInfo("Ragbrawl started: data in " + options_.dataDir.string() + (options_.headless ? ", headless" : ""));
 }
 
