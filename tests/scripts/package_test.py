@@ -5,6 +5,7 @@ ctest sets RAGBRAWL_BUILD_DIR (the configured build folder) and RAGBRAWL_ICON_SI
 build draws the icon at, separated by commas).
 """
 
+import gzip
 import os
 import re
 import struct
@@ -92,10 +93,16 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertNotRegex(result.stdout + result.stderr, r"(?m)(error|warning): |^[EW]: ")
 
+    def test_the_game_the_changelog_and_the_metainfo_name_the_package_version(self):
+        version = self.fields["Version"]
+        self.assertEqual(run(str(self.game()), "--version").strip(), f"{self.fields['Package']} {version}")
+        changelog = gzip.decompress((self.root / "usr/share/doc/ragbrawl/changelog.gz").read_bytes()).decode()
+        self.assertEqual(changelog.split("\n", 1)[0].split()[1], f"({version})")
+        metainfo = next((self.root / "usr/share/metainfo").glob("*.metainfo.xml")).read_text()
+        self.assertEqual(re.search(r'<release version="([^"]+)"', metainfo).group(1), version)
+
     def test_the_unpacked_game_runs_with_its_own_assets(self):
         env = {k: v for k, v in os.environ.items() if k != "RAGBRAWL_ASSETS"}
-        version = run(str(self.game()), "--version", env=env).strip()
-        self.assertEqual(version, f"{self.fields['Package']} {self.fields['Version']}")
         data = Path(self.tmp.name) / "data"
         subprocess.run([str(self.game()), "--headless", "--frames", "30", "--data-dir", str(data)], env=env,
                        capture_output=True, check=True, timeout=120)
