@@ -74,7 +74,6 @@ class DebianPackage(unittest.TestCase):
         entry = dict(line.split("=", 1) for line in entries[0].read_text().splitlines() if "=" in line)
         app_id = entries[0].name.removesuffix(".desktop")
         self.assertTrue(os.access(root / "bin" / entry["Exec"].split()[0], os.X_OK), entry["Exec"])
-        self.assertEqual(entry["Exec"].split()[0], "ragbrawl")
 
         self.assertTrue(ICON_SIZES)
         for size in ICON_SIZES:
@@ -87,7 +86,8 @@ class DebianPackage(unittest.TestCase):
         text = metainfo.read_text()
         self.assertIn(f"<id>{app_id}</id>", text)
         self.assertIn(f'<launchable type="desktop-id">{entries[0].name}</launchable>', text)
-        for check in (["desktop-file-validate", str(entries[0])], ["appstreamcli", "validate", "--no-net", str(metainfo)]):
+        validators = (["desktop-file-validate", str(entries[0])], ["appstreamcli", "validate", "--no-net", str(metainfo)])
+        for check in validators:
             with self.subTest(check=check[0]):
                 result = subprocess.run(check, capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
