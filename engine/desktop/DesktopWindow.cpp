@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/desktop/IconPainter.h"
-
+#include "engine/desktop/X11Probe.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -128,11 +128,41 @@ void DesktopWindow::RefreshSizes(InputState* input) {
 }
 
 void DesktopWindow::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  // With no window manager, SDL's request is lost: the window keeps its size while SDL reports
+  // the display's, and the picture is drawn for a size the window does not have.
+  if (covering_ || (on && !X11Probe::WindowManagerRuns(window_))) {
+    if (CoverDisplay(on)) fullscreen_ = on;
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::Error(std::string("Fullscreen: ") + SDL_GetError());
     return;
+  } else {
+    fullscreen_ = on;
   }
-  fullscreen_ = on;
+  RefreshSizes(nullptr);
+}
+
+bool DesktopWindow::CoverDisplay(bool on) {
+  if (on == covering_) return true;
+  if (on) {
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+      Log::Error(std::string("Fullscreen: ") + SDL_GetError());
+      return false;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  covering_ = on;
+  return true;
 }
 
 void DesktopWindow::SetTextInput(bool on) {

@@ -1,6 +1,7 @@
 // The game's window on SDL2: a resizable, high-DPI aware window with an OpenGL 3.3 core
 // context, desktop fullscreen on the fullscreen action (F11 unless rebound) and Alt+Enter (no
-// mode change), vsync plus a frame cap, and the window's events turned into input (SdlInput)
+// mode change; where no window manager would act on that, the window covers the display by
+// itself, borderless), vsync plus a frame cap, and the window's events turned into input (SdlInput)
 // and into callbacks for what the game does about them (focus, the screenshot action, closing).
 // The pause action is the UI system's (Esc closes a popup first).
 //
@@ -49,6 +50,7 @@ class DesktopWindow {
   // window has been asked to close.
   bool PumpEvents(InputState& input);
 
+  // The sizes below follow the switch at once, and every size event after it.
   void SetFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
   // Typed text arrives only while on (so the IME shows only for a text field).
@@ -68,16 +70,23 @@ class DesktopWindow {
   void Pace();
 
   SdlInput& input() { return input_; }
+  SDL_Window* sdlWindow() const { return window_; }
 
  private:
   DesktopWindow() = default;
   void RefreshSizes(InputState* input);
+
+  // Fullscreen where nobody acts on SDL's request: borderless over the display's bounds, and
+  // back to the place and size it had.
+  bool CoverDisplay(bool on);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   SdlInput input_;
   WindowOptions options_;
   bool fullscreen_ = false;
+  bool covering_ = false;  // fullscreen by CoverDisplay
+  SDL_Rect windowed_{};
   bool textInput_ = true;
   bool shortcutsOff_ = false;
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;

@@ -48,15 +48,31 @@ void InputHint::OnEnable() { Apply(); }
 
 void InputHint::LateUpdate() { Apply(); }
 
+void InputHint::Fade(std::vector<Opacity>& pictures, bool shown) {
+  for (Opacity& o : pictures)
+    if (Graphic* g = o.graphic.get()) {
+      g->color.a = shown ? o.color : 0.0f;
+      if (auto* t = dynamic_cast<Text*>(g)) t->outlineColor.a = shown ? o.outline : 0.0f;
+    }
+}
+
 void InputHint::Apply() {
   const Look look = For(Input::lastDevice(), mode);
-  if (Text* t = label.get(); t && t->text != look.text) t->text = look.text;
+  const bool paused = Time::timeScale == 0.0f;
+  auto take = [](std::vector<Opacity>& out, Graphic& g) {
+    auto* t = dynamic_cast<Text*>(&g);
+    out.push_back({Ref<Graphic>(&g), g.color.a, t ? t->outlineColor.a : 0.0f});
+  };
+  if (Text* t = label.get()) {
+    if (t->text != look.text) t->text = look.text;
+    if (labelOpacity_.empty()) take(labelOpacity_, *t);
+    Fade(labelOpacity_, !paused);
+  }
   Joystick* j = stick.get();
   if (!j) return;
-  if (opacity_.empty())
-    for (Graphic* g : j->gameObject().GetComponentsInChildren<Graphic>(true)) opacity_.emplace_back(g, g->color.a);
-  for (auto& [ref, alpha] : opacity_)
-    if (Graphic* g = ref.get()) g->color.a = look.stickShown ? alpha : 0.0f;
+  if (stickOpacity_.empty())
+    for (Graphic* g : j->gameObject().GetComponentsInChildren<Graphic>(true)) take(stickOpacity_, *g);
+  Fade(stickOpacity_, look.stickShown && !paused);
 }
 
 }  // namespace rb

@@ -2,7 +2,9 @@
 // stick and "DRAG TO MOVE" for the pointer (a mouse or a touch screen), the bound keys for the
 // keyboard, the left stick for a gamepad. With keys or a pad the stick is only made invisible:
 // it stays where it is and keeps taking the devices' directions (the fighters read it), and a
-// press on its place still grabs it, which makes the pointer the device again.
+// press on its place still grabs it, which makes the pointer the device again. While the game
+// is paused (its clock stopped, under the pause popup) neither the hint nor the stick shows:
+// nothing moves until the player resumes.
 //
 // Ownership: on the hint's own object, which the mode menus show during the fights that have a
 // stick; label and stick are scene objects reached through Refs, so a missing one is skipped.
@@ -38,8 +40,14 @@ class InputHint : public Component {
 
  private:
   void Apply();
-  // The stick's pictures with their authored opacity, taken the first time they are hidden.
-  std::vector<std::pair<Ref<Graphic>, float>> opacity_;
+  // The label's and the stick's pictures with their authored opacity (of the colour and of the
+  // outline), taken the first time they are hidden.
+  struct Opacity {
+    Ref<Graphic> graphic;
+    float color, outline;
+  };
+  void Fade(std::vector<Opacity>& pictures, bool shown);
+  std::vector<Opacity> labelOpacity_, stickOpacity_;
 };
 
 }  // namespace rb

@@ -4,11 +4,13 @@
 // falls back to the built-in content with one error line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
 #include "content/ArenaBuilder.h"
 #include "content/AssetPaths.h"
+#include "content/NinjaArenaBuilder.h"
 #include "content/RagdollFighter.h"
 #include "game/ragdoll/GunTrigger.h"
 #include "game/ragdoll/HurdleController.h"
@@ -65,6 +67,89 @@ TEST(ShippedArenas, LoadWithoutComplaintAndDifferInLookAndObstacles) {
   std::set<GunType> types;
   for (const auto& g : guns.guns) types.insert(g.gunType);
   EXPECT_EQ(types, (std::set<GunType>{GunType::GrenadeLauncher, GunType::Pistol, GunType::ARA1}));
+}
+
+// The box a part fills in its arena's axes, placed under a parent at `at`, turned by `turn`.
+struct Box3 {
+  Vector3 lo, hi;
+};
+Box3 BoundsOf(const MeshPart& p, Vector3 at = {}, Quaternion turn = Quaternion::Identity()) {
+  const Vector3 s = p.size;
+  Vector3 half = s * 0.5f;
+  if (p.shape == MeshShape::Sphere) half = Vector3::One() * (s.x * 0.5f);
+  if (p.shape == MeshShape::Capsule || p.shape == MeshShape::Cylinder) half.z = s.x * 0.5f;
+  if (p.shape == MeshShape::Plane) half.y = 0.0f;
+  const Quaternion q = turn * Quaternion::Euler(p.rotation);
+  Vector3 extent;
+  for (Vector3 axis : {Vector3{half.x, 0, 0}, Vector3{0, half.y, 0}, Vector3{0, 0, half.z}}) {
+    const Vector3 r = q * axis;
+    extent = extent + Vector3{std::fabs(r.x), std::fabs(r.y), std::fabs(r.z)};
+  }
+  const Vector3 c = at + turn * p.position;
+  return {c - extent, c + extent};
+}
+
+bool Touch(const Box3& a, const Box3& b) {
+  constexpr float e = 0.02f;
+  return a.lo.x <= b.hi.x + e && b.lo.x <= a.hi.x + e && a.lo.y <= b.hi.y + e && b.lo.y <= a.hi.y + e &&
+         a.lo.z <= b.hi.z + e && b.lo.z <= a.hi.z + e;
+}
+
+// The names of the parts that neither stand on the ground (the floor's top, y 0, or below) nor
+// touch, through other parts, something that does. Far scenery (a moon, a peak) is backdrop.
+std::vector<std::string> Floating(const std::vector<std::pair<std::string, Box3>>& parts) {
+  constexpr float kBackdrop = 15.0f;
+  std::vector<bool> held(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Box3& b = parts[i].second;
+    const Vector3 c = (b.lo + b.hi) * 0.5f;
+    held[i] = b.lo.y <= 0.02f || std::hypot(c.x, c.z) > kBackdrop;
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      for (std::size_t j = 0; j < parts.size() && !held[i]; ++j)
+        if (held[j] && Touch(parts[i].second, parts[j].second)) held[i] = grew = true;
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (!held[i]) out.push_back(parts[i].first);
+  return out;
+}
+
+TEST(ShippedArenas, NothingAuthoredFloatsWhateverTheLevelShowsOfTheFenceAndTheObstacles) {
+  LogCapture log;
+  using Parts = std::vector<std::pair<std::string, Box3>>;
+  auto add = [](Parts& to, const std::vector<MeshPart>& parts, Vector3 at = {},
+                Quaternion turn = Quaternion::Identity()) {
+    for (const MeshPart& p : parts) to.emplace_back(p.name, BoundsOf(p, at, turn));
+  };
+  for (const ArenaDefinition& a : ArenaBuilder::Load(AssetPaths::Find() / "arenas.json")) {
+    SCOPED_TRACE(a.name);
+    Parts base;
+    add(base, {a.floor});
+    add(base, a.decor);
+    // A level shows either the fence or one obstacle: neither may hold up the arena's scenery.
+    EXPECT_EQ(Floating(base), std::vector<std::string>{});
+    Parts fenced = base;
+    add(fenced, a.fence.segments);
+    add(fenced, a.fence.decor);
+    EXPECT_EQ(Floating(fenced), std::vector<std::string>{}) << "with the fence";
+    for (const HurdleDefinition& h : a.hurdles) {
+      Parts with = base;
+      add(with, {h.body});
+      add(with, h.decor, h.body.position, Quaternion::Euler(h.body.rotation));
+      EXPECT_EQ(Floating(with), std::vector<std::string>{}) << "with the obstacle " << h.name;
+    }
+  }
+  for (const NinjaArenaDefinition& a : NinjaArenaBuilder::Load(AssetPaths::Find() / "ninja.json")) {
+    SCOPED_TRACE(a.name);
+    Parts parts;
+    add(parts, {a.floor});
+    add(parts, a.decor);
+    EXPECT_EQ(Floating(parts), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(log.errors.empty()) << "the shipped files load as they are";
 }
 
 TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {

@@ -230,5 +230,41 @@ TEST(UiLayoutTest, TheFightHintAndTheStickFollowTheDeviceUsedLast) {
   }
 }
 
+TEST(UiLayoutTest, PausingHidesTheFightHintAndTheStickAndResumingShowsThemAsBefore) {
+  BuiltUi built;
+  test::SceneFixture& f = built.f;
+  UiHandler* handler = built.handler;
+  f.StepSeconds(6.0f);
+  handler->general.policyPopup->SetActive(false);
+  Joystick* stick = handler->general.joystick->GetComponent<Joystick>();
+  Text* hint = handler->general.joystickTut->GetComponent<Text>();
+  ASSERT_TRUE(stick && hint);
+  const auto pictures = stick->gameObject().GetComponentsInChildren<Graphic>(true);
+  ASSERT_FALSE(pictures.empty());
+  std::vector<float> authored;
+  for (Graphic* g : pictures) authored.push_back(g->color.a);
+  const float hintAlpha = hint->color.a, outlineAlpha = hint->outlineColor.a;
+  ASSERT_GT(hintAlpha, 0.5f);
+  for (GameType mode : {GameType::ragdoll, GameType::ninja}) {
+    SCOPED_TRACE(mode == GameType::ninja ? "ninja" : "fist fight");
+    if (mode == GameType::ninja)
+      handler->SetMainMenuForNinjaFight(false);
+    else
+      handler->SetMainMenuForRagDoll(false);
+    f.Step();
+    ASSERT_TRUE(hint->gameObject().activeInHierarchy());
+    handler->HandlePausePopup(true);
+    f.Step();
+    EXPECT_EQ(hint->color.a, 0.0f) << "the hint shows over the pause popup";
+    EXPECT_EQ(hint->outlineColor.a, 0.0f);
+    for (Graphic* g : pictures) EXPECT_EQ(g->color.a, 0.0f) << g->gameObject().name;
+    handler->HandlePausePopup(false);
+    f.Step();
+    EXPECT_EQ(hint->color.a, hintAlpha);
+    EXPECT_EQ(hint->outlineColor.a, outlineAlpha);
+    for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->color.a, authored[i]);
+  }
+}
+
 }  // namespace
 }  // namespace rb
