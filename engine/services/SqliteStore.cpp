@@ -23,34 +23,63 @@ constexpr const char* kCreateTable =
 
 SqliteStore::SqliteStore(Database& database) : db_(database) {
   db_.Schema(kCreateTable);
-  if (!HasExpectedShape()) {
-    // Every write would fail on this table, and reading it could not be trusted either.
-    db_.MoveAsideAsDamaged("its prefs table has another shape than this game's, so no value can be stored");
-    db_.Exec(kCreateTable);
-  }
+  if (!HasExpectedShape()) UseOwnTable();
   Prepare();
   Load();
 }
 
+SqliteStore::~SqliteStore() {
+  if (!unwritten_.empty() && !db_.canReopen() && batchDepth_ == 0) WriteUnwritten();
+  // The start (or the moment the disk refused) said so once; a player who played on is told
+  // again as the run ends what it did not keep.
+  const std::string reason = unsavedReason();
+  if (!reason.empty() && (!unwritten_.empty() || changedInMemory_))
+    Log::Problem("Save file " + db_.path().string() + ": the progress of this run was not saved (" + reason + ").");
+}
+
+void SqliteStore::UseOwnTable() {
+  if (db_.onDisk() || db_.canReopen())
+    db_.KeepInMemory("its prefs table has a shape this version cannot write");
+  else
+    Log::Error("Save file " + db_.path().string() + ": its prefs table has a shape this version cannot read.");
+  // In memory the table is only a copy of the file's: this game's own takes its place.
+  db_.Exec("DROP TABLE IF EXISTS prefs");
+  db_.Exec(kCreateTable);
+}
+
 void SqliteStore::Prepare() {
-  upsert_ = db_.Prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)");
+  // An update leaves the columns this version does not know as they are.
+  upsert_ = db_.Prepare(
+      "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
+      " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
+  begin_ = db_.Prepare("BEGIN IMMEDIATE");
+  commit_ = db_.Prepare("COMMIT");
+  rollback_ = db_.Prepare("ROLLBACK");
 }
 
 bool SqliteStore::HasExpectedShape() {
-  // The columns by name, and the key as the primary key: without it a set would add a row
-  // instead of replacing the value.
-  Database::Statement info = db_.Prepare("SELECT name, pk FROM pragma_table_info('prefs')");
+  // The columns by name, and the key alone as the primary key: without it a set would add a row
+  // instead of replacing the value. Other columns are welcome as long as a new row can leave
+  // them empty.
+  Database::Statement info =
+      db_.Prepare("SELECT name, pk, \"notnull\", dflt_value IS NULL FROM pragma_table_info('prefs')");
   std::set<std::string> columns;
-  bool keyIsPrimary = false;
+  bool keyAlonePrimary = true, keyPrimary = false, extraRequired = false;
   while (info.Step()) {
     std::string name = info.ColumnText(0);
-    if (name == "key") keyIsPrimary = info.ColumnInt(1) == 1;
+    const bool pk = info.ColumnInt(1) != 0;
+    if (name == "key")
+      keyPrimary = pk;
+    else if (pk)
+      keyAlonePrimary = false;
+    const bool known = name == "key" || name == "type" || name == "value";
+    if (!known && !pk && info.ColumnInt(2) != 0 && info.ColumnInt(3) != 0) extraRequired = true;
     columns.insert(name);
   }
   // No table at all means it could not even be made: nothing in the file is to blame, and the
   // first write will say why it fails.
   if (columns.empty()) return true;
-  return keyIsPrimary && columns == std::set<std::string>{"key", "type", "value"};
+  return keyPrimary && keyAlonePrimary && !extraRequired && columns.contains("type") && columns.contains("value");
 }
 
 void SqliteStore::Load(bool keepSet) {
@@ -114,6 +143,12 @@ void SqliteStore::SetFloat(std::string_view key, float value) { Write(key, value
 
 void SqliteStore::SetString(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
 
+std::string SqliteStore::unsavedReason() const {
+  if (refusing_) return Database::ReasonForCode(refusedCode_);
+  if (db_.onDisk()) return {};
+  return db_.notSavedReason().empty() ? "the save file cannot be used" : db_.notSavedReason();
+}
+
 void SqliteStore::Write(std::string_view key, Value value) {
   auto it = cache_.find(key);
   if (it == cache_.end())
@@ -129,13 +164,19 @@ void SqliteStore::Write(std::string_view key, Value value) {
       spareMark_ = {};
     }
   }
-  // Waiting for the file: the memory database is not written, the set is kept for the file.
-  if (db_.canReopen()) return;
+  // Inside a batch the set waits for the others; waiting for the file, the memory database is
+  // not written, the set is kept for the file.
+  if (batchDepth_ > 0 || db_.canReopen()) return;
+  WriteUnwritten();
+}
+
+void SqliteStore::EndBatch() {
+  if (--batchDepth_ > 0 || unwritten_.empty() || db_.canReopen()) return;
   WriteUnwritten();
 }
 
 void SqliteStore::Poll() {
-  if (unwritten_.empty()) return;
+  if (unwritten_.empty() || batchDepth_ > 0) return;
   auto now = std::chrono::steady_clock::now();
   if (now < nextRetry_) return;
   nextRetry_ = now + std::chrono::seconds(1);
@@ -143,40 +184,51 @@ void SqliteStore::Poll() {
     if (!db_.Reopen()) return;
     // The file may hold what another start wrote since this run read it; the keys this run
     // set are the newer values.
+    if (!HasExpectedShape()) UseOwnTable();
     Prepare();
-    if (!HasExpectedShape()) return;  // told at the next start, which moves it aside
     Load(true);
   }
   WriteUnwritten();
 }
 
 bool SqliteStore::WriteUnwritten() {
-  while (!unwritten_.empty()) {
-    auto key = unwritten_.begin();
-    const Value& value = cache_.at(*key);
-    upsert_.Bind(1, *key);
-    if (const int* i = std::get_if<int>(&value)) {
-      upsert_.Bind(2, kTypeInt).Bind(3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-      upsert_.Bind(2, kTypeFloat).Bind(3, static_cast<double>(*f));
-    } else {
-      upsert_.Bind(2, kTypeString).Bind(3, std::get<std::string>(value));
-    }
-    // The autocommit statement is its own durable transaction: only its success means the value
-    // is on the disk.
-    std::string error;
-    if (upsert_.TryRun(&error) != 0) {
-      if (!refusing_)
-        Log::Problem("Save file " + db_.path().string() + ": progress cannot be written (" + error +
-                     "); it is kept for this run and written as soon as the disk takes it again.");
-      refusing_ = true;
-      return false;
-    }
-    spareMark_ = unwritten_.extract(key);
+  if (unwritten_.empty()) return true;
+  // Every key waiting is written in one transaction: what was set together (a batch, or all a
+  // full disk held back) reaches the file together or not at all.
+  std::string error;
+  int rc = begin_.TryRun(&error);
+  if (rc == 0) {
+    for (const std::string& key : unwritten_)
+      if ((rc = WriteOne(key, cache_.at(key), &error)) != 0) break;
+    if (rc == 0) rc = commit_.TryRun(&error);
+    // Only a successful commit means the values are on the disk.
+    if (rc != 0) rollback_.TryRun();
   }
+  if (rc != 0) {
+    if (!refusing_)
+      Log::Problem("Save file " + db_.path().string() + ": progress cannot be written (" + error +
+                   "); it is kept for this run and written as soon as the disk takes it again.");
+    refusing_ = true;
+    refusedCode_ = rc;
+    return false;
+  }
+  while (!unwritten_.empty()) spareMark_ = unwritten_.extract(unwritten_.begin());
+  if (!db_.onDisk()) changedInMemory_ = true;
   if (refusing_) Log::ShownInfo("Save file " + db_.path().string() + ": progress is written again; nothing was lost.");
   refusing_ = false;
   return true;
+}
+
+int SqliteStore::WriteOne(const std::string& key, const Value& value, std::string* error) {
+  upsert_.Bind(1, key);
+  if (const int* i = std::get_if<int>(&value)) {
+    upsert_.Bind(2, kTypeInt).Bind(3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    upsert_.Bind(2, kTypeFloat).Bind(3, static_cast<double>(*f));
+  } else {
+    upsert_.Bind(2, kTypeString).Bind(3, std::get<std::string>(value));
+  }
+  return upsert_.TryRun(error);
 }
 
 }  // namespace rb

@@ -295,9 +295,6 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
          ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
        },
        false, false, 0, 4, "not a regular file", false},
-      {"prefs table of another shape", When::AtOpen,
-       [this](Disk&) { ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);")); },
-       true, true, 0, 5, "another shape", false},
       {"damaged header", When::AtOpen,
        [this](Disk&) {
          Close();
@@ -367,6 +364,118 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     EXPECT_TRUE(db->onDisk());
     EXPECT_EQ(store->GetInt("Level"), c.levelAtRestart);
     EXPECT_EQ(store->GetInt("Coins"), c.levelAtRestart == 5 ? 190 : c.levelAtRestart == 4 ? 180 : 0);
+  }
+}
+
+// Every table and row of a save file and its format number, read without changing anything.
+std::string Contents(const std::filesystem::path& file) {
+  sqlite3* raw = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+  auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+  };
+  each("PRAGMA user_version", [&](sqlite3_stmt* st) { out += "format " + std::to_string(sqlite3_column_int(st, 0)); });
+  std::vector<std::string> tables;
+  each("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", [&](sqlite3_stmt* st) {
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    out += "\n" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  });
+  for (const std::string& t : tables)
+    each("SELECT * FROM \"" + t + "\" ORDER BY 1", [&](sqlite3_stmt* st) {
+      out += "\n" + t + ":";
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const unsigned char* v = sqlite3_column_text(st, c);
+        out += std::string(" ") + (v ? reinterpret_cast<const char*>(v) : "NULL");
+      }
+    });
+  sqlite3_close(raw);
+  return out;
+}
+
+// Saves of other versions of the game, as a player at level 4 with 180 coins has them: what this
+// version reads from each, whether it keeps playing on the file, and what the file holds after a
+// run that won a fight (level 5, 190 coins) and ended.
+TEST_F(SqliteStoreTest, SavesOfOtherVersions) {
+  enum class After { Written, Untouched };
+  struct Case {
+    const char* name;
+    const char* sql;  // run on a format-1 save holding Level 4 and Coins 180
+    bool onDisk;
+    int levelInRun;
+    After after;
+    int formatAfter;
+    const char* line;  // the error line of the start; empty when none
+  };
+  const Case cases[] = {
+      {"a save from before the format was numbered", "PRAGMA user_version = 0", true, 4, After::Written, 1, ""},
+      {"a same-format save with a column and a table more",
+       "ALTER TABLE prefs ADD COLUMN synced INTEGER DEFAULT 7; UPDATE prefs SET synced = 8 WHERE key = 'Level';"
+       "CREATE TABLE cloud (id INTEGER); INSERT INTO cloud VALUES (42)",
+       true, 4, After::Written, 1, ""},
+      {"a newer save with a column and a table more",
+       "ALTER TABLE prefs ADD COLUMN synced INTEGER DEFAULT 7; CREATE TABLE cloud (id INTEGER); "
+       "INSERT INTO cloud VALUES (42); PRAGMA user_version = 2",
+       false, 4, After::Untouched, 2, "newer version of the game (save format 2"},
+      {"a newer save whose prefs this version cannot read",
+       "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9);"
+       "PRAGMA user_version = 3",
+       false, 0, After::Untouched, 3, "newer version of the game (save format 3"},
+      {"a prefs table of a shape this version cannot write",
+       "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9)", false,
+       0, After::Untouched, 1, "cannot write"},
+      {"a column more that a new row cannot leave empty",
+       "ALTER TABLE prefs ADD COLUMN owner TEXT NOT NULL DEFAULT 'x';"
+       "CREATE TABLE p2 (key TEXT PRIMARY KEY NOT NULL, type TEXT, value, owner TEXT NOT NULL);"
+       "INSERT INTO p2 SELECT key, type, value, owner FROM prefs; DROP TABLE prefs; ALTER TABLE p2 RENAME TO prefs",
+       false, 0, After::Untouched, 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    std::filesystem::remove_all(file.parent_path());
+    Open();
+    store->SetInt("Level", 4);
+    store->SetInt("Coins", 180);
+    ASSERT_TRUE(db->Exec(c.sql));
+    Close();
+    const std::string before = Contents(file);
+    log.errors.clear();
+
+    Open();
+    EXPECT_EQ(db->onDisk(), c.onDisk);
+    EXPECT_TRUE(MovedAsideFiles().empty()) << "only a damaged save is moved aside";
+    EXPECT_EQ(store->GetInt("Level"), c.levelInRun);
+    if (*c.line) {
+      EXPECT_EQ(log.CountErrors(c.line), 1) << (log.errors.empty() ? "" : log.errors.front());
+      EXPECT_EQ(log.CountErrors("left as it is"), 1);
+      EXPECT_FALSE(store->unsavedReason().empty());
+    } else {
+      EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+      EXPECT_EQ(store->unsavedReason(), "");
+    }
+    store->SetInt("Level", 5);
+    store->SetInt("Coins", 190);
+    EXPECT_EQ(store->GetInt("Coins"), 190);
+    Close();
+
+    const std::string after = Contents(file);
+    EXPECT_NE(after.find("format " + std::to_string(c.formatAfter)), std::string::npos) << after;
+    if (c.after == After::Untouched) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(log.CountErrors("the progress of this run was not saved"), 1) << "told again at the end";
+    } else {
+      EXPECT_NE(after.find("prefs: Level int 5"), std::string::npos) << after;
+      EXPECT_NE(after.find("prefs: Coins int 190"), std::string::npos) << after;
+      // What a newer build keeps beside the values is still there.
+      if (before.find("cloud") != std::string::npos) {
+        EXPECT_NE(after.find("prefs: Level int 5 8"), std::string::npos) << after;
+        EXPECT_NE(after.find("cloud: 42"), std::string::npos) << after;
+      }
+    }
   }
 }
 
