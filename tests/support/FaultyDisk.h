@@ -1,13 +1,15 @@
 // A disk that fails on demand, for the save file's tests: an SQLite VFS named "faulty" that
 // passes everything to the default VFS until a test asks it to refuse opens, reads or writes
 // with a given SQLite result code (SQLITE_FULL for a full disk, SQLITE_IOERR_* for I/O errors),
-// or to refuse the shared memory of a WAL database.
+// or to refuse the shared memory of a WAL database; or to kill the process (SIGKILL) just before
+// its n-th write or sync, as a power cut or a killed game would stop it there.
 // Only files whose name ends in `target` fail; journals and temporary files of other databases
 // are untouched unless the target says otherwise.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -35,6 +37,14 @@ class FaultyDisk {
   void FailWrites(int code, std::string part = "store.db") { state().write = {code, std::move(part)}; }
   // The shared-memory file of a WAL database (a full disk cannot make or grow it).
   void FailSharedMemory(int code, std::string part = "store.db") { state().shm = {code, std::move(part)}; }
+  // Kills the process before the n-th write or sync (from 1) of the files, counted from now.
+  void KillBefore(int n, std::string part = "store.db") {
+    state().killAt = n;
+    state().killPart = std::move(part);
+    state().done = 0;
+  }
+  // Writes and syncs counted since KillBefore.
+  static int operations() { return state().done; }
 
  private:
   struct Fault {
@@ -44,7 +54,16 @@ class FaultyDisk {
   };
   struct State {
     Fault open, read, write, shm;
+    int killAt = 0;
+    std::string killPart;
+    int done = 0;
   };
+  // Every write and sync passes here: the moment of death when it is the chosen one.
+  static void Count(const std::string& name) {
+    State& s = state();
+    if (s.killAt <= 0 || name.find(s.killPart) == std::string::npos) return;
+    if (++s.done == s.killAt) std::raise(SIGKILL);
+  }
   struct File {
     sqlite3_file base;
     sqlite3_file* real;
@@ -78,10 +97,14 @@ class FaultyDisk {
       };
       io.xWrite = [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
         if (state().write.Hits(Name(f))) return state().write.code;
+        Count(Name(f));
         return R(f)->pMethods->xWrite(R(f), buf, n, off);
       };
       io.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return R(f)->pMethods->xTruncate(R(f), size); };
-      io.xSync = [](sqlite3_file* f, int flags) { return R(f)->pMethods->xSync(R(f), flags); };
+      io.xSync = [](sqlite3_file* f, int flags) {
+        Count(Name(f));
+        return R(f)->pMethods->xSync(R(f), flags);
+      };
       io.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return R(f)->pMethods->xFileSize(R(f), size); };
       io.xLock = [](sqlite3_file* f, int level) { return R(f)->pMethods->xLock(R(f), level); };
       io.xUnlock = [](sqlite3_file* f, int level) { return R(f)->pMethods->xUnlock(R(f), level); };
