@@ -157,6 +157,7 @@ void UiHandler::OnNameChanged(const std::string& text) {
 void UiHandler::Update() {
   // The gamepad in use was unplugged with nothing to take its place: the fight waits for the player.
   if (Input::gamepadLost()) FocusLost();
+  ShowUnsaved();
   if (mainUiPanel.lvlnumber)
     mainUiPanel.lvlnumber->text =
         "LEVEL " + std::to_string(SaturatingAdd(Store::Get().GetInt(SharedPref::Level, 0), 1));
@@ -366,6 +367,16 @@ void UiHandler::OpenPolicyLink() {
   UrlOpener* opener = UrlOpener::TryGet();
   if (!opener || !opener->OpenURL(GameManager::privacyPolicyURL))
     ShowNotice(std::string(kNoBrowser) + "\n" + GameManager::privacyPolicyURL);
+}
+
+void UiHandler::ShowUnsaved() {
+  Text* label = unsavedNotice.get();
+  if (!label) return;
+  const Store* store = Store::TryGet();
+  const std::string reason = store ? store->unsavedReason() : std::string();
+  if (!reason.empty()) label->text = ToUpper("Progress cannot be saved: " + reason);
+  GameObject& panel = label->transform().parent() ? label->transform().parent()->gameObject() : label->gameObject();
+  if (panel.activeSelf() != !reason.empty()) panel.SetActive(!reason.empty());
 }
 
 void UiHandler::ShowNotice(const std::string& text) {

@@ -502,10 +502,23 @@ TEST_F(SqliteStoreTest, FilesOfTheSaveArePrivateToThePlayer) {
     return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
   };
   EXPECT_EQ(mode(file.parent_path()), std::filesystem::perms::owner_all);
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::path f = file.string() + suffix;
-    ASSERT_TRUE(std::filesystem::exists(f)) << f;
-    EXPECT_EQ(mode(f), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << f;
+  // The save kept elsewhere through a link the player made, its target not there yet.
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere" / "save.db";
+  std::filesystem::create_directories(elsewhere.parent_path());
+  const std::filesystem::path linked = dir.path() / "linked" / "store.db";
+  std::filesystem::create_directories(linked.parent_path());
+  std::filesystem::create_symlink(elsewhere, linked);
+  Database linkedDb(linked);
+  SqliteStore linkedStore(linkedDb);
+  linkedStore.SetInt("Coins", 1);
+  EXPECT_TRUE(linkedDb.onDisk());
+  EXPECT_TRUE(std::filesystem::is_symlink(linked)) << "the player's link stays";
+  for (const std::filesystem::path& base : {file, elsewhere}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::path f = base.string() + suffix;
+      ASSERT_TRUE(std::filesystem::exists(f)) << f;
+      EXPECT_EQ(mode(f), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << f;
+    }
   }
 }
 
