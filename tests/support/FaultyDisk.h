@@ -45,6 +45,8 @@ class FaultyDisk {
   }
   // Writes and syncs counted since KillBefore.
   static int operations() { return state().done; }
+  // Times SQLite slept on this disk (waiting for a lock another connection holds) since the last Clear.
+  static int sleeps() { return state().sleeps; }
 
  private:
   struct Fault {
@@ -57,6 +59,7 @@ class FaultyDisk {
     int killAt = 0;
     std::string killPart;
     int done = 0;
+    int sleeps = 0;
   };
   // Every write and sync passes here: the moment of death when it is the chosen one.
   static void Count(const std::string& name) {
@@ -163,7 +166,10 @@ class FaultyDisk {
     v.xDlSym = [](sqlite3_vfs*, void* h, const char* sym) { return Real()->xDlSym(Real(), h, sym); };
     v.xDlClose = [](sqlite3_vfs*, void* h) { Real()->xDlClose(Real(), h); };
     v.xRandomness = [](sqlite3_vfs*, int n, char* out) { return Real()->xRandomness(Real(), n, out); };
-    v.xSleep = [](sqlite3_vfs*, int us) { return Real()->xSleep(Real(), us); };
+    v.xSleep = [](sqlite3_vfs*, int us) {
+      ++state().sleeps;
+      return Real()->xSleep(Real(), us);
+    };
     v.xCurrentTime = [](sqlite3_vfs*, double* out) { return Real()->xCurrentTime(Real(), out); };
     v.xGetLastError = [](sqlite3_vfs*, int n, char* out) { return Real()->xGetLastError(Real(), n, out); };
     v.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* out) { return Real()->xCurrentTimeInt64(Real(), out); };

@@ -367,6 +367,62 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
   }
 }
 
+// Progress that cannot reach the disk: the player is told why while it lasts (the game shows it),
+// nothing waits for the disk or for a lock, and as the run ends it says again what was lost, or
+// nothing when the disk took it after all.
+TEST_F(SqliteStoreTest, WhatARunSaysOfProgressItCannotSave) {
+  struct Case {
+    const char* name;
+    std::function<void(test::FaultyDisk&, sqlite3*)> fault, mend;
+    const char* reason;
+    bool lostAtExit;
+  };
+  auto hold = [](test::FaultyDisk&, sqlite3* other) {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('Theirs', 'int', 1)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+  };
+  auto release = [](test::FaultyDisk&, sqlite3* other) {
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  const Case cases[] = {
+      {"disk full for the whole run", [](test::FaultyDisk& d, sqlite3*) { d.FailWrites(SQLITE_FULL); },
+       [](test::FaultyDisk&, sqlite3*) {}, "the disk is full", true},
+      {"disk full, then room again", [](test::FaultyDisk& d, sqlite3*) { d.FailWrites(SQLITE_FULL); },
+       [](test::FaultyDisk& d, sqlite3*) { d.Clear(); }, "the disk is full", false},
+      {"another program holds the save's write lock", hold, release, "the save file is in use by another program",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    std::filesystem::remove_all(file.parent_path());
+    test::FaultyDisk disk;
+    Open(test::FaultyDisk::kVfsName);
+    store->SetInt("Coins", 180);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    log.errors.clear();
+    EXPECT_EQ(store->unsavedReason(), "");
+
+    c.fault(disk, other);
+    store->SetInt("Coins", 190);
+    store->Poll();
+    EXPECT_EQ(store->GetInt("Coins"), 190);
+    EXPECT_EQ(store->unsavedReason(), c.reason);
+    EXPECT_EQ(disk.sleeps(), 0) << "a write waited for the lock";
+    c.mend(disk, other);
+    store->Poll();
+    Close();
+    sqlite3_close(other);
+    EXPECT_EQ(log.CountErrors(std::string("the progress of this run was not saved (") + c.reason + ")"),
+              c.lostAtExit ? 1 : 0);
+    disk.Clear();
+    Open();
+    EXPECT_EQ(store->GetInt("Coins"), c.lostAtExit ? 180 : 190);
+  }
+}
+
 // Every table and row of a save file and its format number, read without changing anything.
 std::string Contents(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
