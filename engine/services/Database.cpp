@@ -122,6 +122,7 @@ Database::Statement& Database::Statement::BindNull(int index) {
 
 bool Database::Statement::Step() {
   if (!stmt_) return false;
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   if (failed_) {
     owner_->LogError("a parameter could not be bound");
     return false;
@@ -141,6 +142,7 @@ int Database::Statement::TryRun(std::string* error) {
     if (error) *error = "the statement did not compile";
     return SQLITE_ERROR;
   }
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   int rc = SQLITE_MISUSE;
   if (failed_) {
     if (error) *error = "a parameter could not be bound";
@@ -472,6 +474,7 @@ bool Database::Schema(std::string_view sql) {
 
 bool Database::Exec(std::string_view sql) {
   if (!db_) return false;
+  std::lock_guard<std::recursive_mutex> statements(statementLock_);
   std::string text(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);

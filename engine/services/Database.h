@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,10 @@ class Database {
   // memory, starting from what the file holds. Every Statement must be gone by then.
   void KeepInMemory(std::string_view why);
 
+  // Held by every statement while it runs, and by a writer thread across a transaction of its
+  // own, so that no other statement on the connection falls inside that transaction.
+  std::recursive_mutex& statementLock() { return statementLock_; }
+
   // A few words for the player on why a statement that failed with `code` did not save.
   static std::string ReasonForCode(int code);
 
@@ -152,6 +157,7 @@ class Database {
   std::string notSavedReason_;
   mutable std::string lastError_;  // the last error logged, not repeated until a success
   std::vector<std::string> schema_;
+  std::recursive_mutex statementLock_;
 };
 
 }  // namespace rb

@@ -26,10 +26,22 @@ SqliteStore::SqliteStore(Database& database) : db_(database) {
   if (!HasExpectedShape()) UseOwnTable();
   Prepare();
   Load();
+  writer_ = std::thread([this] { WriterLoop(); });
 }
 
 SqliteStore::~SqliteStore() {
-  if (!unwritten_.empty() && !db_.canReopen() && batchDepth_ == 0) WriteUnwritten();
+  // Whatever waits gets one more try, even after a refusal: the disk may have room by now.
+  FinishWrite(true);
+  if (batchDepth_ == 0) {
+    StartWrite();
+    FinishWrite(true);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
   // The start (or the moment the disk refused) said so once; a player who played on is told
   // again as the run ends what it did not keep.
   const std::string reason = unsavedReason();
@@ -167,19 +179,25 @@ void SqliteStore::Write(std::string_view key, Value value) {
   // Inside a batch the set waits for the others; waiting for the file, the memory database is
   // not written, the set is kept for the file.
   if (batchDepth_ > 0 || db_.canReopen()) return;
-  WriteUnwritten();
+  // Even after a refusal a set tries at once: the player plays on, the disk may have room.
+  FinishWrite(false);
+  StartWrite();
 }
 
 void SqliteStore::EndBatch() {
   if (--batchDepth_ > 0 || unwritten_.empty() || db_.canReopen()) return;
-  WriteUnwritten();
+  FinishWrite(false);
+  StartWrite();
 }
 
 void SqliteStore::Poll() {
-  if (unwritten_.empty() || batchDepth_ > 0) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now < nextRetry_) return;
-  nextRetry_ = now + std::chrono::seconds(1);
+  FinishWrite(false);
+  if (unwritten_.empty() || batchDepth_ > 0 || inFlight_) return;
+  if (refusing_ || db_.canReopen()) {
+    auto now = std::chrono::steady_clock::now();
+    if (now < nextRetry_) return;
+    nextRetry_ = now + std::chrono::seconds(1);
+  }
   if (db_.canReopen()) {
     if (!db_.Reopen()) return;
     // The file may hold what another start wrote since this run read it; the keys this run
@@ -188,35 +206,94 @@ void SqliteStore::Poll() {
     Prepare();
     Load(true);
   }
-  WriteUnwritten();
+  StartWrite();
 }
 
-bool SqliteStore::WriteUnwritten() {
-  if (unwritten_.empty()) return true;
-  // Every key waiting is written in one transaction: what was set together (a batch, or all a
-  // full disk held back) reaches the file together or not at all.
-  std::string error;
-  int rc = begin_.TryRun(&error);
-  if (rc == 0) {
-    for (const std::string& key : unwritten_)
-      if ((rc = WriteOne(key, cache_.at(key), &error)) != 0) break;
-    if (rc == 0) rc = commit_.TryRun(&error);
-    // Only a successful commit means the values are on the disk.
-    if (rc != 0) rollback_.TryRun();
-  }
-  if (rc != 0) {
-    if (!refusing_)
-      Log::Problem("Save file " + db_.path().string() + ": progress cannot be written (" + error +
-                   "); it is kept for this run and written as soon as the disk takes it again.");
-    refusing_ = true;
-    refusedCode_ = rc;
-    return false;
+void SqliteStore::Settle() {
+  FinishWrite(true);
+  if (batchDepth_ > 0 || db_.canReopen()) return;
+  StartWrite();
+  FinishWrite(true);
+}
+
+void SqliteStore::StartWrite() {
+  if (inFlight_ || unwritten_.empty() || batchDepth_ > 0 || db_.canReopen()) return;
+  // Every key waiting goes in one transaction: what was set together (a batch, or all a full
+  // disk held back) reaches the file together or not at all. The job's strings keep their
+  // capacity from the last job, so a write in the middle of a level takes no heap block.
+  if (job_.values.size() < unwritten_.size()) job_.values.resize(unwritten_.size());
+  job_.count = 0;
+  for (const std::string& key : unwritten_) {
+    auto& slot = job_.values[job_.count++];
+    slot.first.assign(key);
+    slot.second = cache_.at(key);
   }
   while (!unwritten_.empty()) spareMark_ = unwritten_.extract(unwritten_.begin());
+  inFlight_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobReady_ = true;
+  }
+  wake_.notify_one();
+}
+
+void SqliteStore::FinishWrite(bool wait) {
+  if (!inFlight_) return;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait) done_.wait(lock, [this] { return jobDone_; });
+    if (!jobDone_) return;
+    jobDone_ = jobReady_ = false;
+  }
+  inFlight_ = false;
+  if (job_.rc != 0) {
+    // Refused: the keys wait again, unless the run has set them since (then the newer value waits).
+    for (std::size_t i = 0; i < job_.count; ++i)
+      if (!unwritten_.contains(job_.values[i].first)) unwritten_.insert(job_.values[i].first);
+    if (!refusing_)
+      Log::Problem("Save file " + db_.path().string() + ": progress cannot be written (" + job_.error +
+                   "); it is kept for this run and written as soon as the disk takes it again.");
+    refusing_ = true;
+    refusedCode_ = job_.rc;
+    return;
+  }
   if (!db_.onDisk()) changedInMemory_ = true;
   if (refusing_) Log::ShownInfo("Save file " + db_.path().string() + ": progress is written again; nothing was lost.");
   refusing_ = false;
-  return true;
+}
+
+void SqliteStore::WriterLoop() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || (jobReady_ && !jobDone_); });
+      if (stop_) return;
+    }
+    {
+      // The reminders share the connection: none of their statements may fall inside the
+      // store's transaction.
+      std::lock_guard<std::recursive_mutex> statements(db_.statementLock());
+      RunJob();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobDone_ = true;
+    }
+    done_.notify_all();
+  }
+}
+
+void SqliteStore::RunJob() {
+  job_.error.clear();
+  int rc = begin_.TryRun(&job_.error);
+  if (rc == 0) {
+    for (std::size_t i = 0; i < job_.count && rc == 0; ++i)
+      rc = WriteOne(job_.values[i].first, job_.values[i].second, &job_.error);
+    if (rc == 0) rc = commit_.TryRun(&job_.error);
+    // Only a successful commit means the values are on the disk.
+    if (rc != 0) rollback_.TryRun();
+  }
+  job_.rc = rc;
 }
 
 int SqliteStore::WriteOne(const std::string& key, const Value& value, std::string* error) {

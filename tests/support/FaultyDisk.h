@@ -9,8 +9,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace rb::test {
@@ -30,7 +33,12 @@ class FaultyDisk {
   FaultyDisk(const FaultyDisk&) = delete;
   FaultyDisk& operator=(const FaultyDisk&) = delete;
 
-  void Clear() { state() = State{}; }
+  void Clear() {
+    state() = State{};
+    ReleaseSyncs();
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    gate().timedOut = false;
+  }
   // Files whose path contains `part` ("store.db" also matches its -wal and -shm).
   void FailOpens(int code, std::string part = "store.db") { state().open = {code, std::move(part)}; }
   void FailReads(int code, std::string part = "store.db") { state().read = {code, std::move(part)}; }
@@ -42,6 +50,28 @@ class FaultyDisk {
     state().killAt = n;
     state().killPart = std::move(part);
     state().done = 0;
+  }
+  // A slow disk: every sync waits until ReleaseSyncs (or, should nobody release it, 5 s, which
+  // syncHeldTooLong() tells).
+  void HoldSyncs() {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    gate().held = true;
+  }
+  void ReleaseSyncs() {
+    {
+      std::lock_guard<std::mutex> lock(gate().mutex);
+      gate().held = false;
+    }
+    gate().opened.notify_all();
+  }
+  static bool syncHeldTooLong() {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    return gate().timedOut;
+  }
+  // Syncs waiting at the gate now.
+  static int syncsWaiting() {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    return gate().waiting;
   }
   // Writes and syncs counted since KillBefore.
   static int operations() { return state().done; }
@@ -73,6 +103,22 @@ class FaultyDisk {
     std::string* name;
   };
 
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false, timedOut = false;
+    int waiting = 0;
+  };
+  static Gate& gate() {
+    static Gate g;
+    return g;
+  }
+  static void WaitAtGate() {
+    std::unique_lock<std::mutex> lock(gate().mutex);
+    ++gate().waiting;
+    if (!gate().opened.wait_for(lock, std::chrono::seconds(5), [] { return !gate().held; })) gate().timedOut = true;
+    --gate().waiting;
+  }
   static State& state() {
     static State s;
     return s;
@@ -106,6 +152,7 @@ class FaultyDisk {
       io.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return R(f)->pMethods->xTruncate(R(f), size); };
       io.xSync = [](sqlite3_file* f, int flags) {
         Count(Name(f));
+        WaitAtGate();
         return R(f)->pMethods->xSync(R(f), flags);
       };
       io.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return R(f)->pMethods->xFileSize(R(f), size); };

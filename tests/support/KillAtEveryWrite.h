@@ -57,6 +57,7 @@ inline std::vector<KillRun> KillAtEveryWrite(const std::filesystem::path& file,
       Store::Install(&store);
       disk.KillBefore(n);
       change();
+      store.Settle();
       // Finished: nothing after the change may touch the file, so the parent sees what it left.
       _exit(0);
     }

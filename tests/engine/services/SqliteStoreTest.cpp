@@ -139,7 +139,7 @@ TEST_F(SqliteStoreTest, FamilyKeysAndHostileKeysAreStoredLiterally) {
   EXPECT_TRUE(log.errors.empty());
 }
 
-TEST_F(SqliteStoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
+TEST_F(SqliteStoreTest, ASettledWriteSurvivesAKilledProcess) {
   Close();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -151,6 +151,7 @@ TEST_F(SqliteStoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
     SqliteStore childStore(childDb);
     childStore.SetInt("Coins", 777);
     childStore.SetString("PolicyPopupApear", "true");
+    childStore.Settle();
     char done = 1;
     (void)!write(ready[1], &done, 1);
     // Wait to be killed: nothing after the set gets a chance to close or flush anything.
@@ -242,6 +243,7 @@ TEST_F(SqliteStoreTest, ValuesOfTheWrongStoredTypeAreIgnoredWithOneLine) {
   store->SetInt("Good", 1);
   store->SetInt("Big", 1);
   store->SetString("Text", "x");
+  store->Settle();
   // What another tool (or an older build) could leave in the table.
   auto update = db->Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1");
   ASSERT_TRUE(update.Bind(1, "Big").Bind(2, std::int64_t{1} << 40).Run());
@@ -322,6 +324,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     Open(test::FaultyDisk::kVfsName);
     store->SetInt("Level", 4);
     store->SetInt("Coins", 180);
+    store->Settle();
     log.errors.clear();
     log.infos.clear();
     log.shown.clear();
@@ -338,6 +341,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     // Playing on: every set is kept for the run, and the cause is told once.
     for (int coins = 181; coins <= 190; ++coins) store->SetInt("Coins", coins);
     store->SetInt("Level", 5);
+    store->Settle();
     EXPECT_EQ(store->GetInt("Level"), 5);
     EXPECT_EQ(store->GetInt("Coins"), 190);
     EXPECT_EQ(log.errors.size(), 1u);
@@ -350,10 +354,12 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     if (c.writtenLater) {
       EXPECT_GT(store->unwritten(), 0u);
       store->Poll();
+      store->AwaitWriter();
       EXPECT_EQ(store->unwritten(), 0u);
       EXPECT_TRUE(db->onDisk());
     } else {
       store->Poll();
+      store->AwaitWriter();
       EXPECT_EQ(db->onDisk(), c.onDisk) << "a run that could not read the file went back to it";
     }
     if (std::filesystem::is_fifo(file)) {
@@ -400,6 +406,7 @@ TEST_F(SqliteStoreTest, WhatARunSaysOfProgressItCannotSave) {
     test::FaultyDisk disk;
     Open(test::FaultyDisk::kVfsName);
     store->SetInt("Coins", 180);
+    store->Settle();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     log.errors.clear();
@@ -407,7 +414,7 @@ TEST_F(SqliteStoreTest, WhatARunSaysOfProgressItCannotSave) {
 
     c.fault(disk, other);
     store->SetInt("Coins", 190);
-    store->Poll();
+    store->Settle();
     EXPECT_EQ(store->GetInt("Coins"), 190);
     EXPECT_EQ(store->unsavedReason(), c.reason);
     EXPECT_EQ(disk.sleeps(), 0) << "a write waited for the lock";
@@ -421,6 +428,40 @@ TEST_F(SqliteStoreTest, WhatARunSaysOfProgressItCannotSave) {
     Open();
     EXPECT_EQ(store->GetInt("Coins"), c.lostAtExit ? 180 : 190);
   }
+}
+
+// A disk that takes long to sync (a full write cache, a network folder) never holds up a set, a
+// read or the next set: the store's writer waits for it, and the file gets everything once it
+// answers.
+TEST_F(SqliteStoreTest, ASlowDiskNeverHoldsUpTheGame) {
+  test::FaultyDisk disk;
+  Open(test::FaultyDisk::kVfsName);
+  store->SetInt("Coins", 100);
+  store->Settle();
+  disk.HoldSyncs();
+  store->SetInt("Coins", 130);
+  store->SetInt("Level", 1);  // while the writer still waits on the disk
+  {
+    Store::Batch batch(*store);
+    store->SetInt("Level", 2);
+    store->SetFloat("OpponentPower", 5.0f);
+  }
+  store->Poll();
+  EXPECT_EQ(store->GetInt("Coins"), 130);
+  EXPECT_EQ(store->GetInt("Level"), 2);
+  EXPECT_GT(store->unwritten(), 0u);
+  for (int i = 0; i < 500 && test::FaultyDisk::syncsWaiting() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(test::FaultyDisk::syncsWaiting(), 1) << "the writer is not the one waiting on the disk";
+  EXPECT_FALSE(test::FaultyDisk::syncHeldTooLong()) << "a set waited for the disk";
+  disk.ReleaseSyncs();
+  store->Settle();
+  EXPECT_EQ(store->unwritten(), 0u);
+  EXPECT_FALSE(test::FaultyDisk::syncHeldTooLong());
+  Open();
+  EXPECT_EQ(store->GetInt("Coins"), 130);
+  EXPECT_EQ(store->GetInt("Level"), 2);
+  EXPECT_EQ(store->GetFloat("OpponentPower"), 5.0f);
 }
 
 // Every table and row of a save file and its format number, read without changing anything.
@@ -496,6 +537,7 @@ TEST_F(SqliteStoreTest, SavesOfOtherVersions) {
     Open();
     store->SetInt("Level", 4);
     store->SetInt("Coins", 180);
+    store->Settle();
     ASSERT_TRUE(db->Exec(c.sql));
     Close();
     const std::string before = Contents(file);
