@@ -402,8 +402,8 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
     format = sqlite3_column_int(check, 0);
   sqlite3_finalize(check);
   if (format > kFormat) {
-    whyNot = "it was written by a newer version of the game (save format " + std::to_string(format) +
-             ", this version writes " + std::to_string(kFormat) + ")";
+    whyNot = "it was written by a newer version of the game: save format " + std::to_string(format) +
+             ", where this version writes " + std::to_string(kFormat);
     return Outcome::Newer;
   }
 

@@ -516,11 +516,11 @@ TEST_F(SqliteStoreTest, SavesOfOtherVersions) {
       {"a newer save with a column and a table more",
        "ALTER TABLE prefs ADD COLUMN synced INTEGER DEFAULT 7; CREATE TABLE cloud (id INTEGER); "
        "INSERT INTO cloud VALUES (42); PRAGMA user_version = 2",
-       false, 4, After::Untouched, 2, "newer version of the game (save format 2"},
+       false, 4, After::Untouched, 2, "newer version of the game: save format 2,"},
       {"a newer save whose prefs this version cannot read",
        "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9);"
        "PRAGMA user_version = 3",
-       false, 0, After::Untouched, 3, "newer version of the game (save format 3"},
+       false, 0, After::Untouched, 3, "newer version of the game: save format 3,"},
       {"a prefs table of a shape this version cannot write",
        "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9)", false,
        0, After::Untouched, 1, "cannot write"},
