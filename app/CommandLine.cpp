@@ -74,6 +74,7 @@ constexpr const char* kFooter = R"(Exit codes:
   1  the game stopped on an error (the autoplay made no progress)
   2  bad arguments (a one-line message says which)
   3  no window could be opened (no display, or no OpenGL 3.3); --headless needs none
+  4  the data folder is in use by another copy of the game (one game per --data-dir)
 
 Examples:
   ragbrawl --headless --autoplay --fights 5 --seed 7 --data-dir /tmp/ragbrawl

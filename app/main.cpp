@@ -16,6 +16,7 @@
 #include "content/StartScene.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/DataFolderLock.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
@@ -85,6 +86,17 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnQuitSignal);
 
   EarlyLog early(cmd.verbose);
+  rb::RuntimeOptions options = cmd.ToRuntimeOptions();
+  // One game per data folder, before anything in it is opened (the window comes later too).
+  rb::DataFolderLock folderLock(options.dataDir);
+  if (folderLock.result() == rb::DataFolderLock::Result::InUse) {
+    std::fprintf(stderr, "ragbrawl: the data folder %s is in use: %s; give this one its own with --data-dir\n",
+                 options.dataDir.c_str(), folderLock.why().c_str());
+    return 4;
+  }
+  if (folderLock.result() == rb::DataFolderLock::Result::Unavailable)
+    rb::Log::Problem("The data folder " + options.dataDir.string() + " cannot be locked (" + folderLock.why() +
+                     "); another copy of the game could play on it at the same time.");
   // A window where a display can show one; otherwise the same game runs headless.
   std::unique_ptr<rb::DesktopWindow> window;
   if (!cmd.headless) {
@@ -94,7 +106,6 @@ int main(int argc, char** argv) {
     // A game nobody can see would run on with no way to stop it but a signal.
     if (!window) return NoWindow();
   }
-  rb::RuntimeOptions options = cmd.ToRuntimeOptions();
   options.headless = !window;
   rb::Runtime runtime(options);
   early.HandOver();

@@ -56,13 +56,33 @@ void BM_StoreSetIntDurable(benchmark::State& state) {
   }
   auto keys = GameKeys(static_cast<int>(state.range(0)));
   int value = 0;
+  // Each set waits until it is on the disk: the writer's cost for one change.
   for (auto _ : state) {
     bench.store().SetInt(keys[static_cast<std::size_t>(value) % keys.size()], value);
+    bench.store().Settle();
     ++value;
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreSetIntDurable)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// What a set costs the frame that makes it: the writer takes it from there.
+void BM_StoreSetIntInFrame(benchmark::State& state) {
+  BenchStore bench;
+  if (!bench.onDisk()) {
+    state.SkipWithError("the save file could not be made on disk");
+    return;
+  }
+  auto keys = GameKeys(static_cast<int>(state.range(0)));
+  int value = 0;
+  for (auto _ : state) {
+    bench.store().SetInt(keys[static_cast<std::size_t>(value) % keys.size()], value);
+    ++value;
+  }
+  bench.store().Settle();  // after the timed loop
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreSetIntInFrame)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreGetIntCached(benchmark::State& state) {
   BenchStore bench;

@@ -627,6 +627,15 @@ void BuildNotice(UiHandler& ui, Transform* canvas) {
   notice->panel = &strip->gameObject();
   ui.notice = notice;
   Hide(strip);
+
+  // Above it, for as long as it lasts: progress that does not reach the disk.
+  Image* warning = UiFactory::CreateImage("UnsavedNotice", canvas, {1000, 48}, {0, 80}, kBottom, "Panel",
+                                          Color{0.35f, 0.0f, 0.0f, 0.85f});
+  warning->raycastTarget = false;
+  Text* warningText = Label("Text", T(warning), {980, 48}, {}, {}, kCentre, 24.0f);
+  warningText->raycastTarget = false;
+  ui.unsavedNotice = warningText;
+  Hide(warning);
 }
 
 }  // namespace

@@ -5,8 +5,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace rb {
+
+// Sums and products held at the limits of int instead of wrapping round: a counter or a balance
+// near the limit (a hand-edited save) stays at the limit.
+inline constexpr int SaturatingAdd(int a, int b) {
+  int r = 0;
+  if (__builtin_add_overflow(a, b, &r))
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+  return r;
+}
+inline constexpr int SaturatingMul(int a, int b) {
+  int r = 0;
+  if (__builtin_mul_overflow(a, b, &r))
+    return (a < 0) != (b < 0) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  return r;
+}
 
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979323846f;

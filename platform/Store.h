@@ -1,5 +1,7 @@
 // The persistent key-value store of ints, floats and strings. Every set is durable when it
-// returns. A read of a missing key, or of a key stored with another type, gives the default.
+// returns, except inside a Batch: then the sets reach the disk together when the outermost
+// Batch ends, or none of them do. A read of a missing key, or of a key stored with another
+// type, gives the default; reads always see the latest set, inside a Batch too.
 #pragma once
 
 #include <string>
@@ -18,6 +20,28 @@ class Store : public Service<Store> {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  // Empty while progress reaches the disk; otherwise why it cannot ("the disk is full"), for
+  // the player to be told while it lasts.
+  virtual std::string unsavedReason() const { return {}; }
+
+  // Writes that mean something only together (a win's progression, a purchase's price and
+  // level): a kill or a failing disk leaves all of them or none. Batches nest; the outermost
+  // one commits.
+  class Batch {
+   public:
+    explicit Batch(Store& store) : store_(store) { store_.BeginBatch(); }
+    ~Batch() { store_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Store& store_;
+  };
+
+ protected:
+  virtual void BeginBatch() {}
+  virtual void EndBatch() {}
 };
 
 }  // namespace rb

@@ -122,6 +122,7 @@ Database::Statement& Database::Statement::BindNull(int index) {
 
 bool Database::Statement::Step() {
   if (!stmt_) return false;
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   if (failed_) {
     owner_->LogError("a parameter could not be bound");
     return false;
@@ -141,6 +142,7 @@ int Database::Statement::TryRun(std::string* error) {
     if (error) *error = "the statement did not compile";
     return SQLITE_ERROR;
   }
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   int rc = SQLITE_MISUSE;
   if (failed_) {
     if (error) *error = "a parameter could not be bound";
@@ -203,24 +205,58 @@ Database::Database(std::filesystem::path file, std::string vfs) : path_(std::mov
   if (path_.has_parent_path()) PrivateFiles::CreateFolder(path_.parent_path());
 
   std::string why;
-  Outcome outcome = OpenAndCheck(path_, why);
+  // Before the first frame a lock another program holds may be waited for a little.
+  Outcome outcome = OpenAndCheck(path_, why, 2000);
   if (outcome == Outcome::Ok) {
     onDisk_ = true;
     return;
   }
   Close();
 
-  // Only a damaged file is moved: a busy, full, write-protected or unreadable one may hold the
-  // player's progress and stays untouched.
+  // Only a damaged file is moved: a busy, full, write-protected, newer or unreadable one may
+  // hold the player's progress and stays untouched.
   if (outcome == Outcome::Damaged) {
     std::string retryWhy = why;
     if (ReplaceDamaged(retryWhy)) return;
     why = retryWhy;
   }
+  switch (outcome) {
+    case Outcome::ReadOnly:
+      notSavedReason_ = ReasonForCode(SQLITE_READONLY);
+      break;
+    case Outcome::Newer:
+      notSavedReason_ = "the save is from a newer version of the game";
+      break;
+    case Outcome::Busy:
+      notSavedReason_ = ReasonForCode(SQLITE_BUSY);
+      break;
+    case Outcome::Damaged:
+      notSavedReason_ = "the save file is damaged";
+      break;
+    default:
+      notSavedReason_ = ReasonForCode(lastOpenCode_);
+      break;
+  }
   // A regular file is read into memory when it can be; anything else (a FIFO) is not opened.
   std::error_code ec;
   const bool regular = std::filesystem::is_regular_file(path_, ec);
   FallBackToMemory(why, outcome != Outcome::Damaged && regular, outcome == Outcome::Unusable && regular);
+}
+
+std::string Database::ReasonForCode(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the save file is in use by another program";
+    case SQLITE_READONLY:
+      return "the save file is write-protected";
+    default:
+      // A full disk cannot make or grow the shared memory of the write-ahead log.
+      if (code == SQLITE_IOERR_SHMSIZE) return "the disk is full";
+      return "the save file cannot be written";
+  }
 }
 
 bool Database::ReplaceDamaged(std::string& why) {
@@ -246,7 +282,7 @@ bool Database::ReplaceDamaged(std::string& why) {
     std::filesystem::rename(WithSuffix(path_, "-wal"), WithSuffix(aside, "-wal"), walEc);
   std::filesystem::remove(WithSuffix(path_, "-shm"), walEc);
   std::string retryWhy;
-  if (OpenAndCheck(path_, retryWhy) == Outcome::Ok) {
+  if (OpenAndCheck(path_, retryWhy, 2000) == Outcome::Ok) {
     onDisk_ = true;
     Log::Problem("The save file " + path_.string() + " could not be read (" + why + "); it was moved to " +
                  aside.string() + " and the game starts fresh.");
@@ -272,12 +308,13 @@ void Database::FallBackToMemory(const std::string& why, bool copy, bool mayReope
   Log::Problem("The save file " + path_.string() + " cannot be used (" + why + ")" + outcome);
 }
 
-void Database::MoveAsideAsDamaged(std::string_view why) {
+void Database::KeepInMemory(std::string_view why) {
   Close();
   onDisk_ = false;
-  std::string reason(why);
-  if (ReplaceDamaged(reason)) return;
-  FallBackToMemory(reason, false, false);
+  canReopen_ = false;
+  notSavedReason_ = "the save file is not in a form this version can use";
+  std::error_code ec;
+  FallBackToMemory(std::string(why), std::filesystem::is_regular_file(path_, ec), false);
 }
 
 bool Database::CopyFrom(const std::filesystem::path& file, bool asImmutable) {
@@ -317,9 +354,10 @@ void Database::Close() {
   db_ = nullptr;
 }
 
-Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std::string& whyNot) {
+Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std::string& whyNot, int busyMs) {
   auto failure = [&](int rc, std::string message) {
     whyNot = std::move(message);
+    lastOpenCode_ = rc;
     if (IsDamagedCode(rc)) return Outcome::Damaged;
     return IsBusyCode(rc) ? Outcome::Busy : Outcome::Unusable;
   };
@@ -339,7 +377,7 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
                            vfs_.empty() ? nullptr : vfs_.c_str());
   if (rc != SQLITE_OK) return failure(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, busyMs);
 
   // The first read of the file is where a damaged header or page shows up.
   sqlite3_stmt* check = nullptr;
@@ -357,6 +395,18 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
   if (rc != SQLITE_OK && rc != SQLITE_DONE) return failure(rc, sqlite3_errmsg(db_));
   if (verdict != "ok") return failure(SQLITE_CORRUPT, "integrity check: " + verdict);
 
+  // A newer version's file may hold what this one cannot keep up to date: it is only read.
+  int format = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &check, nullptr) == SQLITE_OK &&
+      sqlite3_step(check) == SQLITE_ROW)
+    format = sqlite3_column_int(check, 0);
+  sqlite3_finalize(check);
+  if (format > kFormat) {
+    whyNot = "it was written by a newer version of the game: save format " + std::to_string(format) +
+             ", where this version writes " + std::to_string(kFormat);
+    return Outcome::Newer;
+  }
+
   // SQLite falls back to reading only when the file is write-protected; every later write would
   // fail, so this run is told now rather than at each set.
   if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -371,24 +421,47 @@ Database::Outcome Database::OpenAndCheck(const std::filesystem::path& file, std:
     sqlite3_free(err);
     return failure(rc, message);
   }
+  if (format < kFormat && !Migrate(format, whyNot)) return Outcome::Unusable;
+  // From here on nothing waits for a lock: a write that meets one is tried again later.
+  sqlite3_busy_timeout(db_, 0);
   return Outcome::Ok;
+}
+
+bool Database::Migrate(int from, std::string& why) {
+  // Step n brings format n to n + 1. Format 0 (before the format was numbered) holds the same
+  // tables as format 1; each user makes its missing tables itself.
+  static constexpr const char* kSteps[kFormat] = {""};
+  std::string sql = "BEGIN IMMEDIATE;";
+  for (int step = from; step < kFormat; ++step) sql += kSteps[step];
+  sql += "PRAGMA user_version = " + std::to_string(kFormat) + "; COMMIT;";
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return true;
+  lastOpenCode_ = rc;
+  why = "it could not be brought up to this version's save format: " + std::string(err ? err : sqlite3_errstr(rc));
+  sqlite3_free(err);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 bool Database::Reopen() {
   if (!canReopen_) return false;
   sqlite3* memory = std::exchange(db_, nullptr);
   std::string why;
-  Outcome outcome = OpenAndCheck(path_, why);
+  // Tried from a frame: never waits for a lock.
+  Outcome outcome = OpenAndCheck(path_, why, 0);
   if (outcome != Outcome::Ok) {
     Close();
     db_ = memory;
-    // Damage found now is for the next start to deal with; this run stays in memory.
-    if (outcome == Outcome::Damaged) canReopen_ = false;
+    // Damage (or a newer version's file) found now is for the next start to deal with; this run
+    // stays in memory.
+    if (outcome == Outcome::Damaged || outcome == Outcome::Newer) canReopen_ = false;
     return false;
   }
   if (memory) sqlite3_close_v2(memory);
   onDisk_ = true;
   canReopen_ = false;
+  notSavedReason_.clear();
   for (const std::string& sql : schema_) Exec(sql);
   Log::ShownInfo("The save file " + path_.string() + " can be used again; this run's progress is written to it.");
   return true;
@@ -401,6 +474,7 @@ bool Database::Schema(std::string_view sql) {
 
 bool Database::Exec(std::string_view sql) {
   if (!db_) return false;
+  std::lock_guard<std::recursive_mutex> statements(statementLock_);
   std::string text(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);

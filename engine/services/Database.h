@@ -7,9 +7,16 @@
 // check) is moved aside as "<name>.corrupt-<timestamp>" with one error line, and a fresh file
 // takes its place. Any other failure says nothing about the player's progress: a full disk, an
 // I/O error, a file that cannot be opened, one that is write-protected or held by another
-// process, or something that is not a regular file (a FIFO would block every read) leaves the
-// file exactly as it is, and the run keeps its data in memory, starting from the file's
-// contents when they can be read. The game never stops over its save file.
+// process, one written by a newer version of the game, or something that is not a regular file
+// (a FIFO would block every read) leaves the file exactly as it is, and the run keeps its data
+// in memory, starting from the file's contents when they can be read. The game never stops over
+// its save file.
+//
+// The file's format is numbered in SQLite's user_version. A file of an older format is brought
+// up to this one in place, in one transaction; one of a newer format is only read.
+//
+// Statements never wait for a lock another program holds on the file: they fail at once as
+// busy, and their callers try again later, so a frame is never held up by the save file.
 //
 // Files the database creates are private to the user (0600, the folder 0700).
 //
@@ -18,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +80,9 @@ class Database {
     bool failed_ = false;
   };
 
+  // The format this version writes. Files from before the format was numbered read as 0.
+  static constexpr int kFormat = 1;
+
   // Opens (creating it and its folder when needed) the database file at `file`. `vfs` names
   // the SQLite VFS to use (empty: the default one); tests put a faulty disk there.
   explicit Database(std::filesystem::path file, std::string vfs = {});
@@ -99,23 +110,36 @@ class Database {
 
   // Where a damaged file was moved; empty when none was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
+  // While the run keeps its data in memory: why the file is not written, in a few words for the
+  // player ("the disk is full"); empty while on the disk.
+  const std::string& notSavedReason() const { return notSavedReason_; }
 
-  // For a file that opened but that its user finds unusable (a table of the wrong shape):
-  // moves it aside as a damaged save, with one error line naming `why`, and starts a fresh
-  // file, or an in-memory database when that fails. Every Statement must be gone by then.
-  void MoveAsideAsDamaged(std::string_view why);
+  // For a file that opened but that its user cannot use (a table of a shape this version does
+  // not know): leaves it untouched, with one error line naming `why`, and keeps the run in
+  // memory, starting from what the file holds. Every Statement must be gone by then.
+  void KeepInMemory(std::string_view why);
+
+  // Held by every statement while it runs, and by a writer thread across a transaction of its
+  // own, so that no other statement on the connection falls inside that transaction.
+  std::recursive_mutex& statementLock() { return statementLock_; }
+
+  // A few words for the player on why a statement that failed with `code` did not save.
+  static std::string ReasonForCode(int code);
 
  private:
   friend class Statement;
   // Damaged is the only outcome that lets the file be moved; Unusable is any other failure.
-  enum class Outcome { Ok, Busy, ReadOnly, Damaged, Unusable };
-  Outcome OpenAndCheck(const std::filesystem::path& file, std::string& whyNot);
+  enum class Outcome { Ok, Busy, ReadOnly, Newer, Damaged, Unusable };
+  // `busyMs`: how long to wait for a lock another program holds while opening.
+  Outcome OpenAndCheck(const std::filesystem::path& file, std::string& whyNot, int busyMs);
   // Moves the damaged file aside and opens a fresh one; false (with `why` extended) when either
   // step fails.
   bool ReplaceDamaged(std::string& why);
   // Keeps the run going on an in-memory database, filled from the file when `copy` holds and
   // the file can be read; `mayReopen` when the cause may pass and the file be tried again.
   void FallBackToMemory(const std::string& why, bool copy, bool mayReopen);
+  // Brings a file of an older format up to kFormat; false (with `why`) when it cannot be written.
+  bool Migrate(int from, std::string& why);
   // Fills the (in-memory) connection with the contents of `file`; false when it cannot.
   // `asImmutable` allows reading the file alone when its shared memory cannot be made.
   bool CopyFrom(const std::filesystem::path& file, bool asImmutable);
@@ -129,8 +153,11 @@ class Database {
   sqlite3* db_ = nullptr;
   bool onDisk_ = false;
   bool canReopen_ = false;
+  int lastOpenCode_ = 0;  // SQLite's code for the last failed open
+  std::string notSavedReason_;
   mutable std::string lastError_;  // the last error logged, not repeated until a success
   std::vector<std::string> schema_;
+  std::recursive_mutex statementLock_;
 };
 
 }  // namespace rb

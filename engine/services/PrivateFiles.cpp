@@ -32,7 +32,19 @@ bool PrivateFiles::CreateFile(const std::filesystem::path& file) {
     ::close(fd);
     return true;
   }
-  return errno == EEXIST;
+  if (errno != EEXIST) return false;
+  // A link the player made to keep the file elsewhere, its target not there yet: the target is
+  // made here, private like the rest, rather than by whoever opens it next with its own mode.
+  struct stat link {};
+  struct stat target {};
+  if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(file.c_str(), &target) != 0 &&
+      errno == ENOENT) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+  }
+  return true;
 }
 
 std::FILE* PrivateFiles::OpenForAppend(const std::filesystem::path& file) {

@@ -18,7 +18,8 @@ class PrivateFiles {
   // Creates `folder` and any missing parents, each new one 0700. False when it is not a folder
   // afterwards.
   static bool CreateFolder(const std::filesystem::path& folder);
-  // Creates `file` empty with mode 0600 when it does not exist; an existing one is untouched.
+  // Creates `file` empty with mode 0600 when it does not exist (the target of a link that points
+  // nowhere yet included); an existing one is untouched.
   // False when it could not be created.
   static bool CreateFile(const std::filesystem::path& file);
   // Opens `file` for appending, creating it 0600 when missing; nullptr when it cannot.

@@ -4,6 +4,7 @@
 
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/ninja/NinjaAI.h"
 #include "game/ninja/NinjaHandController.h"
@@ -43,6 +44,7 @@ void GameManager::Start() { StartCoroutine(StartUp()); }
 Sequence GameManager::StartUp() {
   if (testing) co_return;
   privacyPolicyURL = BuildSettings::Current().privacyPolicyUrl;
+  StoredValues::Mend(characterData.size(), UiHandler::Instance()->general.upgradePrices.size());
   co_await WaitForSeconds{0.5f};
   SetLevel(true);
 }
@@ -258,6 +260,9 @@ int GameManager::ValidStoredIndex(std::string_view key, std::size_t count) {
   Store& store = Store::Get();
   const int index = store.GetInt(key);
   if (index >= 0 && static_cast<std::size_t>(index) < count) return index;
+  // Reaching the end is the wrap of the progression; anything else came from outside the game.
+  if (index < 0 || static_cast<std::size_t>(index) > count)
+    Log::Error("Stored " + std::string(key) + " " + std::to_string(index) + " is out of range; 0 is used.");
   store.SetInt(key, 0);
   return 0;
 }
@@ -316,7 +321,8 @@ void GameManager::SetCurrentPlayer() {
 
 void GameManager::GetCharacter(bool player) {
   const std::string_view key = player ? SharedPref::CurrentCharacterIndex : SharedPref::OpponentLevel;
-  const int index = Store::Get().GetInt(key);
+  // A fighter the roster does not have would leave the level without one, and no fight could start.
+  const int index = ValidStoredIndex(key, characterData.size());
   if (index < 0 || static_cast<std::size_t>(index) >= characterData.size()) {
     Log::Error("GetCharacter: no fighter " + std::to_string(index) + " (" + std::string(key) + ") among " +
                std::to_string(characterData.size()) + ".");
@@ -401,10 +407,8 @@ void GameManager::DoDrix() { StartCoroutine(DoDrixStuffAndAds()); }
 Sequence GameManager::DoDrixStuffAndAds() {
   {
     Store& store = Store::Get();
-    winCount = store.GetInt(SharedPref::winCount, 0);
     ratePopupCounter = store.GetInt(SharedPref::RateCounter, 4);
-    ++winCount;
-    store.SetInt(SharedPref::winCount, winCount);
+    winCount = StoredValues::Add(SharedPref::winCount, 1);
   }
   co_await WaitForSecondsRealtime{1.5f};
 

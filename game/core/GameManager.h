@@ -132,15 +132,17 @@ class GameManager : public Singleton<GameManager> {
   // Whether a win with these stored values shows the rate-us popup instead of the win advert.
   static bool RatePopupAllowed(int winCount, int rateCounter, std::string_view rateUs);
 
+  // The valid index stored under `key` for an array of `count` entries: an index that has
+  // reached the end (or is negative) is reset to 0 and stored, with a line
+  // when it is further out than the end.
+  static int ValidStoredIndex(std::string_view key, std::size_t count);
+
  private:
   Sequence StartUp();
   void DestroyLivePlayer();
   void DestroyLiveOpponent();
   void SetNinjaPlayer(const rb::NinjaEnvironments& arena);
   int ninjaArena_ = -1;  // the ninja arena of the level on show, -1 when none is
-  // The valid index stored under `key` for an array of `count` entries: an index that has
-  // reached the end (or is negative) is reset to 0 and stored.
-  static int ValidStoredIndex(std::string_view key, std::size_t count);
 };
 
 }  // namespace rb

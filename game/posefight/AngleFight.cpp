@@ -64,8 +64,8 @@ void AngleFight::OnDestroy() {
 }
 
 void AngleFight::SetCurrentPlayer() {
-  Store& store = Store::Get();
-  const int i = store.GetInt(SharedPref::CurrentCharacterIndex);
+  // A fighter the roster does not have would leave the pose fight without one.
+  const int i = GameManager::ValidStoredIndex(SharedPref::CurrentCharacterIndex, charactersData.size());
   if (i < 0 || static_cast<std::size_t>(i) >= charactersData.size()) {
     Log::Error("AngleFight: no pose fighter " + std::to_string(i) + " among " + std::to_string(charactersData.size()) +
                ".");

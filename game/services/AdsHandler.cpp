@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/Store.h"
@@ -125,8 +126,7 @@ void AdsHandler::ShowAdsAtGameWin() {
 void AdsHandler::ShowPopupsAds() {
   Store& store = Store::Get();
   if (store.GetInt(SharedPref::CanShowPopupAds) != 1) return;
-  const int count = store.GetInt(SharedPref::PopupAdsSkipCount, 0) + 1;
-  store.SetInt(SharedPref::PopupAdsSkipCount, count);
+  const int count = StoredValues::Add(SharedPref::PopupAdsSkipCount, 1);
   if (count % 5 == 0) ShowInterstitial();
 }
 

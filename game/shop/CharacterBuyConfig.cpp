@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "game/services/AdsHandler.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
@@ -80,7 +81,10 @@ void CharacterBuyConfig::CheckButtonState() {
 }
 
 void CharacterBuyConfig::UnlockCharacter() {
-  if (Store::Get().GetInt(SharedPref::Coins, 0) >= itemConfig.price) {
+  Store& store = Store::Get();
+  if (store.GetInt(SharedPref::Coins, 0) >= itemConfig.price) {
+    // The price and the unlock are one change of the save.
+    Store::Batch batch(store);
     Unlock();
     CoinsUpdater::ChangeCoins(-itemConfig.price);
   }
@@ -96,10 +100,10 @@ void CharacterBuyConfig::UnlockCharacterWithAd() {
   ads->ShowRewardedAds(
       [self] {
         if (!self) return;
-        Store& store = Store::Get();
+        // The advert's count and the unlock it completes are one change of the save.
+        Store::Batch batch(Store::Get());
         const std::string key = SharedPref::Family(SharedPref::CharacterUnlockAdCount, self->itemConfig.index);
-        const int count = store.GetInt(key, 0) + 1;
-        store.SetInt(key, count);
+        const int count = StoredValues::Add(key, 1);
         self->ShowAdCount(count);
         if (count == kAdsToUnlock) {
           self->Unlock();

@@ -7,6 +7,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Animator.h"
@@ -17,20 +18,28 @@ namespace {
 
 std::string_view LevelKey(UpgradeItemType type) {
   switch (type) {
-    case UpgradeItemType::health: return SharedPref::HealthLevel;
-    case UpgradeItemType::damage: return SharedPref::DamageLevel;
-    case UpgradeItemType::earning: return SharedPref::EarningLevel;
-    case UpgradeItemType::none: break;
+    case UpgradeItemType::health:
+      return SharedPref::HealthLevel;
+    case UpgradeItemType::damage:
+      return SharedPref::DamageLevel;
+    case UpgradeItemType::earning:
+      return SharedPref::EarningLevel;
+    case UpgradeItemType::none:
+      break;
   }
   return {};
 }
 
 const char* UpgradeName(UpgradeItemType type) {
   switch (type) {
-    case UpgradeItemType::health: return "HEALTH";
-    case UpgradeItemType::damage: return "DAMAGE";
-    case UpgradeItemType::earning: return "EARNING";
-    case UpgradeItemType::none: break;
+    case UpgradeItemType::health:
+      return "HEALTH";
+    case UpgradeItemType::damage:
+      return "DAMAGE";
+    case UpgradeItemType::earning:
+      return "EARNING";
+    case UpgradeItemType::none:
+      break;
   }
   return "UPGRADE";
 }
@@ -67,26 +76,32 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
   ui->BtnSound();
   Store& store = Store::Get();
   // The price charged is the one the player was shown.
-  const std::optional<int> price = iI && iI->upgradeII.priceTxt ? ParsePrice(iI->upgradeII.priceTxt->text) : std::nullopt;
+  const std::optional<int> price =
+      iI && iI->upgradeII.priceTxt ? ParsePrice(iI->upgradeII.priceTxt->text) : std::nullopt;
   if (price && store.GetInt(SharedPref::Coins, 0) >= *price) {
-    CoinsUpdater::ChangeCoins(-*price);
     const UpgradeItemType type = iI->upgradeII.itemType;
     const std::string_view key = LevelKey(type);
-    if (!key.empty()) {
-      store.SetInt(key, store.GetInt(key, 1) + 1);
-      GetInformation(iI);
-    }
-    switch (type) {
-      case UpgradeItemType::health:
-        store.SetFloat(SharedPref::PlayerHealth, store.GetFloat(SharedPref::PlayerHealth, 0.0f) + kHealthStep);
-        break;
-      case UpgradeItemType::damage:
-        store.SetFloat(SharedPref::PlayerPower, store.GetFloat(SharedPref::PlayerPower, 0.0f) + kPowerStep);
-        break;
-      case UpgradeItemType::earning:
-        store.SetInt(SharedPref::EarningMultiplier, store.GetInt(SharedPref::EarningMultiplier, 0) + kEarningStep);
-        break;
-      case UpgradeItemType::none: break;
+    {
+      // The price and what it buys are one change of the save.
+      Store::Batch batch(store);
+      CoinsUpdater::ChangeCoins(-*price);
+      if (!key.empty()) {
+        StoredValues::Add(key, 1, 1);
+        GetInformation(iI);
+      }
+      switch (type) {
+        case UpgradeItemType::health:
+          StoredValues::AddFloat(SharedPref::PlayerHealth, kHealthStep);
+          break;
+        case UpgradeItemType::damage:
+          StoredValues::AddFloat(SharedPref::PlayerPower, kPowerStep);
+          break;
+        case UpgradeItemType::earning:
+          StoredValues::Add(SharedPref::EarningMultiplier, kEarningStep);
+          break;
+        case UpgradeItemType::none:
+          break;
+      }
     }
     // Only a level that is really running has a fighter to refresh.
     if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->CheckOAndPHealths();

@@ -4,6 +4,7 @@
 
 #include "game/audio/AudioController.h"
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Analytics.h"
 #include "platform/BuildSettings.h"
@@ -13,10 +14,8 @@
 namespace rb {
 
 void AppstoreHandler::OpenAppInStore() {
-  Store& store = Store::Get();
   const std::string key = SharedPref::Family(SharedPref::RateTraching, "RateUsClick");
-  const int count = store.GetInt(key, 0) + 1;
-  store.SetInt(key, count);
+  const int count = StoredValues::Add(key, 1);
   Analytics::Report("RateCheck", {{"Rate_Us_Clicked_Count", count}});
   Log::Info("Rate_Us_Clicked_Count " + std::to_string(count));
 

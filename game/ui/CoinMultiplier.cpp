@@ -4,6 +4,7 @@
 
 #include "game/core/SharedPref.h"
 #include "game/ui/UiBaseClass.h"
+#include "platform/Math.h"
 #include "platform/Store.h"
 
 namespace rb {
@@ -16,8 +17,8 @@ void CoinMultiplier::Start() {
 
 void CoinMultiplier::SetMultiplier(int mul) {
   coinMultiplier = mul;
-  const int base = UiBaseClass::coins + Store::Get().GetInt(SharedPref::EarningMultiplier, 0);
-  if (coinsFinalValue) coinsFinalValue->text = "GET " + std::to_string(base * mul);
+  const int base = SaturatingAdd(UiBaseClass::coins, Store::Get().GetInt(SharedPref::EarningMultiplier, 0));
+  if (coinsFinalValue) coinsFinalValue->text = "GET " + std::to_string(SaturatingMul(base, mul));
 }
 
 }  // namespace rb

@@ -8,6 +8,7 @@
 #include "game/audio/AudioController.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/core/StoredValues.h"
 #include "game/core/TimeScaleHandler.h"
 #include "game/posefight/AngleFight.h"
 #include "game/posefight/CharController.h"
@@ -24,6 +25,7 @@
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/Input.h"
+#include "platform/Math.h"
 #include "platform/Review.h"
 #include "platform/Store.h"
 #include "platform/TextCase.h"
@@ -155,8 +157,10 @@ void UiHandler::OnNameChanged(const std::string& text) {
 void UiHandler::Update() {
   // The gamepad in use was unplugged with nothing to take its place: the fight waits for the player.
   if (Input::gamepadLost()) FocusLost();
+  ShowUnsaved();
   if (mainUiPanel.lvlnumber)
-    mainUiPanel.lvlnumber->text = "LEVEL " + std::to_string(Store::Get().GetInt(SharedPref::Level, 0) + 1);
+    mainUiPanel.lvlnumber->text =
+        "LEVEL " + std::to_string(SaturatingAdd(Store::Get().GetInt(SharedPref::Level, 0), 1));
   // An advert may finish loading while a popup that offers one is open.
   if (watchAdsPanel.targetPopup && watchAdsPanel.targetPopup->activeInHierarchy())
     SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
@@ -365,16 +369,24 @@ void UiHandler::OpenPolicyLink() {
     ShowNotice(std::string(kNoBrowser) + "\n" + GameManager::privacyPolicyURL);
 }
 
+void UiHandler::ShowUnsaved() {
+  Text* label = unsavedNotice.get();
+  if (!label) return;
+  const Store* store = Store::TryGet();
+  const std::string reason = store ? store->unsavedReason() : std::string();
+  if (!reason.empty()) label->text = ToUpper("Progress cannot be saved: " + reason);
+  GameObject& panel = label->transform().parent() ? label->transform().parent()->gameObject() : label->gameObject();
+  if (panel.activeSelf() != !reason.empty()) panel.SetActive(!reason.empty());
+}
+
 void UiHandler::ShowNotice(const std::string& text) {
   if (ScreenNotice* n = notice.get()) n->Show(text);
 }
 
 void UiHandler::HandleRateUsPopup(bool value) {
   Show(rateUsPanel.targetPopup, value);
-  Store& store = Store::Get();
   const std::string key = SharedPref::Family(SharedPref::RateTraching, value ? "RateOpened" : "RateCloseClick");
-  const int count = store.GetInt(key, 0) + 1;
-  store.SetInt(key, count);
+  const int count = StoredValues::Add(key, 1);
   const char* parameter = value ? "Rate_Us_Open_Count" : "Rate_Us_Close_Count";
   Analytics::Report("RateCheck", {{parameter, count}});
   Log::Info(std::string(parameter) + " " + std::to_string(count));
@@ -474,7 +486,7 @@ void UiHandler::HandleWatchAdsPopup(bool value) {
 // ---------------------------------------------------------------------------------------------
 // Win and lose screens
 
-int UiHandler::BaseReward() { return coins + Store::Get().GetInt(SharedPref::EarningMultiplier, 0); }
+int UiHandler::BaseReward() { return SaturatingAdd(coins, Store::Get().GetInt(SharedPref::EarningMultiplier, 0)); }
 
 void UiHandler::ResetBools() {
   GameManager::startGame = false;
@@ -486,22 +498,22 @@ void UiHandler::ResetBools() {
 }
 
 void UiHandler::ShowWinScreen() {
+  // The win's progression is one change of the save: a kill or a failing disk keeps all of it or none.
+  Store& store = Store::Get();
+  Store::Batch batch(store);
   GameManager::Instance()->DoDrix();
   ResetBools();
   TimeScaleHandler::targetTimeScale = 1.0f;
   TimeScaleHandler::speed = 99.0f;
 
-  Store& store = Store::Get();
   const int won = store.GetInt(SharedPref::Level, 0);
   Analytics::Report("level_win", {{"level_number", won}});
-  const int level = won + 1;
-  store.SetInt(SharedPref::Level, level);
+  const int level = StoredValues::Add(SharedPref::Level, 1);
   if (level % 4 == 0) {
-    store.SetInt(SharedPref::OpponentLevel, store.GetInt(SharedPref::OpponentLevel, 0) + 1);
-    store.SetInt(SharedPref::ENVLevel, store.GetInt(SharedPref::ENVLevel, 0) + 1);
-    store.SetFloat(SharedPref::OpponentPower, store.GetFloat(SharedPref::OpponentPower, 0.0f) + 5.0f);
-    store.SetFloat(SharedPref::OpponentHealth, store.GetFloat(SharedPref::OpponentHealth, 0.0f) + 20.0f);
-    CharacterExtension::opponenetPower = store.GetFloat(SharedPref::OpponentPower, 0.0f);
+    StoredValues::Add(SharedPref::OpponentLevel, 1);
+    StoredValues::Add(SharedPref::ENVLevel, 1);
+    CharacterExtension::opponenetPower = StoredValues::AddFloat(SharedPref::OpponentPower, 5.0f);
+    StoredValues::AddFloat(SharedPref::OpponentHealth, 20.0f);
   }
   if (GameManager::Instance()->gameType == GameType::all && level % 2 == 0) {
     const int turn = store.GetInt(SharedPref::AngleFightTurn, 0) == 0 ? 1 : 0;
@@ -559,15 +571,17 @@ void UiHandler::GiveCoins(bool reward) {
   // What the advert's screen promises: the coins of the multiplier as it stands now (in a window
   // the game, and so the needle, stands still beneath the advert).
   const std::string rewardText =
-      "+" + std::to_string((base / 10) * CoinMultiplier::coinMultiplier * WinCoinHandler::kValue) + " COINS";
+      "+" +
+      std::to_string(SaturatingMul(SaturatingMul(base / 10, CoinMultiplier::coinMultiplier), WinCoinHandler::kValue)) +
+      " COINS";
   ads->ShowRewardedAds(
       [self] {
         // A reward that arrives after the plain payout began must not pay a second time.
         if (!self || self->payoutStarted_) return;
         const int granted = BaseReward();
         const int mul = CoinMultiplier::coinMultiplier;
-        self->StartCoroutine(self->ContinueWithCoins((granted / 10) * mul));
-        if (self->winPopup.gemAmount) self->winPopup.gemAmount->text = std::to_string(granted * mul);
+        self->StartCoroutine(self->ContinueWithCoins(SaturatingMul(granted / 10, mul)));
+        if (self->winPopup.gemAmount) self->winPopup.gemAmount->text = std::to_string(SaturatingMul(granted, mul));
       },
       rewardText);
 }

@@ -93,6 +93,8 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // A short message over the screen (ScreenNotice); nothing when the layout has no notice.
   void ShowNotice(const std::string& text);
   Ref<ScreenNotice> notice;
+  // Shown, with its parent, while progress cannot be saved (a full disk), saying why.
+  Ref<Text> unsavedNotice;
 
   void ShowWinScreen();
   void ShowLoseScreen();
@@ -110,6 +112,7 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
 
  private:
   Sequence StartUi();
+  void ShowUnsaved();
   void WireListeners();
   void OnNameChanged(const std::string& text);
   void ApplyAudioImages(bool msic);

@@ -24,8 +24,10 @@ class MemoryStore final : public Store {
   void SetFloat(std::string_view key, float v) override { values[std::string(key)] = v; }
   void SetString(std::string_view key, std::string_view v) override { values[std::string(key)] = std::string(v); }
   bool Has(std::string_view key) const { return values.find(key) != values.end(); }
+  std::string unsavedReason() const override { return unsaved; }
 
   std::map<std::string, Value, std::less<>> values;
+  std::string unsaved;  // what unsavedReason() says: a disk the test pretends is full
 
  private:
   template <class T>

@@ -16,9 +16,18 @@ TEST(SqliteMemory, BlocksAreAtMostAQuarterLargerThanAsked) {
   struct Case {
     std::size_t asked, block;
   };
-  const Case cases[] = {{1, 64},       {64, 64},       {65, 80},       {80, 80},
-                        {81, 96},      {128, 128},     {129, 160},     {4096, 4096},
-                        {4097, 5120},  {4400, 5120},   {5121, 6144},   {std::size_t{1} << 20, std::size_t{1} << 20},
+  const Case cases[] = {{1, 64},
+                        {64, 64},
+                        {65, 80},
+                        {80, 80},
+                        {81, 96},
+                        {128, 128},
+                        {129, 160},
+                        {4096, 4096},
+                        {4097, 5120},
+                        {4400, 5120},
+                        {5121, 6144},
+                        {std::size_t{1} << 20, std::size_t{1} << 20},
                         // past the kept sizes, only aligned
                         {(std::size_t{1} << 20) + 1, (std::size_t{1} << 20) + 16}};
   for (const Case& c : cases) {
@@ -40,11 +49,17 @@ TEST(SqliteMemory, RepeatedWritesTakeNoNewBlocksAndReachTheDisk) {
   ASSERT_TRUE(SqliteMemory::Install()) << "the store's database is the first SQLite use in this process";
   auto store = std::make_unique<SqliteStore>(*db);
   // The first writes of each kind warm the statement, the pages and the journal.
-  for (int i = 0; i < 3; ++i) store->SetInt("Coins", i);
+  for (int i = 0; i < 3; ++i) {
+    store->SetInt("Coins", i);
+    store->Settle();
+  }
 
   const std::size_t heapBefore = SqliteMemory::HeapBlocks();
   test::AllocationCounter::Start();
+  // Each set lands while the writer may still be busy with the last one; the wait for the writer
+  // counts too.
   for (int i = 0; i < 20; ++i) store->SetInt("Coins", 100 + i);
+  store->Settle();
   EXPECT_EQ(test::AllocationCounter::Stop(), 0);
   EXPECT_EQ(SqliteMemory::HeapBlocks(), heapBefore);
   EXPECT_GT(SqliteMemory::KeptBlocks(), 0u);

@@ -139,7 +139,7 @@ TEST_F(SqliteStoreTest, FamilyKeysAndHostileKeysAreStoredLiterally) {
   EXPECT_TRUE(log.errors.empty());
 }
 
-TEST_F(SqliteStoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
+TEST_F(SqliteStoreTest, ASettledWriteSurvivesAKilledProcess) {
   Close();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -151,6 +151,7 @@ TEST_F(SqliteStoreTest, AWriteThatReturnedSurvivesAKilledProcess) {
     SqliteStore childStore(childDb);
     childStore.SetInt("Coins", 777);
     childStore.SetString("PolicyPopupApear", "true");
+    childStore.Settle();
     char done = 1;
     (void)!write(ready[1], &done, 1);
     // Wait to be killed: nothing after the set gets a chance to close or flush anything.
@@ -242,6 +243,7 @@ TEST_F(SqliteStoreTest, ValuesOfTheWrongStoredTypeAreIgnoredWithOneLine) {
   store->SetInt("Good", 1);
   store->SetInt("Big", 1);
   store->SetString("Text", "x");
+  store->Settle();
   // What another tool (or an older build) could leave in the table.
   auto update = db->Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1");
   ASSERT_TRUE(update.Bind(1, "Big").Bind(2, std::int64_t{1} << 40).Run());
@@ -295,9 +297,6 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
          ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
        },
        false, false, 0, 4, "not a regular file", false},
-      {"prefs table of another shape", When::AtOpen,
-       [this](Disk&) { ASSERT_TRUE(db->Exec("DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);")); },
-       true, true, 0, 5, "another shape", false},
       {"damaged header", When::AtOpen,
        [this](Disk&) {
          Close();
@@ -325,6 +324,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     Open(test::FaultyDisk::kVfsName);
     store->SetInt("Level", 4);
     store->SetInt("Coins", 180);
+    store->Settle();
     log.errors.clear();
     log.infos.clear();
     log.shown.clear();
@@ -341,6 +341,7 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     // Playing on: every set is kept for the run, and the cause is told once.
     for (int coins = 181; coins <= 190; ++coins) store->SetInt("Coins", coins);
     store->SetInt("Level", 5);
+    store->Settle();
     EXPECT_EQ(store->GetInt("Level"), 5);
     EXPECT_EQ(store->GetInt("Coins"), 190);
     EXPECT_EQ(log.errors.size(), 1u);
@@ -353,10 +354,12 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     if (c.writtenLater) {
       EXPECT_GT(store->unwritten(), 0u);
       store->Poll();
+      store->AwaitWriter();
       EXPECT_EQ(store->unwritten(), 0u);
       EXPECT_TRUE(db->onDisk());
     } else {
       store->Poll();
+      store->AwaitWriter();
       EXPECT_EQ(db->onDisk(), c.onDisk) << "a run that could not read the file went back to it";
     }
     if (std::filesystem::is_fifo(file)) {
@@ -367,6 +370,210 @@ TEST_F(SqliteStoreTest, StoreFaultsAndWhatSurvivesThem) {
     EXPECT_TRUE(db->onDisk());
     EXPECT_EQ(store->GetInt("Level"), c.levelAtRestart);
     EXPECT_EQ(store->GetInt("Coins"), c.levelAtRestart == 5 ? 190 : c.levelAtRestart == 4 ? 180 : 0);
+  }
+}
+
+// Progress that cannot reach the disk: the player is told why while it lasts (the game shows it),
+// nothing waits for the disk or for a lock, and as the run ends it says again what was lost, or
+// nothing when the disk took it after all.
+TEST_F(SqliteStoreTest, WhatARunSaysOfProgressItCannotSave) {
+  struct Case {
+    const char* name;
+    std::function<void(test::FaultyDisk&, sqlite3*)> fault, mend;
+    const char* reason;
+    bool lostAtExit;
+  };
+  auto hold = [](test::FaultyDisk&, sqlite3* other) {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('Theirs', 'int', 1)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+  };
+  auto release = [](test::FaultyDisk&, sqlite3* other) {
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  const Case cases[] = {
+      {"disk full for the whole run", [](test::FaultyDisk& d, sqlite3*) { d.FailWrites(SQLITE_FULL); },
+       [](test::FaultyDisk&, sqlite3*) {}, "the disk is full", true},
+      {"disk full, then room again", [](test::FaultyDisk& d, sqlite3*) { d.FailWrites(SQLITE_FULL); },
+       [](test::FaultyDisk& d, sqlite3*) { d.Clear(); }, "the disk is full", false},
+      {"another program holds the save's write lock", hold, release, "the save file is in use by another program",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    std::filesystem::remove_all(file.parent_path());
+    test::FaultyDisk disk;
+    Open(test::FaultyDisk::kVfsName);
+    store->SetInt("Coins", 180);
+    store->Settle();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    log.errors.clear();
+    EXPECT_EQ(store->unsavedReason(), "");
+
+    c.fault(disk, other);
+    store->SetInt("Coins", 190);
+    store->Settle();
+    EXPECT_EQ(store->GetInt("Coins"), 190);
+    EXPECT_EQ(store->unsavedReason(), c.reason);
+    EXPECT_EQ(disk.sleeps(), 0) << "a write waited for the lock";
+    c.mend(disk, other);
+    store->Poll();
+    Close();
+    sqlite3_close(other);
+    EXPECT_EQ(log.CountErrors(std::string("the progress of this run was not saved (") + c.reason + ")"),
+              c.lostAtExit ? 1 : 0);
+    disk.Clear();
+    Open();
+    EXPECT_EQ(store->GetInt("Coins"), c.lostAtExit ? 180 : 190);
+  }
+}
+
+// A disk that takes long to sync (a full write cache, a network folder) never holds up a set, a
+// read or the next set: the store's writer waits for it, and the file gets everything once it
+// answers.
+TEST_F(SqliteStoreTest, ASlowDiskNeverHoldsUpTheGame) {
+  test::FaultyDisk disk;
+  Open(test::FaultyDisk::kVfsName);
+  store->SetInt("Coins", 100);
+  store->Settle();
+  disk.HoldSyncs();
+  store->SetInt("Coins", 130);
+  store->SetInt("Level", 1);  // while the writer still waits on the disk
+  {
+    Store::Batch batch(*store);
+    store->SetInt("Level", 2);
+    store->SetFloat("OpponentPower", 5.0f);
+  }
+  store->Poll();
+  EXPECT_EQ(store->GetInt("Coins"), 130);
+  EXPECT_EQ(store->GetInt("Level"), 2);
+  EXPECT_GT(store->unwritten(), 0u);
+  for (int i = 0; i < 500 && test::FaultyDisk::syncsWaiting() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(test::FaultyDisk::syncsWaiting(), 1) << "the writer is not the one waiting on the disk";
+  EXPECT_FALSE(test::FaultyDisk::syncHeldTooLong()) << "a set waited for the disk";
+  disk.ReleaseSyncs();
+  store->Settle();
+  EXPECT_EQ(store->unwritten(), 0u);
+  EXPECT_FALSE(test::FaultyDisk::syncHeldTooLong());
+  Open();
+  EXPECT_EQ(store->GetInt("Coins"), 130);
+  EXPECT_EQ(store->GetInt("Level"), 2);
+  EXPECT_EQ(store->GetFloat("OpponentPower"), 5.0f);
+}
+
+// Every table and row of a save file and its format number, read without changing anything.
+std::string Contents(const std::filesystem::path& file) {
+  sqlite3* raw = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+  auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+  };
+  each("PRAGMA user_version", [&](sqlite3_stmt* st) { out += "format " + std::to_string(sqlite3_column_int(st, 0)); });
+  std::vector<std::string> tables;
+  each("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", [&](sqlite3_stmt* st) {
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    out += "\n" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  });
+  for (const std::string& t : tables)
+    each("SELECT * FROM \"" + t + "\" ORDER BY 1", [&](sqlite3_stmt* st) {
+      out += "\n" + t + ":";
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const unsigned char* v = sqlite3_column_text(st, c);
+        out += std::string(" ") + (v ? reinterpret_cast<const char*>(v) : "NULL");
+      }
+    });
+  sqlite3_close(raw);
+  return out;
+}
+
+// Saves of other versions of the game, as a player at level 4 with 180 coins has them: what this
+// version reads from each, whether it keeps playing on the file, and what the file holds after a
+// run that won a fight (level 5, 190 coins) and ended.
+TEST_F(SqliteStoreTest, SavesOfOtherVersions) {
+  enum class After { Written, Untouched };
+  struct Case {
+    const char* name;
+    const char* sql;  // run on a format-1 save holding Level 4 and Coins 180
+    bool onDisk;
+    int levelInRun;
+    After after;
+    int formatAfter;
+    const char* line;  // the error line of the start; empty when none
+  };
+  const Case cases[] = {
+      {"a save from before the format was numbered", "PRAGMA user_version = 0", true, 4, After::Written, 1, ""},
+      {"a same-format save with a column and a table more",
+       "ALTER TABLE prefs ADD COLUMN synced INTEGER DEFAULT 7; UPDATE prefs SET synced = 8 WHERE key = 'Level';"
+       "CREATE TABLE cloud (id INTEGER); INSERT INTO cloud VALUES (42)",
+       true, 4, After::Written, 1, ""},
+      {"a newer save with a column and a table more",
+       "ALTER TABLE prefs ADD COLUMN synced INTEGER DEFAULT 7; CREATE TABLE cloud (id INTEGER); "
+       "INSERT INTO cloud VALUES (42); PRAGMA user_version = 2",
+       false, 4, After::Untouched, 2, "newer version of the game: save format 2,"},
+      {"a newer save whose prefs this version cannot read",
+       "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9);"
+       "PRAGMA user_version = 3",
+       false, 0, After::Untouched, 3, "newer version of the game: save format 3,"},
+      {"a prefs table of a shape this version cannot write",
+       "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('Level', 9)", false,
+       0, After::Untouched, 1, "cannot write"},
+      {"a column more that a new row cannot leave empty",
+       "ALTER TABLE prefs ADD COLUMN owner TEXT NOT NULL DEFAULT 'x';"
+       "CREATE TABLE p2 (key TEXT PRIMARY KEY NOT NULL, type TEXT, value, owner TEXT NOT NULL);"
+       "INSERT INTO p2 SELECT key, type, value, owner FROM prefs; DROP TABLE prefs; ALTER TABLE p2 RENAME TO prefs",
+       false, 0, After::Untouched, 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    std::filesystem::remove_all(file.parent_path());
+    Open();
+    store->SetInt("Level", 4);
+    store->SetInt("Coins", 180);
+    store->Settle();
+    ASSERT_TRUE(db->Exec(c.sql));
+    Close();
+    const std::string before = Contents(file);
+    log.errors.clear();
+
+    Open();
+    EXPECT_EQ(db->onDisk(), c.onDisk);
+    EXPECT_TRUE(MovedAsideFiles().empty()) << "only a damaged save is moved aside";
+    EXPECT_EQ(store->GetInt("Level"), c.levelInRun);
+    if (*c.line) {
+      EXPECT_EQ(log.CountErrors(c.line), 1) << (log.errors.empty() ? "" : log.errors.front());
+      EXPECT_EQ(log.CountErrors("left as it is"), 1);
+      EXPECT_FALSE(store->unsavedReason().empty());
+    } else {
+      EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+      EXPECT_EQ(store->unsavedReason(), "");
+    }
+    store->SetInt("Level", 5);
+    store->SetInt("Coins", 190);
+    EXPECT_EQ(store->GetInt("Coins"), 190);
+    Close();
+
+    const std::string after = Contents(file);
+    EXPECT_NE(after.find("format " + std::to_string(c.formatAfter)), std::string::npos) << after;
+    if (c.after == After::Untouched) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(log.CountErrors("the progress of this run was not saved"), 1) << "told again at the end";
+    } else {
+      EXPECT_NE(after.find("prefs: Level int 5"), std::string::npos) << after;
+      EXPECT_NE(after.find("prefs: Coins int 190"), std::string::npos) << after;
+      // What a newer build keeps beside the values is still there.
+      if (before.find("cloud") != std::string::npos) {
+        EXPECT_NE(after.find("prefs: Level int 5 8"), std::string::npos) << after;
+        EXPECT_NE(after.find("cloud: 42"), std::string::npos) << after;
+      }
+    }
   }
 }
 
@@ -393,10 +600,23 @@ TEST_F(SqliteStoreTest, FilesOfTheSaveArePrivateToThePlayer) {
     return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
   };
   EXPECT_EQ(mode(file.parent_path()), std::filesystem::perms::owner_all);
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::path f = file.string() + suffix;
-    ASSERT_TRUE(std::filesystem::exists(f)) << f;
-    EXPECT_EQ(mode(f), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << f;
+  // The save kept elsewhere through a link the player made, its target not there yet.
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere" / "save.db";
+  std::filesystem::create_directories(elsewhere.parent_path());
+  const std::filesystem::path linked = dir.path() / "linked" / "store.db";
+  std::filesystem::create_directories(linked.parent_path());
+  std::filesystem::create_symlink(elsewhere, linked);
+  Database linkedDb(linked);
+  SqliteStore linkedStore(linkedDb);
+  linkedStore.SetInt("Coins", 1);
+  EXPECT_TRUE(linkedDb.onDisk());
+  EXPECT_TRUE(std::filesystem::is_symlink(linked)) << "the player's link stays";
+  for (const std::filesystem::path& base : {file, elsewhere}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::path f = base.string() + suffix;
+      ASSERT_TRUE(std::filesystem::exists(f)) << f;
+      EXPECT_EQ(mode(f), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << f;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // price list.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "game/ui/UiHandler.h"
 #include "platform/BuildSettings.h"
 #include "support/ClassWide.h"
+#include "support/KillAtEveryWrite.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
 #include "support/TestAds.h"
@@ -336,6 +339,61 @@ TEST(ShopLayout, MenusAreWiredToTheShopAndTheUpgrades) {
   EXPECT_EQ(store.GetInt(SharedPref::HealthLevel, 1), 1);
   EXPECT_EQ(store.GetInt(SharedPref::Coins, 0), 0);
   Store::Install(nullptr);
+}
+
+}  // namespace
+}  // namespace rb
+
+namespace rb {
+namespace {
+
+// A purchase killed at every write and sync it makes: the price and what it bought are kept
+// together or not at all.
+TEST_F(UpgradeTest, APurchaseKilledAtAnyMomentKeepsPriceAndGoodsTogether) {
+  CharacterBuyConfig* fighter = AddEntry(2, 300);
+  struct Case {
+    const char* name;
+    std::function<void()> buy;
+    std::map<std::string, std::string> after;
+  };
+  const Case cases[] = {
+      {"health upgrade",
+       [this] { handler->UpgradeItem(Item(UpgradeItemType::health)); },
+       {{"Coins", "int 150"}, {"HealthLevel", "int 3"}, {"PlayerHealth", "float 60.0"}}},
+      {"earning upgrade",
+       [this] { handler->UpgradeItem(Item(UpgradeItemType::earning)); },
+       {{"Coins", "int 150"}, {"EarningLevel", "int 3"}, {"EarningMultiplier", "int 60"}}},
+      {"fighter bought with coins",
+       [fighter] { fighter->UnlockCharacter(); },
+       {{"Coins", "int 100"}, {"CharacterUnlock2", "int 1"}, {"CurrentCharacterIndex", "int 2"}}},
+  };
+  test::TempDir dir;
+  const auto file = dir.path() / "data" / "store.db";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::map<std::string, std::string> before = {
+        {"Coins", "int 400"},         {"HealthLevel", "int 2"},        {"PlayerHealth", "float 40.0"},
+        {"EarningLevel", "int 2"},    {"EarningMultiplier", "int 40"}, {"CurrentCharacterIndex", "int 0"},
+        {"CharacterUnlock0", "int 1"}};
+    // The labels show the level-2 price the purchase charges.
+    store.values.clear();
+    store.SetInt(SharedPref::HealthLevel, 2);
+    store.SetInt(SharedPref::EarningLevel, 2);
+    handler->OnEnable();
+    const auto runs = test::KillAtEveryWrite(
+        file,
+        [](Store& s) {
+          s.SetInt(SharedPref::Coins, 400);
+          s.SetInt(SharedPref::HealthLevel, 2);
+          s.SetFloat(SharedPref::PlayerHealth, 40.0f);
+          s.SetInt(SharedPref::EarningLevel, 2);
+          s.SetInt(SharedPref::EarningMultiplier, 40);
+          s.SetInt(SharedPref::CurrentCharacterIndex, 0);
+          s.SetInt("CharacterUnlock0", 1);
+        },
+        c.buy);
+    test::ExpectWholeOrNone(runs, before, c.after);
+  }
 }
 
 }  // namespace

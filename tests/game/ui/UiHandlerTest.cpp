@@ -95,10 +95,32 @@ TEST_F(UiHandlerTest, NameFieldStoresTheNameAndShowsItUpperCase) {
 
 TEST_F(UiHandlerTest, LevelLabelShowsTheNextLevelNumber) {
   Build();
-  for (const auto& [level, shown] : {std::pair{0, "LEVEL 1"}, std::pair{3, "LEVEL 4"}, std::pair{41, "LEVEL 42"}}) {
+  // A hand-edited save at the limit of int stays there rather than showing a negative level.
+  for (const auto& [level, shown] : {std::pair{0, "LEVEL 1"}, std::pair{3, "LEVEL 4"}, std::pair{41, "LEVEL 42"},
+                                     std::pair{2147483647, "LEVEL 2147483647"}}) {
     store.SetInt(SharedPref::Level, level);
     Step();
     EXPECT_EQ(handler->mainUiPanel.lvlnumber->text, shown);
+  }
+}
+
+TEST_F(UiHandlerTest, ANoticeStaysWhileProgressCannotBeSaved) {
+  Build();
+  StepSeconds(3.0f);  // past the start-up transition
+  const Ref<Text> label = handler->unsavedNotice;
+  ASSERT_TRUE(label);
+  GameObject& strip = label->transform().parent()->gameObject();
+  for (const auto& [reason, shown] :
+       {std::pair{"", ""}, std::pair{"the disk is full", "PROGRESS CANNOT BE SAVED: THE DISK IS FULL"},
+        std::pair{"the save file is write-protected", "PROGRESS CANNOT BE SAVED: THE SAVE FILE IS WRITE-PROTECTED"},
+        std::pair{"", ""}}) {
+    SCOPED_TRACE(reason);
+    store.unsaved = reason;
+    StepSeconds(5.0f);  // longer than a passing notice lasts
+    EXPECT_EQ(strip.activeInHierarchy(), *shown != 0);
+    if (*shown) {
+      EXPECT_EQ(label->text, shown);
+    }
   }
 }
 

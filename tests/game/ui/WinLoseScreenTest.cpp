@@ -11,6 +11,7 @@
 #include "game/services/AdsHandler.h"
 #include "game/ui/WinCoinHandler.h"
 #include "platform/BuildSettings.h"
+#include "support/KillAtEveryWrite.h"
 #include "support/TestAds.h"
 #include "support/TestDevice.h"
 #include "tests/game/ui/UiFixture.h"
@@ -103,6 +104,42 @@ TEST_F(WinLoseScreenTest, WinRaisesTheProgressionEveryFourthLevelAndFlipsTheMode
     EXPECT_TRUE(wins[0].flushed);
     EXPECT_TRUE(WinShown());
   }
+}
+
+// The win that brings the next opponent and arena, killed at every write and sync it makes: the
+// level, the opponent, the arena, their strength, the mode's turn and the win count are raised
+// all together or not at all.
+TEST_F(WinLoseScreenTest, AWinKilledAtAnyMomentKeepsTheWholeProgressionOrNone) {
+  test::TempDir dir;
+  const auto file = dir.path() / "data" / "store.db";
+  manager->gameType = GameType::all;
+  const auto runs = test::KillAtEveryWrite(
+      file,
+      [](Store& s) {
+        s.SetInt(SharedPref::Level, 7);
+        s.SetInt(SharedPref::OpponentLevel, 1);
+        s.SetInt(SharedPref::ENVLevel, 1);
+        s.SetFloat(SharedPref::OpponentPower, 5.0f);
+        s.SetFloat(SharedPref::OpponentHealth, 20.0f);
+        s.SetInt(SharedPref::AngleFightTurn, 1);
+        s.SetInt(SharedPref::winCount, 7);
+      },
+      [this] { handler->ShowWinScreen(); });
+  test::ExpectWholeOrNone(runs,
+                          {{"Level", "int 7"},
+                           {"OpponentLevel", "int 1"},
+                           {"ENVLevel", "int 1"},
+                           {"OpponentPower", "float 5.0"},
+                           {"OpponentHealth", "float 20.0"},
+                           {"AngleFightTurn", "int 1"},
+                           {"winCount", "int 7"}},
+                          {{"Level", "int 8"},
+                           {"OpponentLevel", "int 2"},
+                           {"ENVLevel", "int 2"},
+                           {"OpponentPower", "float 10.0"},
+                           {"OpponentHealth", "float 40.0"},
+                           {"AngleFightTurn", "int 0"},
+                           {"winCount", "int 8"}});
 }
 
 TEST_F(WinLoseScreenTest, PlainRewardFliesTenCoinsEachAndClosesOneSecondAfterTheLastCoin) {
