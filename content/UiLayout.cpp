@@ -184,6 +184,9 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     ItemConfig& c = entry->itemConfig;
     c.index = index;
     c.price = kFighterPrices[i];
+    // Under everything else: a press anywhere on the tile reaches the entry, which turns its
+    // fighter on the preview stand.
+    UiFactory::CreateImage("Hit", T(root), {kWidth - 6, 340}, {}, kCentre, {}, Color::Clear());
     Image* frame = UiFactory::CreateImage("chImg", T(root), {88, 158}, {0, -6}, kTop, "Panel", kGold);
     frame->raycastTarget = false;
     frame->gameObject().AddComponent<Mask>();
@@ -197,10 +200,12 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     locked->raycastTarget = false;
     Label("Text", T(locked), {80, 30}, "LOCKED", {0, 12}, kBottom, 17.0f);
     c.lockedImg = &locked->gameObject();
-    // Under the button slot: seen when no button is, on the fighter in use.
-    Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold);
+    // In the button slot: the fighter in use has no button there.
+    c.inUseMark = &Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold)->gameObject();
     c.buyBtn = MakeButton("buyBtn", T(root), {86, 56}, {0, 64}, kBottom, std::to_string(c.price), kGold);
-    if (c.price == 0) Hide(c.buyBtn.get());  // the free starter is never for sale
+    // Authored hidden: a locked fighter's refresh shows it, an unlocked one's never touches it,
+    // so a fighter unlocked in an earlier run shows its use button alone.
+    Hide(c.buyBtn.get());
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
     AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
     c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);

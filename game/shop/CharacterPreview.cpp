@@ -9,7 +9,7 @@ namespace rb {
 
 Transform* CharacterPreview::shown() const {
   Store* store = Store::TryGet();
-  const int index = store ? store->GetInt(SharedPref::CurrentCharacterIndex, 0) : 0;
+  const int index = picked >= 0 ? picked : store ? store->GetInt(SharedPref::CurrentCharacterIndex, 0) : 0;
   if (index < 0 || static_cast<std::size_t>(index) >= stands.size()) return nullptr;
   return stands[static_cast<std::size_t>(index)].get();
 }
