@@ -116,7 +116,7 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 // ---------------------------------------------------------------------------------------------
 
 // Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
-constexpr std::array<int, 10> kUpgradePrices{100, 200, 300, 450, 600, 800, 1000, 1250, 1500, 2000};
+constexpr std::array<int, 10> kUpgradePrices{60, 150, 250, 400, 600, 800, 1000, 1250, 1500, 2000};
 // Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
 constexpr std::array<int, 7> kFighterPrices{0, 150, 300, 450, 650, 900, 1200};
 const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
@@ -140,15 +140,22 @@ void AddCoin(Text* price, float side) {
   UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
 }
 
-// Level and price labels above each upgrade button, and the panel's handler; each button
-// passes its own item.
-void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
+// The three upgrade buttons of a panel, side by side, 120 apart.
+std::array<Button*, 3> UpgradeButtons(Transform* panel, const std::string& suffix) {
+  return {
+      PictureButton("healthUpgradeBtn" + suffix, panel, {110, 110}, {-120, 0}, kCentre, "HEALTH", kRed, "Health"),
+      PictureButton("damageUpgradeBtn" + suffix, panel, {110, 110}, {0, 0}, kCentre, "DAMAGE", kOrange, "Damage"),
+      PictureButton("earningUpgradeBtn" + suffix, panel, {110, 110}, {120, 0}, kCentre, "EARNING", kGold, "Earning")};
+}
+
+// Level and price labels above each upgrade button (health, damage, earning), and the panel's
+// handler; each button passes its own item.
+void BuildUpgrades(UiHandler& ui, GameObject& panel, const std::array<Button*, 3>& buttons) {
   ui.general.upgradePrices.assign(kUpgradePrices.begin(), kUpgradePrices.end());
-  auto* handler = panel.gameObject().AddComponent<UpgradeHandler>();
-  const std::array<std::pair<Button*, UpgradeItemType>, 3> items{
-      {{ui.mainUiPanel.healthUpgradeBtn.get(), UpgradeItemType::health},
-       {ui.mainUiPanel.damageUpgradeBtn.get(), UpgradeItemType::damage},
-       {ui.mainUiPanel.earningUpgradeBtn.get(), UpgradeItemType::earning}}};
+  auto* handler = panel.AddComponent<UpgradeHandler>();
+  const std::array<std::pair<Button*, UpgradeItemType>, 3> items{{{buttons[0], UpgradeItemType::health},
+                                                                  {buttons[1], UpgradeItemType::damage},
+                                                                  {buttons[2], UpgradeItemType::earning}}};
   for (const auto& [button, type] : items) {
     auto* info = button->gameObject().AddComponent<UpgradeItemInfo>();
     info->upgradeII.itemType = type;
@@ -288,12 +295,10 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
 
   // Bottom right: the upgrade panel and its tutorial hint above it.
   RectTransform* upgrades = UiFactory::CreateElement("upgradeP", root, {360, 130}, {-kMargin, kMargin}, kBottomRight);
-  m.healthUpgradeBtn =
-      PictureButton("healthUpgradeBtn", T(upgrades), {110, 110}, {-120, 0}, kCentre, "HEALTH", kRed, "Health");
-  m.damageUpgradeBtn =
-      PictureButton("damageUpgradeBtn", T(upgrades), {110, 110}, {0, 0}, kCentre, "DAMAGE", kOrange, "Damage");
-  m.earningUpgradeBtn =
-      PictureButton("earningUpgradeBtn", T(upgrades), {110, 110}, {120, 0}, kCentre, "EARNING", kGold, "Earning");
+  const std::array<Button*, 3> upgradeButtons = UpgradeButtons(T(upgrades), "");
+  m.healthUpgradeBtn = upgradeButtons[0];
+  m.damageUpgradeBtn = upgradeButtons[1];
+  m.earningUpgradeBtn = upgradeButtons[2];
   RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 70}, {0, 110}, kCentre);
   UiFactory::CreateImage("Arrow", T(tut), {60, 60}, {0, -30}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
   Label("Text", T(tut), {340, 40}, "UPGRADE YOUR FIGHTER", {0, 0}, kTop, 26.0f, kGold);
@@ -303,7 +308,12 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   upgradeAnim->keepAnimatorStateOnDisable = true;
   upgradeAnim->SetController(UiAnimations::Upgrade());
   m.upgradeP = upgradeAnim;
-  BuildUpgrades(ui, *upgrades);
+  BuildUpgrades(ui, upgrades->gameObject(), upgradeButtons);
+  // The ninja and pose fights' menus have no upgrade panel; this button in its place opens the
+  // upgrades.
+  m.upgradesBtn =
+      PictureButton("upgradesBtn", root, {130, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kRed, "Health");
+  Hide(m.upgradesBtn.get());
 
   // In-fight controls, top right where the settings stand in the menu.
   m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
@@ -453,6 +463,19 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   ui.pause.quitBtn = MakeButton("quitBtn", w, {230, 80}, {125, 30}, kBottom, "QUIT GAME", kRed);
   Hide(layer);
 
+  w = Popup("UpgradesPopup", canvas, {460, 380}, &layer);
+  ui.upgradesPopup.targetPopup = layer;
+  Label("Title", w, {300, 60}, "UPGRADES", {0, -20}, kTop, 40.0f);
+  // The buttons' level and price labels stand above them: the row sits low in the window.
+  RectTransform* row = UiFactory::CreateElement("Row", w, {360, 130}, {0, -40}, kCentre);
+  const std::array<Button*, 3> popupButtons = UpgradeButtons(T(row), "Popup");
+  BuildUpgrades(ui, *layer, popupButtons);
+  ui.upgradesPopup.healthBtn = popupButtons[0];
+  ui.upgradesPopup.damageBtn = popupButtons[1];
+  ui.upgradesPopup.earningBtn = popupButtons[2];
+  ui.upgradesPopup.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
+  Hide(layer);
+
   w = Popup("WatchAdsPopup", canvas, {600, 380}, &layer);
   ui.watchAdsPanel.targetPopup = layer;
   Label("Title", w, {540, 120}, "WATCH A VIDEO\nFOR 100 COINS", {0, -30}, kTop, 38.0f);
@@ -530,7 +553,7 @@ void BuildLoseScreen(UiHandler& ui, Transform* canvas) {
   Transform* w = Popup("LoseScreen", canvas, {640, 420}, &layer);
   ui.losePopup.targetPanel = layer;
   Label("Title", w, {560, 80}, "YOU LOSE", {0, -30}, kTop, 60.0f, kRed);
-  Label("Hint", w, {560, 60}, "UPGRADE AND TRY AGAIN", {0, 10}, kCentre, 30.0f);
+  ui.losePopup.hint = Label("Hint", w, {560, 60}, UiHandler::kUpgradeHint, {0, 10}, kCentre, 30.0f);
   ui.losePopup.continueBtn = MakeButton("continueBtn", w, {300, 100}, {0, 40}, kBottom, "CONTINUE", kGreen);
   Hide(layer);
 }

@@ -107,6 +107,8 @@ void UiHandler::WireListeners() {
   OnClick(m.pause, [this] { HandlePausePopup(true); });
   OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
   OnClick(m.watchAds, [this] { HandleWatchAdsPopup(true); });
+  OnClick(m.upgradesBtn, [this] { HandleUpgradesPopup(true); });
+  OnClick(upgradesPopup.closeBtn, [this] { HandleUpgradesPopup(false); });
   OnClick(general.startKavroFight, [this] {
     GameManager::startKavroFight = true;
     Show(general.startKavroFight, false);
@@ -222,6 +224,7 @@ void UiHandler::SetMainMenu(GameType mode, bool enable) {
       {ObjectOf(m.playBtnNinjaFight), {Untouched, Untouched, WithMenu}},
       {ObjectOf(m.enterYourName), {WithMenu, Never, Never}},
       {ObjectOf(m.upgradeP), {WithMenu, Never, Never}},
+      {ObjectOf(m.upgradesBtn), {Never, WithMenu, WithMenu}},
       {ObjectOf(m.pause), {WithFight, WithFight, WithFight}},
       {ObjectOf(m.replay), {WithFight, Never, Never}},
       {ObjectOf(general.joystick), {WithFight, Never, WithFight}},
@@ -440,7 +443,7 @@ bool UiHandler::MainMenuInFront() const {
        {&pause.targetPopup, &rateUsPanel.targetPopup, &watchAdsPanel.targetPopup, &winPopup.targetPanel,
         &losePopup.targetPanel, &noAdsPopup.targetPopup, &quitPopup.targetPopup, &transScreen.targetPanel,
         &skinAndStore.targetPopup, &angleFightWeaponSelector.targetPopup, &general.policyPopup,
-        &general.adNotAvailablePanel})
+        &general.adNotAvailablePanel, &upgradesPopup.targetPopup})
     if (Open(*cover)) return false;
   return true;
 }
@@ -469,6 +472,17 @@ void UiHandler::QuitGame() {
 void UiHandler::HandleWatchAdsPopup(bool value) {
   Show(watchAdsPanel.targetPopup, value);
   SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
+}
+
+void UiHandler::HandleUpgradesPopup(bool value) {
+  // Health and damage count for the fist and ninja fighters only: a game of pose fights alone
+  // sells the earning upgrade and nothing that would do nothing.
+  const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
+  const bool fighters = !manager || manager->gameType != GameType::angle;
+  for (const Ref<Button>* b : {&upgradesPopup.healthBtn, &upgradesPopup.damageBtn}) Show(*b, fighters);
+  // Showing it refreshes its prices and levels (its upgrade handler sets itself up when enabled).
+  Show(upgradesPopup.targetPopup, value);
+  BtnSound();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,6 +553,13 @@ void UiHandler::HandleWinPopup(bool value) {
 }
 
 void UiHandler::HandleLosePopup(bool value) {
+  if (value && losePopup.hint) {
+    // A loss rebuilds the same level, so the menu that follows is this level's: the pose fight's
+    // menu sells no upgrades, the fist and ninja fights' do (panel or popup).
+    const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
+    const bool pose = manager && manager->levelMode == GameType::angle;
+    losePopup.hint->text = pose ? kPoseHint : kUpgradeHint;
+  }
   Show(losePopup.targetPanel, value);
   if (value) return;
   SetMainMenuForRagDoll(true);
