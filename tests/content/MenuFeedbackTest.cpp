@@ -297,6 +297,53 @@ TEST_F(MenuFeedback, UpgradeButtonsLookUnusableWithoutCoinsAndAnswerEveryPress) 
   EXPECT_FALSE(look->affordable());
 }
 
+// The lose screen's advice leads somewhere: "UPGRADE AND TRY AGAIN" only where the menu the loss
+// leads back to sells a health upgrade within one press (the fist fight's panel, the ninja
+// fight's popup); a lost pose fight advises a new pose. The popup of a game of pose fights alone
+// sells earning only.
+TEST_F(MenuFeedback, EachLoseScreensAdviceLeadsToWhatItsMenuOffers) {
+  struct Case {
+    const char* what;
+    GameType type;
+    int angleTurn;
+    const char* hint;
+    bool popupHealth;  // the menu's upgrades popup sells health (when it has one)
+  } cases[] = {
+      {"fist", GameType::ragdoll, 0, UiHandler::kUpgradeHint, false},
+      {"ninja", GameType::ninja, 0, UiHandler::kUpgradeHint, true},
+      {"pose alone", GameType::angle, 0, UiHandler::kPoseHint, false},
+      {"pose in the mixed game", GameType::all, 1, UiHandler::kPoseHint, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager* manager = GameManager::Instance();
+    manager->gameType = c.type;
+    Store::Get().SetInt(SharedPref::AngleFightTurn, c.angleTurn);
+    manager->SetLevel(true);
+    RunSeconds(0.2f);
+    ui->ShowLoseScreen();
+    RunSeconds(0.2f);
+    ASSERT_TRUE(Shown(ui->losePopup.targetPanel));
+    EXPECT_EQ(ui->losePopup.hint->text, c.hint);
+    ui->losePopup.continueBtn->onClick.Invoke();
+    RunSeconds(0.2f);
+    const bool panel = Shown(&ui->mainUiPanel.upgradeP->gameObject());
+    const bool button = ui->mainUiPanel.upgradesBtn->gameObject().activeInHierarchy();
+    EXPECT_NE(panel, button) << "one way to the upgrades, never two";
+    if (button) {
+      Click("upgradesBtn");
+      ASSERT_TRUE(Shown(ui->upgradesPopup.targetPopup));
+      EXPECT_EQ(ui->upgradesPopup.healthBtn->gameObject().activeInHierarchy(), c.popupHealth);
+      EXPECT_TRUE(ui->upgradesPopup.earningBtn->gameObject().activeInHierarchy());
+      Click("closeBtn");
+      EXPECT_FALSE(Shown(ui->upgradesPopup.targetPopup));
+    }
+    if (std::string_view(c.hint) == UiHandler::kUpgradeHint) {
+      EXPECT_TRUE(panel || c.popupHealth);
+    }
+  }
+}
+
 // The reason under a dimmed advert button comes and goes with the advert's readiness.
 TEST_F(MenuFeedback, WatchButtonSaysWhyItIsDimmedUntilTheNextAdvertLoads) {
   auto runUntil = [&](auto done) {
