@@ -100,7 +100,8 @@ void CaptionLeft(Button* b, std::string text) {
   t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
 }
 void CaptionBelow(Button* b, std::string text) {
-  Text* t = Label("Caption", T(b), {160, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
+  // No wider than the gap to the screen's edge beside a corner button.
+  Text* t = Label("Caption", T(b), {120, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
   t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
 }
 
@@ -214,7 +215,8 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     // so a fighter unlocked in an earlier run shows its use button alone.
     Hide(c.buyBtn.get());
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
-    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
+    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 20.0f);
+    c.priceTxt->fontSize = 20.0f;  // four digits beside the coin in a tile's narrow button
     c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);
     c.watchAd = MakeButton("watchAd", T(root), {86, 56}, {0, 64}, kBottom, "AD", kBlue);
     c.adCount = Label("adCount", T(root), {86, 30}, "0/2", {0, 26}, kBottom, 20.0f);
@@ -299,9 +301,14 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   m.healthUpgradeBtn = upgradeButtons[0];
   m.damageUpgradeBtn = upgradeButtons[1];
   m.earningUpgradeBtn = upgradeButtons[2];
-  RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 70}, {0, 110}, kCentre);
-  UiFactory::CreateImage("Arrow", T(tut), {60, 60}, {0, -30}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
-  Label("Text", T(tut), {340, 40}, "UPGRADE YOUR FIGHTER", {0, 0}, kTop, 26.0f, kGold);
+  // Its foot stands just above the level labels of the buttons (whose tops are 101 above the
+  // panel's middle), so neither the words nor the arrow cover a price; the words above the arrow.
+  RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 96}, {0, 156}, kCentre);
+  // What the tutorial's animation bobs: a centred child, so its positions are the hint's own.
+  Transform* bob = T(UiFactory::CreateElement("Bob", T(tut), {340, 96}, {}, kCentre));
+  UiFactory::CreateImage("Arrow", bob, {48, 48}, {}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
+  Label("Text", bob, {340, 40}, "UPGRADE YOUR FIGHTER", {}, kTop, 26.0f, kGold)->outlineColor =
+      Color{0.08f, 0.06f, 0.1f, 0.9f};
   Hide(tut);
   m.upgradetut = &tut->gameObject();
   Animator* upgradeAnim = upgrades->gameObject().AddComponent<Animator>();
