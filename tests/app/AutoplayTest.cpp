@@ -393,12 +393,12 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
 }
 
 // The buyer spends what the coin counter shows before its fight, cheapest first: in the
-// fist-fight menu 700 coins buy the three upgrades of the first price (60) and the three of the
-// second (150), left to right, and keep 70; the ninja menu sells the same through its upgrades
-// popup. In a game of pose fights alone the popup sells earning only: 800 coins buy its first three
-// levels (60, 150, 250), then the fighter of 150 in the shop, which it fights with, and keep 190
-// (the next upgrade costs 400, the next fighter 300). The player style, given the same coins,
-// keeps them.
+// fist-fight menu 700 coins buy the three upgrades of the first price (30), the three of the
+// second (100) and health at the third (200), left to right, and keep 110; the ninja menu sells
+// the same through its upgrades popup. In a game of pose fights alone the popup sells earning
+// only: 800 coins buy its first four levels (30, 100, 200, 320), then the fighter of 150 in the
+// shop, which it fights with, and nothing is left. The player style, given the same coins, keeps
+// them.
 TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
   struct Case {
     const char* mode;
@@ -408,8 +408,8 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
     int fighter, left;
   };
   for (const Case& c :
-       {Case{"ragdoll", "buyer", 700, {3, 3, 3}, 0, 70}, Case{"ninja", "buyer", 700, {3, 3, 3}, 0, 70},
-        Case{"angle", "buyer", 800, {1, 1, 4}, 1, 190}, Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700},
+       {Case{"ragdoll", "buyer", 700, {4, 3, 3}, 0, 110}, Case{"ninja", "buyer", 700, {4, 3, 3}, 0, 110},
+        Case{"angle", "buyer", 800, {1, 1, 5}, 1, 0}, Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700},
         Case{"ninja", "player", 700, {1, 1, 1}, 0, 700}}) {
     SCOPED_TRACE(std::string(c.bot) + " in " + c.mode);
     test::TempDir dir;
