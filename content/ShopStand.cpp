@@ -72,7 +72,10 @@ void ShopStand::Build(Scene& scene, const FighterRoster& roster, UiHandler& ui) 
     for (const Ref<CharacterBuyConfig>& entry : ui.characterBuyConfigs)
       if (CharacterBuyConfig* c = entry.get()) c->preview = preview;
     if (GameObject* popup = ui.skinAndStore.targetPopup.get())
-      if (Transform* view = popup->transform().FindDeep("Preview")) PointView(view, camera);
+      if (Transform* view = popup->transform().FindDeep("Preview")) {
+        PointView(view, camera);
+        if (Transform* caption = view->Find("Caption")) preview->caption = caption->gameObject().GetComponent<Text>();
+      }
   }
 }
 

@@ -319,7 +319,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   // The ninja and pose fights' menus have no upgrade panel; this button in its place opens the
   // upgrades.
   m.upgradesBtn =
-      PictureButton("upgradesBtn", root, {130, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kRed, "Health");
+      PictureButton("upgradesBtn", root, {160, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kRed, "Health");
   Hide(m.upgradesBtn.get());
 
   // In-fight controls, top right where the settings stand in the menu.
@@ -470,11 +470,11 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   ui.pause.quitBtn = MakeButton("quitBtn", w, {230, 80}, {125, 30}, kBottom, "QUIT GAME", kRed);
   Hide(layer);
 
-  w = Popup("UpgradesPopup", canvas, {460, 380}, &layer);
+  w = Popup("UpgradesPopup", canvas, {520, 360}, &layer);
   ui.upgradesPopup.targetPopup = layer;
-  Label("Title", w, {300, 60}, "UPGRADES", {0, -20}, kTop, 40.0f);
+  Label("Title", w, {300, 60}, "UPGRADES", {0, -30}, kTop, 40.0f);
   // The buttons' level and price labels stand above them: the row sits low in the window.
-  RectTransform* row = UiFactory::CreateElement("Row", w, {360, 130}, {0, -40}, kCentre);
+  RectTransform* row = UiFactory::CreateElement("Row", w, {360, 130}, {0, 40}, kBottom);
   const std::array<Button*, 3> popupButtons = UpgradeButtons(T(row), "Popup");
   BuildUpgrades(ui, *layer, popupButtons);
   ui.upgradesPopup.healthBtn = popupButtons[0];

@@ -15,6 +15,11 @@ Transform* CharacterPreview::shown() const {
 }
 
 void CharacterPreview::Place() {
+  if (Text* t = caption.get()) {
+    Store* store = Store::TryGet();
+    const bool inUse = picked < 0 || (store && store->GetInt(SharedPref::CurrentCharacterIndex, 0) == picked);
+    t->text = inUse ? kInUseCaption : kPreviewCaption;
+  }
   Transform* stand = shown();
   if (!stand) return;
   // Real time: the stand keeps turning while the game is paused behind the shop.

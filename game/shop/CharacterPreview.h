@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Ui.h"
 
 namespace rb {
 
@@ -26,6 +27,10 @@ class CharacterPreview : public Component {
   // The fighter index last pressed in the shop; -1 shows the one in use. Each opening of the shop
   // starts from the one in use.
   int picked = -1;
+  // Over the stand: says whether the fighter seen is the one in use or only a preview.
+  Ref<Text> caption;
+  static constexpr const char* kInUseCaption = "YOUR FIGHTER";
+  static constexpr const char* kPreviewCaption = "PREVIEW";
 
   void OnEnable() override {
     picked = -1;

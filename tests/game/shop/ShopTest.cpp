@@ -248,17 +248,24 @@ TEST_F(ShopTest, PressingAnyTileTurnsItsFighterOnTheStand) {
     preview->stands.emplace_back(&stand->transform());
   }
   store.SetInt(SharedPref::Coins, 50);
-  AddEntry(0, 0);
+  CharacterBuyConfig* first = AddEntry(0, 0);
   CharacterBuyConfig* cheap = AddEntry(1, 300);
   CharacterBuyConfig* dear = AddEntry(2, 900);
+  preview->caption = UiFactory::CreateText("Caption", canvas, {200, 30}, "");
   preview->OnEnable();
   EXPECT_EQ(preview->shown()->gameObject().name, "Stand0") << "the fighter in use first";
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kInUseCaption);
   dear->OnPointerDown(PointerEvent{});
+  preview->LateUpdate();
   EXPECT_EQ(preview->shown()->gameObject().name, "Stand2") << "a locked tile's body";
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kPreviewCaption);
   cheap->itemConfig.buyBtn->onClick.Invoke();
   EXPECT_EQ(preview->shown()->gameObject().name, "Stand1") << "a price too dear to pay";
   EXPECT_EQ(Current(), 0);
   EXPECT_EQ(Coins(), 50);
+  first->itemConfig.useBtn->onClick.Invoke();  // the fighter in use pressed again
+  preview->LateUpdate();
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kInUseCaption);
   preview->OnEnable();
   EXPECT_EQ(preview->shown()->gameObject().name, "Stand0");
 }
