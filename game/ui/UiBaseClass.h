@@ -108,9 +108,8 @@ class UiBaseClass : public Component {
     Ref<Text> hint;
   };
 
-  // The upgrades where the menu has no upgrade panel of its own (the ninja and pose fights'; the
-  // upgrades count there too: health and damage for the ninja fighter, earning for every reward):
-  // a popup that its menu's button opens.
+  // The upgrades where the menu has no upgrade panel of its own (the ninja and pose fights', where
+  // the earning upgrade counts as everywhere): a popup that its menu's button opens.
   struct UpgradesPopup {
     Ref<GameObject> targetPopup;
     Ref<Button> closeBtn;

@@ -475,10 +475,12 @@ void UiHandler::HandleWatchAdsPopup(bool value) {
 }
 
 void UiHandler::HandleUpgradesPopup(bool value) {
-  // Health and damage count for the fist and ninja fighters only: a game of pose fights alone
-  // sells the earning upgrade and nothing that would do nothing.
+  // The popup stands in the pose and ninja menus. Health and damage are sold there only in the
+  // mixed game, for the fist fights ahead: a pose fight reads neither, and the ninja fight is
+  // decided by the blade alone (with them for sale its buyer won 99% of its fights, every one
+  // from the second arena on), so those menus sell the earning upgrade.
   const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
-  const bool fighters = !manager || manager->gameType != GameType::angle;
+  const bool fighters = manager && manager->gameType == GameType::all;
   for (const Ref<Button>* b : {&upgradesPopup.healthBtn, &upgradesPopup.damageBtn}) Show(*b, fighters);
   // Showing it refreshes its prices and levels (its upgrade handler sets itself up when enabled).
   Show(upgradesPopup.targetPopup, value);
@@ -554,11 +556,11 @@ void UiHandler::HandleWinPopup(bool value) {
 
 void UiHandler::HandleLosePopup(bool value) {
   if (value && losePopup.hint) {
-    // A loss rebuilds the same level, so the menu that follows is this level's: the pose fight's
-    // menu sells no upgrades, the fist and ninja fights' do (panel or popup).
+    // A loss rebuilds the same level, so the menu that follows is this level's: only the fist
+    // fight's menu sells the upgrades that help win it (health and damage).
     const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
-    const bool pose = manager && manager->levelMode == GameType::angle;
-    losePopup.hint->text = pose ? kPoseHint : kUpgradeHint;
+    const GameType mode = manager ? manager->levelMode : GameType::ragdoll;
+    losePopup.hint->text = mode == GameType::angle ? kPoseHint : mode == GameType::ninja ? kNinjaHint : kUpgradeHint;
   }
   Show(losePopup.targetPanel, value);
   if (value) return;

@@ -119,7 +119,7 @@ TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
     }
     ui->notice->panel->SetActive(false);
 
-    for (const char* hint : {UiHandler::kUpgradeHint, UiHandler::kPoseHint}) {
+    for (const char* hint : {UiHandler::kUpgradeHint, UiHandler::kPoseHint, UiHandler::kNinjaHint}) {
       ui->losePopup.hint->text = hint;
       ui->losePopup.targetPanel->SetActive(true);
       check("lose screen");

@@ -298,9 +298,9 @@ TEST_F(MenuFeedback, UpgradeButtonsLookUnusableWithoutCoinsAndAnswerEveryPress) 
 }
 
 // The lose screen's advice leads somewhere: "UPGRADE AND TRY AGAIN" only where the menu the loss
-// leads back to sells a health upgrade within one press (the fist fight's panel, the ninja
-// fight's popup); a lost pose fight advises a new pose. The popup of a game of pose fights alone
-// sells earning only.
+// leads back to sells a health upgrade within one press (the fist fight's panel); a lost pose or
+// ninja fight advises how to fight instead. The other menus' popup sells earning, and health and
+// damage only in the mixed game (for its fist fights).
 TEST_F(MenuFeedback, EachLoseScreensAdviceLeadsToWhatItsMenuOffers) {
   struct Case {
     const char* what;
@@ -310,7 +310,7 @@ TEST_F(MenuFeedback, EachLoseScreensAdviceLeadsToWhatItsMenuOffers) {
     bool popupHealth;  // the menu's upgrades popup sells health (when it has one)
   } cases[] = {
       {"fist", GameType::ragdoll, 0, UiHandler::kUpgradeHint, false},
-      {"ninja", GameType::ninja, 0, UiHandler::kUpgradeHint, true},
+      {"ninja", GameType::ninja, 0, UiHandler::kNinjaHint, false},
       {"pose alone", GameType::angle, 0, UiHandler::kPoseHint, false},
       {"pose in the mixed game", GameType::all, 1, UiHandler::kPoseHint, true},
   };
