@@ -319,7 +319,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   // The ninja and pose fights' menus have no upgrade panel; this button in its place opens the
   // upgrades.
   m.upgradesBtn =
-      PictureButton("upgradesBtn", root, {160, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kRed, "Health");
+      PictureButton("upgradesBtn", root, {160, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kGold, "Earning");
   Hide(m.upgradesBtn.get());
 
   // In-fight controls, top right where the settings stand in the menu.

@@ -335,6 +335,20 @@ TEST_F(MenuFeedback, EachLoseScreensAdviceLeadsToWhatItsMenuOffers) {
       ASSERT_TRUE(Shown(ui->upgradesPopup.targetPopup));
       EXPECT_EQ(ui->upgradesPopup.healthBtn->gameObject().activeInHierarchy(), c.popupHealth);
       EXPECT_TRUE(ui->upgradesPopup.earningBtn->gameObject().activeInHierarchy());
+      // Alone it stands in the middle of the window, else at the right of the row.
+      const float middle = ui->upgradesPopup.targetPopup->transform()
+                               .Find("Window")
+                               ->gameObject()
+                               .GetComponent<RectTransform>()
+                               ->screenRect()
+                               .center()
+                               .x;
+      const float x = ui->upgradesPopup.earningBtn->GetComponent<RectTransform>()->screenRect().center().x;
+      if (c.popupHealth) {
+        EXPECT_GT(x, middle + 50.0f);
+      } else {
+        EXPECT_NEAR(x, middle, 1.0f);
+      }
       Click("closeBtn");
       EXPECT_FALSE(Shown(ui->upgradesPopup.targetPopup));
     }
