@@ -482,6 +482,12 @@ void UiHandler::HandleUpgradesPopup(bool value) {
   const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
   const bool fighters = manager && manager->gameType == GameType::all;
   for (const Ref<Button>* b : {&upgradesPopup.healthBtn, &upgradesPopup.damageBtn}) Show(*b, fighters);
+  // Alone, the earning button stands in the middle of its row; with the others, at the right end
+  // (as far right as health stands left).
+  RectTransform* earning = upgradesPopup.earningBtn ? upgradesPopup.earningBtn->GetComponent<RectTransform>() : nullptr;
+  RectTransform* health = upgradesPopup.healthBtn ? upgradesPopup.healthBtn->GetComponent<RectTransform>() : nullptr;
+  if (earning && health)
+    earning->SetAnchoredPosition({fighters ? -health->anchoredPosition().x : 0.0f, earning->anchoredPosition().y});
   // Showing it refreshes its prices and levels (its upgrade handler sets itself up when enabled).
   Show(upgradesPopup.targetPopup, value);
   BtnSound();
