@@ -116,8 +116,12 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
-constexpr std::array<int, 10> kUpgradePrices{30, 100, 200, 320, 480, 680, 920, 1200, 1500, 2000};
+// Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1. The
+// first is one win's pay, so the first upgrade is affordable after the first win and the upgrade
+// tutorial (level 2 of the fist fight) always finds one; the list is long enough that the menus
+// selling earning alone (the ninja and pose fights') keep something to sell for 60 fights.
+constexpr std::array<int, 15> kUpgradePrices{30,   100,  200,  320,  480,  680,  920, 1200,
+                                             1500, 2000, 2500, 3000, 3600, 4200, 5000};
 // Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
 constexpr std::array<int, 7> kFighterPrices{0, 150, 300, 450, 650, 900, 1200};
 const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
