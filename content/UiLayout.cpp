@@ -6,7 +6,9 @@
 #include <tuple>
 #include <utility>
 
+#include "content/AssetPaths.h"
 #include "content/ControlsLayout.h"
+#include "content/ShopPrices.h"
 #include "content/UiAnimations.h"
 #include "content/UiKit.h"
 #include "game/posefight/ScreenGoFollow.h"
@@ -116,18 +118,8 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1. The
-// first is one win's pay, so the first upgrade is affordable after the first win and the upgrade
-// tutorial (level 2 of the fist fight) always finds one; the list is long enough that the menus
-// selling earning alone (the ninja and pose fights') keep something to sell for 60 fights.
-constexpr std::array<int, 15> kUpgradePrices{30,   100,  200,  320,  480,  680,  920, 1200,
-                                             1500, 2000, 2500, 3000, 3600, 4200, 5000};
-// Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
-constexpr std::array<int, 7> kFighterPrices{0, 150, 300, 450, 650, 900, 1200};
-const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
-                                          Color{0.95f, 0.6f, 0.2f, 1.0f},  Color{0.5f, 0.5f, 0.55f, 1.0f},
-                                          Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},
-                                          Color{0.45f, 0.3f, 0.75f, 1.0f}};
+// Tiles of the shop: one per fighter of the roster.
+constexpr std::size_t kFighters = 7;
 
 // A coin before the price on a button: the coin at the left edge, the price beside it.
 void AddCoin(Button* button, Text* price, float side) {
@@ -155,8 +147,7 @@ std::array<Button*, 3> UpgradeButtons(Transform* panel, const std::string& suffi
 
 // Level and price labels above each upgrade button (health, damage, earning), and the panel's
 // handler; each button passes its own item.
-void BuildUpgrades(UiHandler& ui, GameObject& panel, const std::array<Button*, 3>& buttons) {
-  ui.general.upgradePrices.assign(kUpgradePrices.begin(), kUpgradePrices.end());
+void BuildUpgrades(GameObject& panel, const std::array<Button*, 3>& buttons) {
   auto* handler = panel.AddComponent<UpgradeHandler>();
   const std::array<std::pair<Button*, UpgradeItemType>, 3> items{{{buttons[0], UpgradeItemType::health},
                                                                   {buttons[1], UpgradeItemType::damage},
@@ -183,10 +174,10 @@ void BuildUpgrades(UiHandler& ui, GameObject& panel, const std::array<Button*, 3
 // ("Portrait", a view the shop stand's camera fills); the in-use fighter's gold frame (chImg,
 // drawn only while its mask shows its graphic) stands behind it, and a locked fighter is seen
 // dimmed through the lock overlay.
-void BuildShopEntries(UiHandler& ui, Transform* row) {
+void BuildShopEntries(UiHandler& ui, Transform* row, const std::vector<int>& prices) {
   constexpr float kWidth = 94.0f;
-  const float left = -kWidth * (static_cast<float>(kFighterPrices.size()) - 1.0f) / 2.0f;
-  for (std::size_t i = 0; i < kFighterPrices.size(); ++i) {
+  const float left = -kWidth * (static_cast<float>(prices.size()) - 1.0f) / 2.0f;
+  for (std::size_t i = 0; i < prices.size(); ++i) {
     const int index = static_cast<int>(i);
     RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 6, 340},
                                                    {left + kWidth * static_cast<float>(index), 0}, kCentre);
@@ -195,7 +186,7 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     auto* entry = root->gameObject().AddComponent<CharacterBuyConfig>();
     ItemConfig& c = entry->itemConfig;
     c.index = index;
-    c.price = kFighterPrices[i];
+    c.price = prices[i];
     // Under everything else: a press anywhere on the tile reaches the entry, which turns its
     // fighter on the preview stand.
     UiFactory::CreateImage("Hit", T(root), {kWidth - 6, 340}, {}, kCentre, {}, Color::Clear());
@@ -319,7 +310,7 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
   upgradeAnim->keepAnimatorStateOnDisable = true;
   upgradeAnim->SetController(UiAnimations::Upgrade());
   m.upgradeP = upgradeAnim;
-  BuildUpgrades(ui, upgrades->gameObject(), upgradeButtons);
+  BuildUpgrades(upgrades->gameObject(), upgradeButtons);
   // The ninja and pose fights' menus have no upgrade panel; this button in its place opens the
   // upgrades.
   m.upgradesBtn =
@@ -423,7 +414,7 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   BuildPoseFightUi(ui, canvas);
 }
 
-void BuildPopups(UiHandler& ui, Transform* canvas) {
+void BuildPopups(UiHandler& ui, Transform* canvas, const std::vector<int>& fighterPrices) {
   GameObject* layer = nullptr;
 
   Transform* w = Popup("SkinAndStorePopup", canvas, {920, 540}, &layer);
@@ -441,7 +432,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   preview->raycastTarget = false;
   preview->gameObject().AddComponent<CameraView>();
   Label("Caption", T(preview), {220, 30}, "YOUR FIGHTER", {0, 30}, kTop, 22.0f, kGold);
-  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)));
+  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)), fighterPrices);
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
@@ -480,7 +471,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   // The buttons' level and price labels stand above them: the row sits low in the window.
   RectTransform* row = UiFactory::CreateElement("Row", w, {360, 130}, {0, 40}, kBottom);
   const std::array<Button*, 3> popupButtons = UpgradeButtons(T(row), "Popup");
-  BuildUpgrades(ui, *layer, popupButtons);
+  BuildUpgrades(*layer, popupButtons);
   ui.upgradesPopup.healthBtn = popupButtons[0];
   ui.upgradesPopup.damageBtn = popupButtons[1];
   ui.upgradesPopup.earningBtn = popupButtons[2];
@@ -678,10 +669,13 @@ UiHandler* UiLayout::Build(Scene& scene) {
   ui->audioOnOff = {"SoundOff", "SoundOn"};
   ui->audioOnOff1 = {"SoundOff", "SoundOn"};
 
+  const ShopPrices prices = ShopPrices::Load(AssetPaths::Find() / "shop.json", kFighters);
+  ui->general.upgradePrices = prices.upgrades;
+
   // Scene order is draw order: later siblings cover earlier ones.
   BuildMainMenu(*ui, root);
   BuildGeneral(*ui, root);
-  BuildPopups(*ui, root);
+  BuildPopups(*ui, root, prices.fighters);
   BuildWinScreen(*ui, root);
   BuildLoseScreen(*ui, root);
   BuildNotices(*ui, root);
