@@ -118,9 +118,9 @@ std::vector<std::shared_ptr<const AudioClip>> SoundCache::Clips(const std::vecto
       auto load = [file = file_, e, sound, synth = synth_]() -> std::vector<float> {
         std::vector<float> samples(static_cast<std::size_t>(e.samples));
         File in(std::fopen(file.c_str(), "rb"));
-        const bool read =
-            in.f && std::fseek(in.f, static_cast<long>(e.offset), SEEK_SET) == 0 &&
-            (samples.empty() || std::fread(samples.data(), sizeof(float), samples.size(), in.f) == samples.size());
+        const bool read = in.f && std::fseek(in.f, static_cast<long>(e.offset), SEEK_SET) == 0 &&
+                          (samples.empty() || std::fread(samples.data(), sizeof(float), samples.size(), in.f) ==
+                                                  samples.size());
         if (read && Hash(samples.data(), samples.size() * sizeof(float)) == e.hash) return samples;
         Log::Error("The kept sound " + std::string(SoundsNames::NameOf(sound)) + " in " + file.string() +
                    " is damaged; making it again");

@@ -54,8 +54,7 @@ class Wavetable {
 
   float At(std::uint32_t phase) const {
     const std::uint32_t i = phase >> kFracBits;
-    const float frac =
-        static_cast<float>(phase & ((1u << kFracBits) - 1u)) * (1.0f / static_cast<float>(1u << kFracBits));
+    const float frac = static_cast<float>(phase & ((1u << kFracBits) - 1u)) * (1.0f / static_cast<float>(1u << kFracBits));
     const float a = data_[i];
     return a + (data_[i + 1] - a) * frac;
   }
@@ -103,9 +102,9 @@ const Wavetable& Muted() {
 }
 // A band-limited saw: the buzz of a voice before the mouth shapes it.
 const Wavetable& Glottal() {
-  static const Wavetable t{1.0f,      1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
-                           1.0f / 8,  1.0f / 9,  1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14,
-                           1.0f / 15, 1.0f / 16, 1.0f / 17, 1.0f / 18, 1.0f / 19, 1.0f / 20};
+  static const Wavetable t{1.0f,        1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
+                           1.0f / 8,    1.0f / 9,  1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14,
+                           1.0f / 15,   1.0f / 16, 1.0f / 17, 1.0f / 18, 1.0f / 19, 1.0f / 20};
   return t;
 }
 
@@ -193,8 +192,7 @@ void FadeEdges(Samples& s, float inSeconds, float outSeconds) {
   const int n = static_cast<int>(s.size());
   const int in = std::min(n, SamplesFor(inSeconds)), out = std::min(n, SamplesFor(outSeconds));
   for (int i = 0; i < in; ++i) s[static_cast<std::size_t>(i)] *= static_cast<float>(i) / static_cast<float>(in);
-  for (int i = 0; i < out; ++i)
-    s[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(out);
+  for (int i = 0; i < out; ++i) s[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 void Finish(Samples& s, float peak = SoundSynth::kEffectPeak) {
@@ -460,11 +458,11 @@ Samples CoinCollection() {
 
 struct Shot {
   float seconds;
-  float crackHz, crackTau, crack;  // the sharp report
-  float blastHz, blastTau, blast;  // the body of the bang
+  float crackHz, crackTau, crack;    // the sharp report
+  float blastHz, blastTau, blast;    // the body of the bang
   float boomHz, boomDrop, boomTau, boom;
-  float tailHz, tailTau, tail;  // the room ringing after
-  float echoDelay, echo;        // 0: none
+  float tailHz, tailTau, tail;       // the room ringing after
+  float echoDelay, echo;             // 0: none
   std::uint32_t seed;
 };
 
@@ -595,38 +593,28 @@ Samples Music() {
     float beat;
     int note;
     float beats;
-  } melody[] = {{4, 0, 76, 1},    {4, 1, 72, 1},       {4, 2, 74, 1}, {4, 3, 76, 1}, {5, 0, 77, 2},
-                {5, 2, 76, 1},    {5, 3, 72, 1},       {6, 0, 74, 1}, {6, 1, 77, 1}, {6, 2, 81, 2},
-                {7, 0, 80, 1.5f}, {7, 1.5f, 76, 0.5f}, {7, 2, 71, 2}};
+  } melody[] = {{4, 0, 76, 1},   {4, 1, 72, 1}, {4, 2, 74, 1}, {4, 3, 76, 1}, {5, 0, 77, 2}, {5, 2, 76, 1},
+                {5, 3, 72, 1},   {6, 0, 74, 1}, {6, 1, 77, 1}, {6, 2, 81, 2}, {7, 0, 80, 1.5f},
+                {7, 1.5f, 76, 0.5f}, {7, 2, 71, 2}};
   for (auto& m : melody) {
     Note n{&Flute(), MidiHz(m.note), 0.11f, 0.04f, 0.0f, beatSec * m.beats - 0.06f, 0.12f, 0.006f, 5.2f, 0.25f};
     notes.Play(s, bar * m.bar + static_cast<long>(m.beat * static_cast<float>(beat)), n);
   }
 
-  const Samples kick = Drum(
-      0.4f,
-      [](Samples& d, Noise& nz) {
-        AddThump(d, 0, 48.0f, 2.2f, 0.03f, 0.12f, 1.0f);
-        AddNoiseBurst(d, 0, nz, Biquad(BT::LowPass, 3000.0f, 0.7f), 0.0002f, 0.003f, 0.3f);
-      },
-      11);
-  const Samples snare = Drum(
-      0.3f,
-      [](Samples& d, Noise& nz) {
-        AddThump(d, 0, 190.0f, 0.3f, 0.01f, 0.05f, 0.5f);
-        AddNoiseBurst(d, 0, nz, Biquad(BT::BandPass, 2200.0f, 0.6f), 0.0005f, 0.07f, 1.0f);
-      },
-      12);
-  const Samples hat = Drum(
-      0.1f,
-      [](Samples& d, Noise& nz) {
-        AddNoiseBurst(d, 0, nz, Biquad(BT::HighPass, 8000.0f, 0.7f), 0.0002f, 0.018f, 1.0f);
-      },
-      13);
-  const Samples openHat = Drum(
-      0.35f,
-      [](Samples& d, Noise& nz) { AddNoiseBurst(d, 0, nz, Biquad(BT::HighPass, 7000.0f, 0.7f), 0.001f, 0.12f, 1.0f); },
-      14);
+  const Samples kick = Drum(0.4f, [](Samples& d, Noise& nz) {
+    AddThump(d, 0, 48.0f, 2.2f, 0.03f, 0.12f, 1.0f);
+    AddNoiseBurst(d, 0, nz, Biquad(BT::LowPass, 3000.0f, 0.7f), 0.0002f, 0.003f, 0.3f);
+  }, 11);
+  const Samples snare = Drum(0.3f, [](Samples& d, Noise& nz) {
+    AddThump(d, 0, 190.0f, 0.3f, 0.01f, 0.05f, 0.5f);
+    AddNoiseBurst(d, 0, nz, Biquad(BT::BandPass, 2200.0f, 0.6f), 0.0005f, 0.07f, 1.0f);
+  }, 12);
+  const Samples hat = Drum(0.1f, [](Samples& d, Noise& nz) {
+    AddNoiseBurst(d, 0, nz, Biquad(BT::HighPass, 8000.0f, 0.7f), 0.0002f, 0.018f, 1.0f);
+  }, 13);
+  const Samples openHat = Drum(0.35f, [](Samples& d, Noise& nz) {
+    AddNoiseBurst(d, 0, nz, Biquad(BT::HighPass, 7000.0f, 0.7f), 0.001f, 0.12f, 1.0f);
+  }, 14);
 
   for (int b = 0; b < 8; ++b) {
     const long at = bar * b;
@@ -677,13 +665,11 @@ std::vector<float> SoundSynth::Synthesize(SoundsNames::Sound sound) {
     case Sound::CoinCollection:
       return CoinCollection();
     case Sound::GunShot1:  // pistol: short and bright
-      return GunShot(
-          {0.5f, 4000, 0.006f, 0.9f, 6000, 0.03f, 1.0f, 150, 1.5f, 0.06f, 0.7f, 1500, 0.12f, 0.25f, 0, 0, 808});
+      return GunShot({0.5f, 4000, 0.006f, 0.9f, 6000, 0.03f, 1.0f, 150, 1.5f, 0.06f, 0.7f, 1500, 0.12f, 0.25f, 0, 0, 808});
     case Sound::GunShot2:  // heavy: dark blast and a long boom
       return GunShot({0.9f, 3000, 0.005f, 0.6f, 2500, 0.07f, 1.0f, 85, 1.2f, 0.13f, 1.0f, 900, 0.3f, 0.3f, 0, 0, 909});
     case Sound::GunShot3:  // rifle: a hard crack with an echo off the arena walls
-      return GunShot(
-          {0.8f, 2000, 0.012f, 1.0f, 5000, 0.04f, 0.7f, 200, 1.5f, 0.05f, 0.5f, 2000, 0.08f, 0.2f, 0.13f, 0.35f, 1010});
+      return GunShot({0.8f, 2000, 0.012f, 1.0f, 5000, 0.04f, 0.7f, 200, 1.5f, 0.05f, 0.5f, 2000, 0.08f, 0.2f, 0.13f, 0.35f, 1010});
     default:
       return {};
   }

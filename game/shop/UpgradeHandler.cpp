@@ -17,28 +17,20 @@ namespace {
 
 std::string_view LevelKey(UpgradeItemType type) {
   switch (type) {
-    case UpgradeItemType::health:
-      return SharedPref::HealthLevel;
-    case UpgradeItemType::damage:
-      return SharedPref::DamageLevel;
-    case UpgradeItemType::earning:
-      return SharedPref::EarningLevel;
-    case UpgradeItemType::none:
-      break;
+    case UpgradeItemType::health: return SharedPref::HealthLevel;
+    case UpgradeItemType::damage: return SharedPref::DamageLevel;
+    case UpgradeItemType::earning: return SharedPref::EarningLevel;
+    case UpgradeItemType::none: break;
   }
   return {};
 }
 
 const char* UpgradeName(UpgradeItemType type) {
   switch (type) {
-    case UpgradeItemType::health:
-      return "HEALTH";
-    case UpgradeItemType::damage:
-      return "DAMAGE";
-    case UpgradeItemType::earning:
-      return "EARNING";
-    case UpgradeItemType::none:
-      break;
+    case UpgradeItemType::health: return "HEALTH";
+    case UpgradeItemType::damage: return "DAMAGE";
+    case UpgradeItemType::earning: return "EARNING";
+    case UpgradeItemType::none: break;
   }
   return "UPGRADE";
 }
@@ -75,8 +67,7 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
   ui->BtnSound();
   Store& store = Store::Get();
   // The price charged is the one the player was shown.
-  const std::optional<int> price =
-      iI && iI->upgradeII.priceTxt ? ParsePrice(iI->upgradeII.priceTxt->text) : std::nullopt;
+  const std::optional<int> price = iI && iI->upgradeII.priceTxt ? ParsePrice(iI->upgradeII.priceTxt->text) : std::nullopt;
   if (price && store.GetInt(SharedPref::Coins, 0) >= *price) {
     CoinsUpdater::ChangeCoins(-*price);
     const UpgradeItemType type = iI->upgradeII.itemType;
@@ -95,8 +86,7 @@ void UpgradeHandler::UpgradeItem(UpgradeItemInfo* iI) {
       case UpgradeItemType::earning:
         store.SetInt(SharedPref::EarningMultiplier, store.GetInt(SharedPref::EarningMultiplier, 0) + kEarningStep);
         break;
-      case UpgradeItemType::none:
-        break;
+      case UpgradeItemType::none: break;
     }
     // Only a level that is really running has a fighter to refresh.
     if (GameManager* manager = Scene::Current().FindObjectOfType<GameManager>()) manager->CheckOAndPHealths();

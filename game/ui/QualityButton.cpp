@@ -23,8 +23,7 @@ void QualityButton::Start() {
 
 void QualityButton::Toggle() {
   RenderSettings::quality = RenderSettings::quality == RenderQuality::Fine ? RenderQuality::Fast : RenderQuality::Fine;
-  if (Store* store = Store::TryGet())
-    store->SetInt(RenderSettings::kStoreKey, static_cast<int>(RenderSettings::quality));
+  if (Store* store = Store::TryGet()) store->SetInt(RenderSettings::kStoreKey, static_cast<int>(RenderSettings::quality));
   ShowLabel();
 }
 

@@ -42,8 +42,7 @@ bool InsideOwnBody(GameObject& fighter, Vector3 w) {
     if (c->isTrigger || name == "RightHand" || name == "RightLowerArm") continue;
     const Vector3 l = c->transform().InverseTransformPoint(w) - c->center;
     if (auto* b = dynamic_cast<BoxCollider*>(c)) {
-      if (std::fabs(l.x) < b->size.value().x * 0.5f && std::fabs(l.y) < b->size.value().y * 0.5f &&
-          std::fabs(l.z) < b->size.value().z * 0.5f)
+      if (std::fabs(l.x) < b->size.value().x * 0.5f && std::fabs(l.y) < b->size.value().y * 0.5f && std::fabs(l.z) < b->size.value().z * 0.5f)
         return true;
     } else if (auto* s = dynamic_cast<SphereCollider*>(c)) {
       if (l.Magnitude() < s->radius) return true;

@@ -1,11 +1,12 @@
 // The sounds kept in the data folder: read back on first use only, made again when the file
 // belongs to other sound code or its bytes do not match their hash.
+#include "content/SoundCache.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 
-#include "content/SoundCache.h"
 #include "content/SoundLibrary.h"
 #include "content/SoundSynth.h"
 #include "support/SceneFixture.h"
@@ -79,10 +80,10 @@ TEST_F(SoundCacheTest, AFileOfOtherCodeOrWithDamagedBytesIsMadeAgain) {
     int rate;
     std::vector<Sound> sounds;
   };
-  for (const Case& c :
-       {Case{"another synthesizer", kKey + 1, 1000, kSounds}, Case{"another sample rate", kKey, 2000, kSounds},
-        Case{"other sounds", kKey, 1000, {Sound::ButtonClick, Sound::Hit4, Sound::BGSound}},
-        Case{"fewer sounds", kKey, 1000, {Sound::ButtonClick}}}) {
+  for (const Case& c : {Case{"another synthesizer", kKey + 1, 1000, kSounds},
+                        Case{"another sample rate", kKey, 2000, kSounds},
+                        Case{"other sounds", kKey, 1000, {Sound::ButtonClick, Sound::Hit4, Sound::BGSound}},
+                        Case{"fewer sounds", kKey, 1000, {Sound::ButtonClick}}}) {
     SCOPED_TRACE(c.what);
     CountingSynth fresh;
     SoundCache cache(File(), c.key, c.rate, fresh.Fn());

@@ -1,3 +1,5 @@
+#include "content/SoundSynth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "content/SoundLibrary.h"
-#include "content/SoundSynth.h"
 
 namespace rb {
 namespace {
@@ -29,14 +30,10 @@ struct Expected {
   float minSeconds, maxSeconds;
 };
 const Expected kExpected[] = {
-    {Sound::BGSound, Sound::BGSound, 16.0f, 32.0f},
-    {Sound::ButtonClick, Sound::ButtonClick, 0.02f, 0.15f},
-    {Sound::Win, Sound::Win, 1.5f, 4.0f},
-    {Sound::Lose, Sound::Lose, 1.5f, 4.0f},
-    {Sound::Bell, Sound::Bell, 2.0f, 4.0f},
-    {Sound::LastBreath1, Sound::LastBreath2, 0.8f, 2.5f},
-    {Sound::CoinCollection, Sound::CoinCollection, 0.2f, 1.0f},
-    {Sound::GunShot1, Sound::GunShot3, 0.3f, 1.2f},
+    {Sound::BGSound, Sound::BGSound, 16.0f, 32.0f},      {Sound::ButtonClick, Sound::ButtonClick, 0.02f, 0.15f},
+    {Sound::Win, Sound::Win, 1.5f, 4.0f},                {Sound::Lose, Sound::Lose, 1.5f, 4.0f},
+    {Sound::Bell, Sound::Bell, 2.0f, 4.0f},              {Sound::LastBreath1, Sound::LastBreath2, 0.8f, 2.5f},
+    {Sound::CoinCollection, Sound::CoinCollection, 0.2f, 1.0f}, {Sound::GunShot1, Sound::GunShot3, 0.3f, 1.2f},
     {Sound::Hit1, Sound::Hit19, 0.1f, 0.6f},
 };
 
@@ -82,18 +79,15 @@ double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 TEST(SoundSynth, HitsAndShotsSoundDifferentFromEachOther) {
-  const std::pair<Sound, Sound> groups[] = {
-      {Sound::Hit1, Sound::Hit19}, {Sound::GunShot1, Sound::GunShot3}, {Sound::LastBreath1, Sound::LastBreath2}};
+  const std::pair<Sound, Sound> groups[] = {{Sound::Hit1, Sound::Hit19}, {Sound::GunShot1, Sound::GunShot3},
+                                            {Sound::LastBreath1, Sound::LastBreath2}};
   for (auto [first, last] : groups) {
     std::vector<std::vector<float>> clips;
-    for (int v = static_cast<int>(first); v <= static_cast<int>(last); ++v)
-      clips.push_back(SoundSynth::Synthesize(static_cast<Sound>(v)));
+    for (int v = static_cast<int>(first); v <= static_cast<int>(last); ++v) clips.push_back(SoundSynth::Synthesize(static_cast<Sound>(v)));
     for (std::size_t i = 0; i < clips.size(); ++i)
       for (std::size_t j = i + 1; j < clips.size(); ++j) {
-        SCOPED_TRACE(
-            std::string(SoundsNames::NameOf(static_cast<Sound>(static_cast<int>(first) + static_cast<int>(i)))) +
-            " vs " +
-            std::string(SoundsNames::NameOf(static_cast<Sound>(static_cast<int>(first) + static_cast<int>(j)))));
+        SCOPED_TRACE(std::string(SoundsNames::NameOf(static_cast<Sound>(static_cast<int>(first) + static_cast<int>(i)))) +
+                     " vs " + std::string(SoundsNames::NameOf(static_cast<Sound>(static_cast<int>(first) + static_cast<int>(j)))));
         EXPECT_LT(Correlation(clips[i], clips[j]), 0.9);
       }
   }
