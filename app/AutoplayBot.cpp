@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -199,6 +200,7 @@ bool AutoplayBot::HandlePopups() {
   if (Shown(ui->pause.targetPopup)) return Tap(ui->pause.closeBtn.get());
   // The shop the buyer opened stays open until it has bought what it wanted.
   if (Shown(ui->skinAndStore.targetPopup) && !shopping_) return Tap(ui->skinAndStore.closeBtn.get());
+  if (Shown(ui->upgradesPopup.targetPopup) && !upgrading_) return Tap(ui->upgradesPopup.closeBtn.get());
   return false;
 }
 
@@ -587,11 +589,35 @@ void AutoplayBot::SteerRandomly() {
 // ---------------------------------------------------------------------------------------------
 // The buyer
 
-// Before each fight the buyer waits for the coin counter to settle, then spends what it shows:
-// in the fist-fight menu on the cheapest upgrade it can afford (the leftmost of equal prices),
-// one at a time; in the pose-fight menu on the cheapest fighter it can afford, whose own
-// weapons it then fights with. The ninja fight has neither on offer: a new fighter does not
-// fight there, and the upgrade panel is not shown.
+namespace {
+
+// The cheapest upgrade of the three buttons the coins can pay (the leftmost of equal prices).
+Button* CheapestUpgrade(const std::array<const Ref<Button>*, 3>& buttons, int coins, int* cheapest) {
+  Button* best = nullptr;
+  int bestPrice = INT_MAX;
+  *cheapest = INT_MAX;
+  for (const Ref<Button>* b : buttons) {
+    if (!ShownButton(*b)) continue;
+    const UpgradeItemInfo* info = (*b)->GetComponent<UpgradeItemInfo>();
+    const std::optional<int> price = info ? NumberOn(info->upgradeII.priceTxt.get()) : std::nullopt;
+    if (!price) continue;
+    *cheapest = std::min(*cheapest, *price);
+    if (*price <= coins && *price < bestPrice) {
+      best = b->get();
+      bestPrice = *price;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+// Before each fight the buyer waits for the coin counter to settle, then spends what it shows,
+// one purchase at a time, on the cheapest thing it can afford that counts in the fight ahead:
+// in the fist-fight menu the upgrades of its panel; in the ninja menu the upgrades of its popup;
+// in the pose-fight menu the popup's upgrades and the shop's fighters (whose own weapons it then
+// fights with), the cheaper first. A popup it has looked into at one balance it opens again only
+// when the balance reaches the cheapest price it saw there.
 bool AutoplayBot::Shop() {
   UiHandler* ui = UiHandler::Instance();
   Text* counter = CoinCounter();
@@ -633,26 +659,38 @@ bool AutoplayBot::Shop() {
   }
   shopping_ = false;
 
+  auto& popup = ui->upgradesPopup;
+  if (Shown(popup.targetPopup)) {
+    if (!upgrading_) return false;
+    int cheapest = INT_MAX;
+    Button* best = CheapestUpgrade({&popup.healthBtn, &popup.damageBtn, &popup.earningBtn}, coins, &cheapest);
+    if (best && Tap(best)) return true;
+    cheapestUpgradeSeen_ = cheapest;
+    upgradeCoinsSeen_ = coins;
+    if (Tap(popup.closeBtn.get())) upgrading_ = false;
+    return true;
+  }
+  upgrading_ = false;
+
   const auto& menu = ui->mainUiPanel;
   if (menu.playBtn && menu.playBtn->gameObject().activeInHierarchy()) {
     if (!menu.upgradeP || !menu.upgradeP->gameObject().activeInHierarchy()) return false;
-    Button* best = nullptr;
-    int bestPrice = INT_MAX;
-    for (const Ref<Button>* b : {&menu.healthUpgradeBtn, &menu.damageUpgradeBtn, &menu.earningUpgradeBtn}) {
-      if (!ShownButton(*b)) continue;
-      const UpgradeItemInfo* info = (*b)->GetComponent<UpgradeItemInfo>();
-      const std::optional<int> price = info ? NumberOn(info->upgradeII.priceTxt.get()) : std::nullopt;
-      if (price && *price <= coins && *price < bestPrice) {
-        best = b->get();
-        bestPrice = *price;
-      }
-    }
+    int cheapest = INT_MAX;
+    Button* best =
+        CheapestUpgrade({&menu.healthUpgradeBtn, &menu.damageUpgradeBtn, &menu.earningUpgradeBtn}, coins, &cheapest);
     return best && Tap(best);
   }
-  if (menu.playBtnAngleFight && menu.playBtnAngleFight->gameObject().activeInHierarchy()) {
-    // It looks into the shop once per balance, and only when it might afford the cheapest
-    // fighter it saw there last time.
-    if (coins == shopCoinsSeen_ || coins < cheapestFighterSeen_) return false;
+  const bool pose = menu.playBtnAngleFight && menu.playBtnAngleFight->gameObject().activeInHierarchy();
+  const bool ninja = menu.playBtnNinjaFight && menu.playBtnNinjaFight->gameObject().activeInHierarchy();
+  if (!pose && !ninja) return false;
+  const bool upgrades = ShownButton(menu.upgradesBtn) && coins != upgradeCoinsSeen_ && coins >= cheapestUpgradeSeen_;
+  const bool fighters = pose && coins != shopCoinsSeen_ && coins >= cheapestFighterSeen_;
+  if (upgrades && (!fighters || cheapestUpgradeSeen_ <= cheapestFighterSeen_)) {
+    if (!Tap(menu.upgradesBtn.get())) return false;
+    upgrading_ = true;
+    return true;
+  }
+  if (fighters) {
     if (!Tap(menu.skinBtn.get())) return false;
     shopping_ = true;
     return true;

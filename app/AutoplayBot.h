@@ -185,6 +185,10 @@ class AutoplayBot : public Component {
   bool shopping_ = false;
   int shopCoinsSeen_ = -1;
   int cheapestFighterSeen_ = 0;
+  // The same for the upgrades popup of the menus without an upgrade panel.
+  bool upgrading_ = false;
+  int upgradeCoinsSeen_ = -1;
+  int cheapestUpgradeSeen_ = 0;
   std::string lastCoinsLabel_;
 
   // Watching a pose fight's charge: its start, whether it is under way, and the spark counts of

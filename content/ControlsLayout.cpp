@@ -111,6 +111,7 @@ void ControlsLayout::MarkFocus(UiHandler& ui) {
   mark(ui.noAdsPopup.okBtn, true, true);
   mark(ui.quitPopup.noBtn, true, true);
   mark(ui.skinAndStore.closeBtn, true, true);
+  mark(ui.upgradesPopup.closeBtn, true, true);
   mark(ui.general.privacyOK, true, false);
   mark(ui.general.adNotAvailableClsBtn, true, true);
   mark(ui.general.startKavroFight, true, false);

@@ -69,8 +69,13 @@ void ShopStand::Build(Scene& scene, const FighterRoster& roster, UiHandler& ui) 
     auto* preview = previewObject->AddComponent<CharacterPreview>();
     preview->stands = std::move(stands);
     preview->portraitCameras = portraits;
+    for (const Ref<CharacterBuyConfig>& entry : ui.characterBuyConfigs)
+      if (CharacterBuyConfig* c = entry.get()) c->preview = preview;
     if (GameObject* popup = ui.skinAndStore.targetPopup.get())
-      if (Transform* view = popup->transform().FindDeep("Preview")) PointView(view, camera);
+      if (Transform* view = popup->transform().FindDeep("Preview")) {
+        PointView(view, camera);
+        if (Transform* caption = view->Find("Caption")) preview->caption = caption->gameObject().GetComponent<Text>();
+      }
   }
 }
 

@@ -41,7 +41,8 @@ std::shared_ptr<const AnimatorController> UiAnimations::Upgrade() {
     auto clip = std::make_shared<AnimationClip>(std::string(kUpgradeTutorial), 1.0f, true);
     for (const char* button : {"healthUpgradeBtn", "damageUpgradeBtn", "earningUpgradeBtn"})
       clip->AddLocalScale(button, {{0.0f, {1, 1, 1}}, {0.5f, {1.12f, 1.12f, 1}}, {1.0f, {1, 1, 1}}});
-    clip->AddLocalPosition("upgradetut", {{0.0f, {0, 110, 0}}, {0.5f, {0, 130, 0}}, {1.0f, {0, 110, 0}}});
+    // The hint's centred child, so the bob is from wherever the layout put the hint, never across it.
+    clip->AddLocalPosition("upgradetut/Bob", {{0.0f, {0, 0, 0}}, {0.5f, {0, 14, 0}}, {1.0f, {0, 0, 0}}});
     auto controller = WithEmptyDefault("Upgrade");
     controller->AddState(std::string(kUpgradeTutorial), clip);
     return std::shared_ptr<const AnimatorController>(controller);

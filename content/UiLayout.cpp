@@ -6,7 +6,9 @@
 #include <tuple>
 #include <utility>
 
+#include "content/AssetPaths.h"
 #include "content/ControlsLayout.h"
+#include "content/ShopPrices.h"
 #include "content/UiAnimations.h"
 #include "content/UiKit.h"
 #include "game/posefight/ScreenGoFollow.h"
@@ -100,7 +102,8 @@ void CaptionLeft(Button* b, std::string text) {
   t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
 }
 void CaptionBelow(Button* b, std::string text) {
-  Text* t = Label("Caption", T(b), {160, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
+  // No wider than the gap to the screen's edge beside a corner button.
+  Text* t = Label("Caption", T(b), {120, 30}, std::move(text), {0, -34}, kBottom, 20.0f);
   t->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.6f};
 }
 
@@ -115,14 +118,8 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Shared by the three upgrades: element L - 1 is the price of going from level L to L + 1.
-constexpr std::array<int, 10> kUpgradePrices{100, 200, 300, 450, 600, 800, 1000, 1250, 1500, 2000};
-// Coin price of each fighter of the roster, in roster order; fighter 0 is the free starter.
-constexpr std::array<int, 7> kFighterPrices{0, 150, 300, 450, 650, 900, 1200};
-const std::array<Color, 7> kFighterColors{Color{0.85f, 0.3f, 0.3f, 1.0f},  Color{0.3f, 0.6f, 0.95f, 1.0f},
-                                          Color{0.95f, 0.6f, 0.2f, 1.0f},  Color{0.5f, 0.5f, 0.55f, 1.0f},
-                                          Color{0.35f, 0.75f, 0.4f, 1.0f}, Color{0.6f, 0.4f, 0.25f, 1.0f},
-                                          Color{0.45f, 0.3f, 0.75f, 1.0f}};
+// Tiles of the shop: one per fighter of the roster.
+constexpr std::size_t kFighters = 7;
 
 // A coin before the price on a button: the coin at the left edge, the price beside it.
 void AddCoin(Button* button, Text* price, float side) {
@@ -140,15 +137,21 @@ void AddCoin(Text* price, float side) {
   UiFactory::CreateImage("Coin", T(price), {side, side}, {-side - 8, 0}, kCentre, "Coin", kGold)->raycastTarget = false;
 }
 
-// Level and price labels above each upgrade button, and the panel's handler; each button
-// passes its own item.
-void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
-  ui.general.upgradePrices.assign(kUpgradePrices.begin(), kUpgradePrices.end());
-  auto* handler = panel.gameObject().AddComponent<UpgradeHandler>();
-  const std::array<std::pair<Button*, UpgradeItemType>, 3> items{
-      {{ui.mainUiPanel.healthUpgradeBtn.get(), UpgradeItemType::health},
-       {ui.mainUiPanel.damageUpgradeBtn.get(), UpgradeItemType::damage},
-       {ui.mainUiPanel.earningUpgradeBtn.get(), UpgradeItemType::earning}}};
+// The three upgrade buttons of a panel, side by side, 120 apart.
+std::array<Button*, 3> UpgradeButtons(Transform* panel, const std::string& suffix) {
+  return {
+      PictureButton("healthUpgradeBtn" + suffix, panel, {110, 110}, {-120, 0}, kCentre, "HEALTH", kRed, "Health"),
+      PictureButton("damageUpgradeBtn" + suffix, panel, {110, 110}, {0, 0}, kCentre, "DAMAGE", kOrange, "Damage"),
+      PictureButton("earningUpgradeBtn" + suffix, panel, {110, 110}, {120, 0}, kCentre, "EARNING", kGold, "Earning")};
+}
+
+// Level and price labels above each upgrade button (health, damage, earning), and the panel's
+// handler; each button passes its own item.
+void BuildUpgrades(GameObject& panel, const std::array<Button*, 3>& buttons) {
+  auto* handler = panel.AddComponent<UpgradeHandler>();
+  const std::array<std::pair<Button*, UpgradeItemType>, 3> items{{{buttons[0], UpgradeItemType::health},
+                                                                  {buttons[1], UpgradeItemType::damage},
+                                                                  {buttons[2], UpgradeItemType::earning}}};
   for (const auto& [button, type] : items) {
     auto* info = button->gameObject().AddComponent<UpgradeItemInfo>();
     info->upgradeII.itemType = type;
@@ -171,10 +174,10 @@ void BuildUpgrades(UiHandler& ui, RectTransform& panel) {
 // ("Portrait", a view the shop stand's camera fills); the in-use fighter's gold frame (chImg,
 // drawn only while its mask shows its graphic) stands behind it, and a locked fighter is seen
 // dimmed through the lock overlay.
-void BuildShopEntries(UiHandler& ui, Transform* row) {
+void BuildShopEntries(UiHandler& ui, Transform* row, const std::vector<int>& prices) {
   constexpr float kWidth = 94.0f;
-  const float left = -kWidth * (static_cast<float>(kFighterPrices.size()) - 1.0f) / 2.0f;
-  for (std::size_t i = 0; i < kFighterPrices.size(); ++i) {
+  const float left = -kWidth * (static_cast<float>(prices.size()) - 1.0f) / 2.0f;
+  for (std::size_t i = 0; i < prices.size(); ++i) {
     const int index = static_cast<int>(i);
     RectTransform* root = UiFactory::CreateElement("Entry" + std::to_string(index), row, {kWidth - 6, 340},
                                                    {left + kWidth * static_cast<float>(index), 0}, kCentre);
@@ -183,7 +186,10 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     auto* entry = root->gameObject().AddComponent<CharacterBuyConfig>();
     ItemConfig& c = entry->itemConfig;
     c.index = index;
-    c.price = kFighterPrices[i];
+    c.price = prices[i];
+    // Under everything else: a press anywhere on the tile reaches the entry, which turns its
+    // fighter on the preview stand.
+    UiFactory::CreateImage("Hit", T(root), {kWidth - 6, 340}, {}, kCentre, {}, Color::Clear());
     Image* frame = UiFactory::CreateImage("chImg", T(root), {88, 158}, {0, -6}, kTop, "Panel", kGold);
     frame->raycastTarget = false;
     frame->gameObject().AddComponent<Mask>();
@@ -197,12 +203,15 @@ void BuildShopEntries(UiHandler& ui, Transform* row) {
     locked->raycastTarget = false;
     Label("Text", T(locked), {80, 30}, "LOCKED", {0, 12}, kBottom, 17.0f);
     c.lockedImg = &locked->gameObject();
-    // Under the button slot: seen when no button is, on the fighter in use.
-    Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold);
+    // In the button slot: the fighter in use has no button there.
+    c.inUseMark = &Label("InUse", T(root), {86, 56}, "IN USE", {0, 64}, kBottom, 20.0f, kGold)->gameObject();
     c.buyBtn = MakeButton("buyBtn", T(root), {86, 56}, {0, 64}, kBottom, std::to_string(c.price), kGold);
-    if (c.price == 0) Hide(c.buyBtn.get());  // the free starter is never for sale
+    // Authored hidden: a locked fighter's refresh shows it, an unlocked one's never touches it,
+    // so a fighter unlocked in an earlier run shows its use button alone.
+    Hide(c.buyBtn.get());
     if (Transform* text = c.buyBtn->transform().Find("Text")) c.priceTxt = text->gameObject().GetComponent<Text>();
-    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 22.0f);
+    AddCoin(c.buyBtn.get(), c.priceTxt.get(), 20.0f);
+    c.priceTxt->fontSize = 20.0f;  // four digits beside the coin in a tile's narrow button
     c.useBtn = MakeButton("useBtn", T(root), {86, 56}, {0, 64}, kBottom, "USE", kGreen);
     c.watchAd = MakeButton("watchAd", T(root), {86, 56}, {0, 64}, kBottom, "AD", kBlue);
     c.adCount = Label("adCount", T(root), {86, 30}, "0/2", {0, 26}, kBottom, 20.0f);
@@ -283,22 +292,30 @@ void BuildMainMenu(UiHandler& ui, Transform* canvas) {
 
   // Bottom right: the upgrade panel and its tutorial hint above it.
   RectTransform* upgrades = UiFactory::CreateElement("upgradeP", root, {360, 130}, {-kMargin, kMargin}, kBottomRight);
-  m.healthUpgradeBtn =
-      PictureButton("healthUpgradeBtn", T(upgrades), {110, 110}, {-120, 0}, kCentre, "HEALTH", kRed, "Health");
-  m.damageUpgradeBtn =
-      PictureButton("damageUpgradeBtn", T(upgrades), {110, 110}, {0, 0}, kCentre, "DAMAGE", kOrange, "Damage");
-  m.earningUpgradeBtn =
-      PictureButton("earningUpgradeBtn", T(upgrades), {110, 110}, {120, 0}, kCentre, "EARNING", kGold, "Earning");
-  RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 70}, {0, 110}, kCentre);
-  UiFactory::CreateImage("Arrow", T(tut), {60, 60}, {0, -30}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
-  Label("Text", T(tut), {340, 40}, "UPGRADE YOUR FIGHTER", {0, 0}, kTop, 26.0f, kGold);
+  const std::array<Button*, 3> upgradeButtons = UpgradeButtons(T(upgrades), "");
+  m.healthUpgradeBtn = upgradeButtons[0];
+  m.damageUpgradeBtn = upgradeButtons[1];
+  m.earningUpgradeBtn = upgradeButtons[2];
+  // Its foot stands just above the level labels of the buttons (whose tops are 101 above the
+  // panel's middle), so neither the words nor the arrow cover a price; the words above the arrow.
+  RectTransform* tut = UiFactory::CreateElement("upgradetut", T(upgrades), {340, 96}, {0, 156}, kCentre);
+  // What the tutorial's animation bobs: a centred child, so its positions are the hint's own.
+  Transform* bob = T(UiFactory::CreateElement("Bob", T(tut), {340, 96}, {}, kCentre));
+  UiFactory::CreateImage("Arrow", bob, {48, 48}, {}, kBottom, "ArrowDown", kGold)->raycastTarget = false;
+  Label("Text", bob, {340, 40}, "UPGRADE YOUR FIGHTER", {}, kTop, 26.0f, kGold)->outlineColor =
+      Color{0.08f, 0.06f, 0.1f, 0.9f};
   Hide(tut);
   m.upgradetut = &tut->gameObject();
   Animator* upgradeAnim = upgrades->gameObject().AddComponent<Animator>();
   upgradeAnim->keepAnimatorStateOnDisable = true;
   upgradeAnim->SetController(UiAnimations::Upgrade());
   m.upgradeP = upgradeAnim;
-  BuildUpgrades(ui, *upgrades);
+  BuildUpgrades(upgrades->gameObject(), upgradeButtons);
+  // The ninja and pose fights' menus have no upgrade panel; this button in its place opens the
+  // upgrades.
+  m.upgradesBtn =
+      PictureButton("upgradesBtn", root, {160, 130}, {-kMargin, kMargin}, kBottomRight, "UPGRADES", kGold, "Earning");
+  Hide(m.upgradesBtn.get());
 
   // In-fight controls, top right where the settings stand in the menu.
   m.pause = MakeButton("pause", root, {kIcon, kIcon}, {-kMargin, -kMargin}, kTopRight, {}, kGrey, "Pause");
@@ -397,7 +414,7 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   BuildPoseFightUi(ui, canvas);
 }
 
-void BuildPopups(UiHandler& ui, Transform* canvas) {
+void BuildPopups(UiHandler& ui, Transform* canvas, const std::vector<int>& fighterPrices) {
   GameObject* layer = nullptr;
 
   Transform* w = Popup("SkinAndStorePopup", canvas, {920, 540}, &layer);
@@ -415,7 +432,7 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   preview->raycastTarget = false;
   preview->gameObject().AddComponent<CameraView>();
   Label("Caption", T(preview), {220, 30}, "YOUR FIGHTER", {0, 30}, kTop, 22.0f, kGold);
-  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)));
+  BuildShopEntries(ui, T(UiFactory::CreateElement("Entries", w, {660, 360}, {-10, 20}, kBottomRight)), fighterPrices);
   ui.skinAndStore.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
@@ -446,6 +463,19 @@ void BuildPopups(UiHandler& ui, Transform* canvas) {
   ui.pause.closeBtn = MakeButton("closeBtn", w, {300, 90}, {0, -40}, kCentre, "RESUME", kGreen);
   ui.pause.menuBtn = MakeButton("menuBtn", w, {230, 80}, {-125, 30}, kBottom, "MAIN MENU", kBlue);
   ui.pause.quitBtn = MakeButton("quitBtn", w, {230, 80}, {125, 30}, kBottom, "QUIT GAME", kRed);
+  Hide(layer);
+
+  w = Popup("UpgradesPopup", canvas, {520, 360}, &layer);
+  ui.upgradesPopup.targetPopup = layer;
+  Label("Title", w, {300, 60}, "UPGRADES", {0, -30}, kTop, 40.0f);
+  // The buttons' level and price labels stand above them: the row sits low in the window.
+  RectTransform* row = UiFactory::CreateElement("Row", w, {360, 130}, {0, 40}, kBottom);
+  const std::array<Button*, 3> popupButtons = UpgradeButtons(T(row), "Popup");
+  BuildUpgrades(*layer, popupButtons);
+  ui.upgradesPopup.healthBtn = popupButtons[0];
+  ui.upgradesPopup.damageBtn = popupButtons[1];
+  ui.upgradesPopup.earningBtn = popupButtons[2];
+  ui.upgradesPopup.closeBtn = MakeButton("closeBtn", w, {80, 80}, {-10, -10}, kTopRight, {}, kRed, "Close");
   Hide(layer);
 
   w = Popup("WatchAdsPopup", canvas, {600, 380}, &layer);
@@ -525,7 +555,7 @@ void BuildLoseScreen(UiHandler& ui, Transform* canvas) {
   Transform* w = Popup("LoseScreen", canvas, {640, 420}, &layer);
   ui.losePopup.targetPanel = layer;
   Label("Title", w, {560, 80}, "YOU LOSE", {0, -30}, kTop, 60.0f, kRed);
-  Label("Hint", w, {560, 60}, "UPGRADE AND TRY AGAIN", {0, 10}, kCentre, 30.0f);
+  ui.losePopup.hint = Label("Hint", w, {560, 60}, UiHandler::kUpgradeHint, {0, 10}, kCentre, 30.0f);
   ui.losePopup.continueBtn = MakeButton("continueBtn", w, {300, 100}, {0, 40}, kBottom, "CONTINUE", kGreen);
   Hide(layer);
 }
@@ -648,10 +678,13 @@ UiHandler* UiLayout::Build(Scene& scene) {
   ui->audioOnOff = {"SoundOff", "SoundOn"};
   ui->audioOnOff1 = {"SoundOff", "SoundOn"};
 
+  const ShopPrices prices = ShopPrices::Load(AssetPaths::Find() / "shop.json", kFighters);
+  ui->general.upgradePrices = prices.upgrades;
+
   // Scene order is draw order: later siblings cover earlier ones.
   BuildMainMenu(*ui, root);
   BuildGeneral(*ui, root);
-  BuildPopups(*ui, root);
+  BuildPopups(*ui, root, prices.fighters);
   BuildWinScreen(*ui, root);
   BuildLoseScreen(*ui, root);
   BuildNotices(*ui, root);

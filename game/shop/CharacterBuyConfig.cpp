@@ -6,6 +6,7 @@
 #include "game/core/SharedPref.h"
 #include "game/core/StoredValues.h"
 #include "game/services/AdsHandler.h"
+#include "game/shop/CharacterPreview.h"
 #include "game/ui/CoinsUpdater.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Store.h"
@@ -22,16 +23,17 @@ void SwapPlayerFighter() {
 
 void CharacterBuyConfig::OnEnable() {
   // Entries are enabled again every time the popup opens: rebinding keeps one listener each.
-  const auto bind = [](const Ref<Button>& button, auto action) {
+  Ref<CharacterBuyConfig> self = this;
+  const auto bind = [self](const Ref<Button>& button, auto action) {
     if (Button* b = button.get()) {
       b->onClick.RemoveAllListeners();
-      b->onClick.AddListener([action] {
+      b->onClick.AddListener([self, action] {
+        if (self) self->Preview();
         action();
         UiHandler::Instance()->BtnSound();
       });
     }
   };
-  Ref<CharacterBuyConfig> self = this;
   bind(itemConfig.buyBtn, [self] {
     if (self) self->UnlockCharacter();
   });
@@ -60,35 +62,55 @@ void CharacterBuyConfig::CheckButtonState() {
     mask->showMaskGraphic = false;
   }
 
+  shownAdReady_ = AdsHandler::IsRewardedAdReady();
+  bool advert = false;
   if (store.GetInt(unlockKey, 0) != 1) {
     Show(itemConfig.lockedImg, true);
     Show(itemConfig.chImg, false);
     if (store.GetInt(SharedPref::Coins, 0) < itemConfig.price) {
-      const bool adReady = AdsHandler::IsRewardedAdReady();
-      Show(itemConfig.buyBtn, !adReady);
-      Show(itemConfig.watchAd, adReady);
+      Show(itemConfig.buyBtn, !shownAdReady_);
+      advert = shownAdReady_;
     } else {
       Show(itemConfig.buyBtn, true);
-      Show(itemConfig.watchAd, false);
     }
     Show(itemConfig.useBtn, false);
   } else {
     Show(itemConfig.lockedImg, false);
-    Show(itemConfig.watchAd, false);
     Show(itemConfig.chImg, true);
     Show(itemConfig.useBtn, !inUse);
   }
+  Show(itemConfig.watchAd, advert);
+  Show(itemConfig.adCount, advert);
+  Show(itemConfig.inUseMark, inUse);
+}
+
+void CharacterBuyConfig::Update() {
+  if (AdsHandler::IsRewardedAdReady() != shownAdReady_) CheckButtonState();
+}
+
+void CharacterBuyConfig::Preview() {
+  if (CharacterPreview* stand = preview.get()) stand->picked = itemConfig.index;
 }
 
 void CharacterBuyConfig::UnlockCharacter() {
   Store& store = Store::Get();
+  UiHandler* ui = UiHandler::Instance();
   if (store.GetInt(SharedPref::Coins, 0) >= itemConfig.price) {
     // The price and the unlock are one change of the save.
     Store::Batch batch(store);
     Unlock();
     CoinsUpdater::ChangeCoins(-itemConfig.price);
+  } else {
+    // Said as the upgrades say it; the videos that would also unlock it are named while one is
+    // ready, since the entry then turns to its advert button.
+    std::string notice = "NOT ENOUGH COINS: " + std::to_string(itemConfig.price) + " NEEDED";
+    const int left =
+        kAdsToUnlock - store.GetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, itemConfig.index), 0);
+    if (AdsHandler::IsRewardedAdReady() && left > 0)
+      notice += " OR " + std::to_string(left) + (left == 1 ? " VIDEO" : " VIDEOS");
+    ui->ShowNotice(notice);
   }
-  UiHandler::Instance()->CheckSkinButtons();
+  ui->CheckSkinButtons();
 }
 
 void CharacterBuyConfig::UnlockCharacterWithAd() {

@@ -19,8 +19,11 @@ struct ItemConfig {
   Ref<Button> useBtn;
   Ref<Button> watchAd;
   Ref<Text> priceTxt;
-  Ref<Text> adCount;
+  Ref<Text> adCount;          // shown only under the advert button, the one place the count means something
+  Ref<GameObject> inUseMark;  // "IN USE", shown alone on the fighter in use
 };
+
+class CharacterPreview;
 
 class CharacterBuyConfig : public Component {
  public:
@@ -28,8 +31,15 @@ class CharacterBuyConfig : public Component {
   static constexpr int kAdsToUnlock = 2;
 
   ItemConfig itemConfig;
+  // The shop's turning stand: any press on this entry turns its fighter there, locked or not.
+  Ref<CharacterPreview> preview;
 
   void OnEnable() override;
+  // An advert that finishes loading (or is used up) while the shop is open changes which button
+  // a locked fighter shows: the entry follows at once instead of at the next press.
+  void Update() override;
+  void OnPointerDown(const PointerEvent&) override { Preview(); }
+  void Preview();
 
   void CheckButtonState();
   void UnlockCharacter();
@@ -39,6 +49,7 @@ class CharacterBuyConfig : public Component {
  private:
   void Unlock();
   void ShowAdCount(int count);
+  bool shownAdReady_ = false;  // the advert readiness the buttons were last set from
 };
 
 }  // namespace rb

@@ -9,12 +9,17 @@ namespace rb {
 
 Transform* CharacterPreview::shown() const {
   Store* store = Store::TryGet();
-  const int index = store ? store->GetInt(SharedPref::CurrentCharacterIndex, 0) : 0;
+  const int index = picked >= 0 ? picked : store ? store->GetInt(SharedPref::CurrentCharacterIndex, 0) : 0;
   if (index < 0 || static_cast<std::size_t>(index) >= stands.size()) return nullptr;
   return stands[static_cast<std::size_t>(index)].get();
 }
 
 void CharacterPreview::Place() {
+  if (Text* t = caption.get()) {
+    Store* store = Store::TryGet();
+    const bool inUse = picked < 0 || (store && store->GetInt(SharedPref::CurrentCharacterIndex, 0) == picked);
+    t->text = inUse ? kInUseCaption : kPreviewCaption;
+  }
   Transform* stand = shown();
   if (!stand) return;
   // Real time: the stand keeps turning while the game is paused behind the shop.

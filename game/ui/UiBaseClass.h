@@ -60,6 +60,7 @@ class UiBaseClass : public Component {
     Ref<Button> healthUpgradeBtn;
     Ref<Button> damageUpgradeBtn;
     Ref<Button> earningUpgradeBtn;
+    Ref<Button> upgradesBtn;  // opens the upgrades popup from the ninja and pose fights' menus
     Ref<Button> pause;
     Ref<Button> watchAds;
     Ref<Button> replay;
@@ -103,6 +104,18 @@ class UiBaseClass : public Component {
   struct LoseScreen {
     Ref<GameObject> targetPanel;
     Ref<Button> continueBtn;
+    // What to try next, in words that fit the menu the loss leads back to (HandleLosePopup).
+    Ref<Text> hint;
+  };
+
+  // The upgrades where the menu has no upgrade panel of its own (the ninja and pose fights', where
+  // the earning upgrade counts as everywhere): a popup that its menu's button opens.
+  struct UpgradesPopup {
+    Ref<GameObject> targetPopup;
+    Ref<Button> closeBtn;
+    Ref<Button> healthBtn;
+    Ref<Button> damageBtn;
+    Ref<Button> earningBtn;
   };
 
   struct NoAdsAvailable {
@@ -149,6 +162,7 @@ class UiBaseClass : public Component {
   LoseScreen losePopup;
   NoAdsAvailable noAdsPopup;
   QuitConfirm quitPopup;
+  UpgradesPopup upgradesPopup;
   TransitionScreen transScreen;
   SkinAndStore skinAndStore;
   AngleFightWeaponSelector angleFightWeaponSelector;

@@ -109,6 +109,8 @@ void UiHandler::WireListeners() {
   OnClick(m.pause, [this] { HandlePausePopup(true); });
   OnClick(m.replay, [] { GameManager::Instance()->Replay(); });
   OnClick(m.watchAds, [this] { HandleWatchAdsPopup(true); });
+  OnClick(m.upgradesBtn, [this] { HandleUpgradesPopup(true); });
+  OnClick(upgradesPopup.closeBtn, [this] { HandleUpgradesPopup(false); });
   OnClick(general.startKavroFight, [this] {
     GameManager::startKavroFight = true;
     Show(general.startKavroFight, false);
@@ -226,6 +228,7 @@ void UiHandler::SetMainMenu(GameType mode, bool enable) {
       {ObjectOf(m.playBtnNinjaFight), {Untouched, Untouched, WithMenu}},
       {ObjectOf(m.enterYourName), {WithMenu, Never, Never}},
       {ObjectOf(m.upgradeP), {WithMenu, Never, Never}},
+      {ObjectOf(m.upgradesBtn), {Never, WithMenu, WithMenu}},
       {ObjectOf(m.pause), {WithFight, WithFight, WithFight}},
       {ObjectOf(m.replay), {WithFight, Never, Never}},
       {ObjectOf(general.joystick), {WithFight, Never, WithFight}},
@@ -452,7 +455,7 @@ bool UiHandler::MainMenuInFront() const {
        {&pause.targetPopup, &rateUsPanel.targetPopup, &watchAdsPanel.targetPopup, &winPopup.targetPanel,
         &losePopup.targetPanel, &noAdsPopup.targetPopup, &quitPopup.targetPopup, &transScreen.targetPanel,
         &skinAndStore.targetPopup, &angleFightWeaponSelector.targetPopup, &general.policyPopup,
-        &general.adNotAvailablePanel})
+        &general.adNotAvailablePanel, &upgradesPopup.targetPopup})
     if (Open(*cover)) return false;
   return true;
 }
@@ -481,6 +484,25 @@ void UiHandler::QuitGame() {
 void UiHandler::HandleWatchAdsPopup(bool value) {
   Show(watchAdsPanel.targetPopup, value);
   SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());
+}
+
+void UiHandler::HandleUpgradesPopup(bool value) {
+  // The popup stands in the pose and ninja menus. Health and damage are sold there only in the
+  // mixed game, for the fist fights ahead: a pose fight reads neither, and the ninja fight is
+  // decided by the blade alone (with them for sale its buyer won 99% of its fights, every one
+  // from the second arena on), so those menus sell the earning upgrade.
+  const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
+  const bool fighters = manager && manager->gameType == GameType::all;
+  for (const Ref<Button>* b : {&upgradesPopup.healthBtn, &upgradesPopup.damageBtn}) Show(*b, fighters);
+  // Alone, the earning button stands in the middle of its row; with the others, at the right end
+  // (as far right as health stands left).
+  RectTransform* earning = upgradesPopup.earningBtn ? upgradesPopup.earningBtn->GetComponent<RectTransform>() : nullptr;
+  RectTransform* health = upgradesPopup.healthBtn ? upgradesPopup.healthBtn->GetComponent<RectTransform>() : nullptr;
+  if (earning && health)
+    earning->SetAnchoredPosition({fighters ? -health->anchoredPosition().x : 0.0f, earning->anchoredPosition().y});
+  // Showing it refreshes its prices and levels (its upgrade handler sets itself up when enabled).
+  Show(upgradesPopup.targetPopup, value);
+  BtnSound();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -551,6 +573,13 @@ void UiHandler::HandleWinPopup(bool value) {
 }
 
 void UiHandler::HandleLosePopup(bool value) {
+  if (value && losePopup.hint) {
+    // A loss rebuilds the same level, so the menu that follows is this level's: only the fist
+    // fight's menu sells the upgrades that help win it (health and damage).
+    const GameManager* manager = Scene::Current().FindObjectOfType<GameManager>();
+    const GameType mode = manager ? manager->levelMode : GameType::ragdoll;
+    losePopup.hint->text = mode == GameType::angle ? kPoseHint : mode == GameType::ninja ? kNinjaHint : kUpgradeHint;
+  }
   Show(losePopup.targetPanel, value);
   if (value) return;
   SetMainMenuForRagDoll(true);

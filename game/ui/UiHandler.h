@@ -85,6 +85,11 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
   // The main menu is what the player sees: no fight, no popup or screen over it.
   bool MainMenuInFront() const;
   void HandleWatchAdsPopup(bool value);
+  void HandleUpgradesPopup(bool value);
+  // The lose screen's advice by the mode of the level that was lost.
+  static constexpr const char* kUpgradeHint = "UPGRADE AND TRY AGAIN";
+  static constexpr const char* kPoseHint = "TRY ANOTHER POSE";
+  static constexpr const char* kNinjaHint = "TRY AGAIN: CUT HIM FIRST";
   // The pause popup's way out: the fight is dropped and the level built again behind the main
   // menu (no coins, no loss), or the game ends.
   void PauseToMenu();

@@ -393,10 +393,12 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
 }
 
 // The buyer spends what the coin counter shows before its fight, cheapest first: in the
-// fist-fight menu 700 coins buy the three upgrades of the first price (100) and two of the
-// second (200: health, then damage, left to right); in the pose-fight menu 800 coins buy the
-// fighter of 150 and then the one of 300, which it fights with, and keep 350 (the next costs 450). The player style,
-// given the same coins, keeps them.
+// fist-fight menu 700 coins buy the three upgrades of the first price (30), the three of the
+// second (100) and health at the third (200), left to right, and keep 110. The ninja menu's
+// upgrades popup sells earning only: 700 coins buy its first four levels (30, 100, 200, 320) and
+// keep 50. In a game of pose fights alone the popup sells the same: 800 coins buy those four,
+// then the fighter of 150 in the shop, which it fights with, and nothing is left. The player
+// style, given the same coins, keeps them.
 TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
   struct Case {
     const char* mode;
@@ -405,8 +407,9 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
     std::tuple<int, int, int> levels;
     int fighter, left;
   };
-  for (const Case& c : {Case{"ragdoll", "buyer", 700, {3, 3, 2}, 0, 0}, Case{"angle", "buyer", 800, {1, 1, 1}, 2, 350},
-                        Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700}}) {
+  for (const Case& c : {Case{"ragdoll", "buyer", 700, {4, 3, 3}, 0, 110}, Case{"ninja", "buyer", 700, {1, 1, 5}, 0, 50},
+                        Case{"angle", "buyer", 800, {1, 1, 5}, 1, 0}, Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700},
+                        Case{"ninja", "player", 700, {1, 1, 1}, 0, 700}}) {
     SCOPED_TRACE(std::string(c.bot) + " in " + c.mode);
     test::TempDir dir;
     {
@@ -430,7 +433,9 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
       EXPECT_GE(f.coins, c.left + 30 - 10);
     else
       EXPECT_GE(f.coins, c.left - 10);
-    EXPECT_LE(f.coins, c.left + (f.outcome == "win" ? 300 : 0));
+    // At most the largest base reward (50) with the earning bonus bought, at the bar's top (x5).
+    const int mostPay = (50 + 20 * (std::get<2>(c.levels) - 1)) * 5;
+    EXPECT_LE(f.coins, c.left + (f.outcome == "win" ? mostPay : 0));
 
     Database db(dir.path() / "store.db");
     SqliteStore store(db);

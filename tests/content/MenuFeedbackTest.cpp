@@ -297,6 +297,67 @@ TEST_F(MenuFeedback, UpgradeButtonsLookUnusableWithoutCoinsAndAnswerEveryPress) 
   EXPECT_FALSE(look->affordable());
 }
 
+// The lose screen's advice leads somewhere: "UPGRADE AND TRY AGAIN" only where the menu the loss
+// leads back to sells a health upgrade within one press (the fist fight's panel); a lost pose or
+// ninja fight advises how to fight instead. The other menus' popup sells earning, and health and
+// damage only in the mixed game (for its fist fights).
+TEST_F(MenuFeedback, EachLoseScreensAdviceLeadsToWhatItsMenuOffers) {
+  struct Case {
+    const char* what;
+    GameType type;
+    int angleTurn;
+    const char* hint;
+    bool popupHealth;  // the menu's upgrades popup sells health (when it has one)
+  } cases[] = {
+      {"fist", GameType::ragdoll, 0, UiHandler::kUpgradeHint, false},
+      {"ninja", GameType::ninja, 0, UiHandler::kNinjaHint, false},
+      {"pose alone", GameType::angle, 0, UiHandler::kPoseHint, false},
+      {"pose in the mixed game", GameType::all, 1, UiHandler::kPoseHint, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager* manager = GameManager::Instance();
+    manager->gameType = c.type;
+    Store::Get().SetInt(SharedPref::AngleFightTurn, c.angleTurn);
+    manager->SetLevel(true);
+    RunSeconds(0.2f);
+    ui->ShowLoseScreen();
+    RunSeconds(0.2f);
+    ASSERT_TRUE(Shown(ui->losePopup.targetPanel));
+    EXPECT_EQ(ui->losePopup.hint->text, c.hint);
+    ui->losePopup.continueBtn->onClick.Invoke();
+    RunSeconds(0.2f);
+    const bool panel = Shown(&ui->mainUiPanel.upgradeP->gameObject());
+    const bool button = ui->mainUiPanel.upgradesBtn->gameObject().activeInHierarchy();
+    EXPECT_NE(panel, button) << "one way to the upgrades, never two";
+    if (button) {
+      Click("upgradesBtn");
+      ASSERT_TRUE(Shown(ui->upgradesPopup.targetPopup));
+      EXPECT_EQ(ui->upgradesPopup.healthBtn->gameObject().activeInHierarchy(), c.popupHealth);
+      EXPECT_TRUE(ui->upgradesPopup.earningBtn->gameObject().activeInHierarchy());
+      // Alone it stands in the middle of the window, else at the right of the row.
+      const float middle = ui->upgradesPopup.targetPopup->transform()
+                               .Find("Window")
+                               ->gameObject()
+                               .GetComponent<RectTransform>()
+                               ->screenRect()
+                               .center()
+                               .x;
+      const float x = ui->upgradesPopup.earningBtn->GetComponent<RectTransform>()->screenRect().center().x;
+      if (c.popupHealth) {
+        EXPECT_GT(x, middle + 50.0f);
+      } else {
+        EXPECT_NEAR(x, middle, 1.0f);
+      }
+      Click("closeBtn");
+      EXPECT_FALSE(Shown(ui->upgradesPopup.targetPopup));
+    }
+    if (std::string_view(c.hint) == UiHandler::kUpgradeHint) {
+      EXPECT_TRUE(panel || c.popupHealth);
+    }
+  }
+}
+
 // The reason under a dimmed advert button comes and goes with the advert's readiness.
 TEST_F(MenuFeedback, WatchButtonSaysWhyItIsDimmedUntilTheNextAdvertLoads) {
   auto runUntil = [&](auto done) {

@@ -79,6 +79,16 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
     handler->SetMainMenuForRagDoll(true);
     f.Step();
     ExpectInsideAndApart(f.scene(), s, what + " menu");
+    // The other modes' menus: the upgrades button where the panel was.
+    handler->SetMainMenuForNinjaFight(true);
+    f.Step();
+    ExpectInsideAndApart(f.scene(), s, what + " ninja menu");
+    handler->SetMainMenuForNinjaFight(false);
+    handler->SetMainMenuForAngleFight(true);
+    f.Step();
+    ExpectInsideAndApart(f.scene(), s, what + " pose menu");
+    handler->SetMainMenuForAngleFight(false);
+    handler->SetMainMenuForRagDoll(true);
     handler->SetMainMenuForRagDoll(false);
     f.Step();
     ExpectInsideAndApart(f.scene(), s, what + " fight");
@@ -94,7 +104,8 @@ TEST(UiLayoutTest, ButtonsStayOnScreenAndApartAtEveryShape) {
           handler->watchAdsPanel.targetPopup.get(), handler->winPopup.targetPanel.get(),
           handler->losePopup.targetPanel.get(), handler->general.policyPopup.get(),
           handler->skinAndStore.targetPopup.get(), handler->noAdsPopup.targetPopup.get(),
-          handler->general.adNotAvailablePanel.get(), handler->angleFightWeaponSelector.targetPopup.get()}) {
+          handler->general.adNotAvailablePanel.get(), handler->angleFightWeaponSelector.targetPopup.get(),
+          handler->upgradesPopup.targetPopup.get()}) {
       screen->SetActive(true);
       f.Step();
       ExpectInsideAndApart(f.scene(), s, what + " " + screen->name);

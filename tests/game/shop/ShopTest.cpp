@@ -15,8 +15,10 @@
 #include "game/core/SharedPref.h"
 #include "game/services/AdsHandler.h"
 #include "game/shop/CharacterBuyConfig.h"
+#include "game/shop/CharacterPreview.h"
 #include "game/shop/UpgradeHandler.h"
 #include "game/ui/CoinsUpdater.h"
+#include "game/ui/ScreenNotice.h"
 #include "game/ui/UiHandler.h"
 #include "platform/BuildSettings.h"
 #include "support/ClassWide.h"
@@ -38,6 +40,10 @@ class ShopTest : public ::testing::Test {
     test::ResetClassWide();
     canvas = &UiFactory::CreateCanvas("Canvas")->transform();
     ui = UiHandler::Instance();
+    notice = canvas->gameObject().AddComponent<ScreenNotice>();
+    notice->label = UiFactory::CreateText("Notice", canvas, {400, 40}, "");
+    ui->notice = notice;
+    preview = fixture.Create("Preview")->AddComponent<CharacterPreview>();
   }
   ~ShopTest() override {
     Ads::Install(nullptr);
@@ -56,10 +62,14 @@ class ShopTest : public ::testing::Test {
     c.chImg = &portrait->gameObject();
     c.lockedImg = &UiFactory::CreateImage("lockedImg", &root->transform(), {100, 100})->gameObject();
     c.buyBtn = UiFactory::CreateButton("buyBtn", &root->transform(), {100, 40});
+    // Authored hidden, as in the shipped shop: an unlocked fighter's refresh never touches it.
+    c.buyBtn->gameObject().SetActive(false);
     c.useBtn = UiFactory::CreateButton("useBtn", &root->transform(), {100, 40});
     c.watchAd = UiFactory::CreateButton("watchAd", &root->transform(), {100, 40});
     c.priceTxt = UiFactory::CreateText("priceTxt", &root->transform(), {100, 40}, "");
     c.adCount = UiFactory::CreateText("adCount", &root->transform(), {100, 40}, "");
+    c.inUseMark = &UiFactory::CreateText("InUse", &root->transform(), {100, 40}, "IN USE")->gameObject();
+    entry->preview = preview;
     ui->characterBuyConfigs.push_back(entry);
     entry->OnEnable();
     return entry;
@@ -110,6 +120,8 @@ class ShopTest : public ::testing::Test {
   std::optional<test::TestAdUnits> units;
   Transform* canvas = nullptr;
   UiHandler* ui = nullptr;
+  ScreenNotice* notice = nullptr;
+  CharacterPreview* preview = nullptr;
 };
 
 TEST_F(ShopTest, FreshInstallHasFighterZeroInUseAndTheOthersLocked) {
@@ -126,6 +138,139 @@ TEST_F(ShopTest, FreshInstallHasFighterZeroInUseAndTheOthersLocked) {
   EXPECT_EQ(State(second), (Shown{false, true, true, false, false}));
   EXPECT_EQ(second->itemConfig.priceTxt->text, "300");
   EXPECT_EQ(second->itemConfig.adCount->text, "0/2");
+}
+
+// What one locked or unlocked tile shows, by its stored state and whether a rewarded advert is
+// ready: the advert count only under the advert button, "IN USE" alone on the fighter in use.
+TEST_F(ShopTest, EachTileStateShowsOneButtonAndOnlyTheLabelsThatBelongToIt) {
+  UseAds();
+  struct Pieces {
+    bool locked, buy, use, watch, adCount, inUse;
+    bool operator==(const Pieces&) const = default;
+  };
+  struct Case {
+    const char* what;
+    bool unlocked, inUse;
+    int coins, adsWatched;
+    bool adReady;
+    Pieces expected;
+  } cases[] = {
+      {"locked, too few coins, no advert", false, false, 100, 0, false, {true, true, false, false, false, false}},
+      {"locked, too few coins, advert ready", false, false, 100, 1, true, {true, false, false, true, true, false}},
+      {"locked, coins enough, advert ready", false, false, 300, 1, true, {true, true, false, false, false, false}},
+      {"locked, coins enough, no advert", false, false, 900, 0, false, {true, true, false, false, false, false}},
+      {"unlocked by adverts, not in use", true, false, 0, 2, true, {false, false, true, false, false, false}},
+      {"in use after two adverts", true, true, 0, 2, true, {false, false, false, false, false, true}},
+      {"in use, coins and advert", true, true, 900, 0, true, {false, false, false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.values.clear();
+    ui->characterBuyConfigs.clear();
+    Ads::Install(c.adReady ? sdk.get() : nullptr);
+    store.SetInt(SharedPref::Coins, c.coins);
+    store.SetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 1), c.adsWatched);
+    if (c.unlocked) store.SetInt(SharedPref::Family(SharedPref::CharacterUnlock, 1), 1);
+    store.SetInt(SharedPref::CurrentCharacterIndex, c.inUse ? 1 : 0);
+    AddEntry(0, 0);
+    const ItemConfig& t = AddEntry(1, 300)->itemConfig;
+    const Pieces got{t.lockedImg->activeSelf(),
+                     t.buyBtn->gameObject().activeSelf(),
+                     t.useBtn->gameObject().activeSelf(),
+                     t.watchAd->gameObject().activeSelf(),
+                     t.adCount->gameObject().activeSelf(),
+                     t.inUseMark->activeSelf()};
+    EXPECT_EQ(got, c.expected);
+    if (got.adCount) {
+      EXPECT_EQ(t.adCount->text, std::to_string(c.adsWatched) + "/2");
+    }
+  }
+}
+
+// A price pressed without the coins says why nothing happened; with a video ready it also names
+// the videos that would unlock the fighter, whose advert button the tile then shows.
+TEST_F(ShopTest, APricePressedWithoutTheCoinsSaysHowManyAreNeeded) {
+  UseAds();
+  struct Case {
+    bool adReady;
+    int adsWatched;
+    const char* notice;
+    bool watchAfter;
+  } cases[] = {
+      {false, 0, "NOT ENOUGH COINS: 250 NEEDED", false},
+      {true, 0, "NOT ENOUGH COINS: 250 NEEDED OR 2 VIDEOS", true},
+      {true, 1, "NOT ENOUGH COINS: 250 NEEDED OR 1 VIDEO", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    store.values.clear();
+    ui->characterBuyConfigs.clear();
+    store.SetInt(SharedPref::Coins, 100);
+    store.SetInt(SharedPref::Family(SharedPref::CharacterUnlockAdCount, 2), c.adsWatched);
+    Ads::Install(nullptr);  // the price shows while no video is ready
+    AddEntry(0, 0);
+    CharacterBuyConfig* entry = AddEntry(2, 250);
+    ASSERT_TRUE(entry->itemConfig.buyBtn->gameObject().activeSelf());
+    Ads::Install(c.adReady ? sdk.get() : nullptr);
+    entry->itemConfig.buyBtn->onClick.Invoke();
+    EXPECT_EQ(notice->text(), c.notice);
+    EXPECT_TRUE(notice->showing());
+    EXPECT_EQ(Coins(), 100);
+    EXPECT_EQ(Unlocked(2), 0);
+    EXPECT_EQ(entry->itemConfig.watchAd->gameObject().activeSelf(), c.watchAfter);
+  }
+}
+
+// While the shop is open a video that finishes loading turns a too-dear tile to its advert button
+// by itself, and one that is used up turns it back: the price never waits for a press to change.
+TEST_F(ShopTest, TilesFollowTheVideoBeingReadyWhileTheShopIsOpen) {
+  UseAds();
+  store.SetInt(SharedPref::Coins, 100);
+  Ads::Install(nullptr);
+  AddEntry(0, 0);
+  CharacterBuyConfig* entry = AddEntry(1, 300);
+  fixture.Step();
+  ASSERT_TRUE(entry->itemConfig.buyBtn->gameObject().activeSelf());
+  Ads::Install(sdk.get());
+  fixture.Step();
+  EXPECT_FALSE(entry->itemConfig.buyBtn->gameObject().activeSelf());
+  EXPECT_TRUE(entry->itemConfig.watchAd->gameObject().activeSelf());
+  EXPECT_TRUE(entry->itemConfig.adCount->gameObject().activeSelf());
+  Ads::Install(nullptr);
+  fixture.Step();
+  EXPECT_TRUE(entry->itemConfig.buyBtn->gameObject().activeSelf());
+  EXPECT_FALSE(entry->itemConfig.adCount->gameObject().activeSelf());
+}
+
+// Any press on a tile turns its fighter on the preview stand, locked or not, and costs nothing;
+// the stand starts from the fighter in use each time the shop opens.
+TEST_F(ShopTest, PressingAnyTileTurnsItsFighterOnTheStand) {
+  for (int i = 0; i < 3; ++i) {
+    GameObject* stand = fixture.Create("Stand" + std::to_string(i));
+    stand->transform().SetPosition({static_cast<float>(i) * 10.0f, 0, 0});
+    preview->stands.emplace_back(&stand->transform());
+  }
+  store.SetInt(SharedPref::Coins, 50);
+  CharacterBuyConfig* first = AddEntry(0, 0);
+  CharacterBuyConfig* cheap = AddEntry(1, 300);
+  CharacterBuyConfig* dear = AddEntry(2, 900);
+  preview->caption = UiFactory::CreateText("Caption", canvas, {200, 30}, "");
+  preview->OnEnable();
+  EXPECT_EQ(preview->shown()->gameObject().name, "Stand0") << "the fighter in use first";
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kInUseCaption);
+  dear->OnPointerDown(PointerEvent{});
+  preview->LateUpdate();
+  EXPECT_EQ(preview->shown()->gameObject().name, "Stand2") << "a locked tile's body";
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kPreviewCaption);
+  cheap->itemConfig.buyBtn->onClick.Invoke();
+  EXPECT_EQ(preview->shown()->gameObject().name, "Stand1") << "a price too dear to pay";
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(Coins(), 50);
+  first->itemConfig.useBtn->onClick.Invoke();  // the fighter in use pressed again
+  preview->LateUpdate();
+  EXPECT_EQ(preview->caption->text, CharacterPreview::kInUseCaption);
+  preview->OnEnable();
+  EXPECT_EQ(preview->shown()->gameObject().name, "Stand0");
 }
 
 TEST_F(ShopTest, BuyingWithCoins) {

@@ -1,0 +1,74 @@
+#include "content/ShopPrices.h"
+
+#include "platform/Engine.h"
+
+namespace rb {
+
+namespace {
+
+std::optional<std::vector<int>> ReadPrices(const json::Value& v, const char* key, std::string* error) {
+  if (!json::Has(v, key) || !v[key].is_array()) {
+    if (error) *error = std::string("no \"") + key + "\" list";
+    return std::nullopt;
+  }
+  std::vector<int> out;
+  for (const json::Value& e : v[key]) {
+    if (!e.is_number_integer() || e.get<long long>() < 0 || e.get<long long>() > 1000000) {
+      if (error) *error = std::string("a price of \"") + key + "\" is not a whole number from 0 to 1000000";
+      return std::nullopt;
+    }
+    out.push_back(e.get<int>());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<ShopPrices> ShopPrices::FromJson(const json::Value& v, std::size_t fighterCount, std::string* error) {
+  ShopPrices p;
+  auto upgrades = ReadPrices(v, "upgradePrices", error);
+  if (!upgrades) return std::nullopt;
+  auto fighters = ReadPrices(v, "fighterPrices", error);
+  if (!fighters) return std::nullopt;
+  if (upgrades->empty()) {
+    if (error) *error = "\"upgradePrices\" is empty";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < upgrades->size(); ++i)
+    if ((*upgrades)[i] <= 0 || (i > 0 && (*upgrades)[i] < (*upgrades)[i - 1])) {
+      if (error) *error = "\"upgradePrices\" must rise from above 0";
+      return std::nullopt;
+    }
+  if (fighters->size() != fighterCount) {
+    if (error) *error = "\"fighterPrices\" needs one price per fighter (" + std::to_string(fighterCount) + ")";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < fighters->size(); ++i)
+    if ((i == 0) != ((*fighters)[i] == 0)) {
+      if (error) *error = "\"fighterPrices\" must be 0 for the starter and above 0 for the others";
+      return std::nullopt;
+    }
+  p.upgrades = std::move(*upgrades);
+  p.fighters = std::move(*fighters);
+  return p;
+}
+
+ShopPrices ShopPrices::Load(const std::filesystem::path& file, std::size_t fighterCount) {
+  std::string why;
+  if (auto doc = json::ParseFile(file, &why))
+    if (auto prices = FromJson(*doc, fighterCount, &why)) return *prices;
+  Log::Problem("Shop prices '" + file.string() + "' not usable (" + why + "); using the built-in prices.");
+  return Defaults(fighterCount);
+}
+
+ShopPrices ShopPrices::Defaults(std::size_t fighterCount) {
+  ShopPrices p;
+  p.upgrades = {30, 100, 200, 320, 480, 680, 920, 1200, 1500, 2000, 2500, 3000, 3600, 4200, 5000};
+  p.fighters = {0, 150, 300, 450, 650, 900, 1200};
+  // A roster of another size: each fighter after the last 300 dearer.
+  p.fighters.resize(fighterCount);
+  for (std::size_t i = 7; i < fighterCount; ++i) p.fighters[i] = p.fighters[i - 1] + 300;
+  return p;
+}
+
+}  // namespace rb
