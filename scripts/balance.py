@@ -203,9 +203,10 @@ def band_label(band):
     return f"{band * BAND}-{band * BAND + BAND - 1}"
 
 
-def summarize(records):
+def summarize(records, prices=None):
     """Per mode and bot: fights, wins, the win rate per band of levels, fight lengths, the
-    decisions, and the mean coins, upgrades and fighters after each fight of a run."""
+    decisions, and the mean coins, upgrades and fighters after each fight of a run; with the prices,
+    what each bot saves against the next upgrade."""
     groups = defaultdict(list)
     for r in records:
         groups[(group_label(r), r["bot"])].append(r)
@@ -236,6 +237,54 @@ def summarize(records):
         })
     for (run, bot), series in sorted(series_by_run(runs).items()):
         out["runs"].append({"run": run, "bot": bot, **series})
+    out["savings"] = savings(runs, prices) if prices else []
+    return out
+
+
+# What each run mode's menu sells before a fight: the ninja and pose menus sell earning alone, the
+# fist menu and the mixed game's menus all three.
+SOLD = {"ragdoll": ("health", "damage", "earning"), "all": ("health", "damage", "earning"),
+        "angle": ("earning",), "ninja": ("earning",)}
+SHOP = ROOT / "assets" / "shop.json"
+
+
+def read_prices(path=SHOP):
+    """The shipped upgrade and fighter prices, or None when the file cannot be read."""
+    try:
+        doc = json.loads(Path(path).read_text())
+        return {"upgrades": [int(x) for x in doc["upgradePrices"]], "fighters": [int(x) for x in doc["fighterPrices"]]}
+    except (OSError, ValueError, KeyError, TypeError):
+        return None
+
+
+def savings(runs, prices):
+    """Per run mode and bot, the coins a bot carries into a fight against the price of the next upgrade
+    its menu sells (after what it bought before the fight), and the fight after which the first upgrade
+    became affordable, in the slowest run."""
+    up, fighters = prices["upgrades"], prices["fighters"]
+    acc = defaultdict(lambda: {"ratios": [], "first_affordable": 0})
+    for (run, bot, _seed), rs in runs.items():
+        rs = sorted(rs, key=lambda r: r["fight"])
+        if not rs or "upgrade_levels" not in rs[0]:
+            continue
+        a = acc[(run, bot)]
+        first = next((r["fight"] for r in rs if r["coins"] >= up[0]), None)
+        a["first_affordable"] = max(a["first_affordable"], first if first is not None else rs[-1]["fight"] + 1)
+        for prev, r in zip(rs, rs[1:]):
+            spent = sum(up[level - 1] for k in ("health", "damage", "earning")
+                        for level in range(prev["upgrade_levels"][k], r["upgrade_levels"][k]) if level - 1 < len(up))
+            spent += sum(fighters[i] for i in range(prev.get("fighters_unlocked", 1), r.get("fighters_unlocked", 1))
+                         if i < len(fighters))
+            nexts = [up[r["upgrade_levels"][k] - 1] for k in SOLD.get(run, SOLD["ragdoll"])
+                     if r["upgrade_levels"][k] - 1 < len(up)]
+            if nexts:
+                a["ratios"].append((prev["coins"] - spent) / min(nexts))
+    out = []
+    for (run, bot), a in sorted(acc.items()):
+        xs = a["ratios"]
+        out.append({"run": run, "bot": bot, "fights": len(xs), "max": max(xs, default=0.0),
+                    "median": statistics.median(xs) if xs else 0.0, "above_twice": sum(x > 2 for x in xs),
+                    "first_affordable": a["first_affordable"]})
     return out
 
 
@@ -364,6 +413,16 @@ def markdown(summary, plots, meta):
         cells = {b["levels"]: f"{b['win_rate']:.0%} ({b['fights']})" for b in g["bands"]}
         lines.append(f"| {g['mode']} | {g['bot']} | " + " | ".join(cells.get(b, "") for b in bands) + " |")
     lines.append("")
+    if summary.get("savings"):
+        lines.append("Coins carried into a fight against the price of the next upgrade its menu sells, and the "
+                     "fight after which the first upgrade was affordable in the slowest run:")
+        lines.append("")
+        lines.append("| run | bot | fights | median | max | above 2x | first upgrade affordable after fight |")
+        lines.append("|---|---|---|---|---|---|---|")
+        for v in summary["savings"]:
+            lines.append(f"| {v['run']} | {v['bot']} | {v['fights']} | {v['median']:.2f}x | {v['max']:.2f}x | "
+                         f"{v['above_twice']} | {v['first_affordable']} |")
+        lines.append("")
     for name, caption in plots:
         lines += [f"## {caption}", "", f"![{caption}]({name})", ""]
     if not plots:
@@ -373,7 +432,7 @@ def markdown(summary, plots, meta):
 
 def report(records, out, meta, plots=True):
     out.mkdir(parents=True, exist_ok=True)
-    summary = summarize(records)
+    summary = summarize(records, read_prices())
     made = []
     if plots and summary["groups"]:
         try:

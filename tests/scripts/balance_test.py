@@ -85,6 +85,30 @@ class Summary(unittest.TestCase):
         self.assertEqual(series["fighters"], [0.0, 0.5], "bought: the starter is not")
         self.assertEqual(series["level"], [0.5, 1.5], "the level reached after the fight")
 
+    def test_savings_count_what_was_bought_before_the_fight_against_what_the_menu_sells(self):
+        prices = {"upgrades": [30, 100, 200], "fighters": [0, 150]}
+
+        def fight(n, coins, levels, run="ragdoll", fighters=1):
+            r = record(0, "win", run=run, mode=run, bot="buyer", fight=n, coins=coins, fighters=fighters)
+            r["upgrade_levels"] = dict(zip(("health", "damage", "earning"), levels))
+            return r
+
+        records = [fight(1, 20, (1, 1, 1)), fight(2, 50, (1, 1, 1)),    # carried 20 against 30
+                   fight(3, 120, (2, 1, 1)),                            # 50 - 30 = 20 against 30 (damage)
+                   fight(4, 400, (2, 2, 1), fighters=2),                # 120 - 30 - 150 < 0: bought both
+                   fight(5, 0, (2, 2, 1)),                              # 400 against 30 (earning)
+                   fight(1, 10, (1, 1, 2), run="ninja"), fight(2, 0, (1, 1, 2), run="ninja"),
+                   fight(3, 10, (1, 1, 2), run="ninja")]                # ninja sells earning: 10 against 100
+        rows = {v["run"]: v for v in balance.summarize(records, prices)["savings"]}
+        fist = rows["ragdoll"]
+        self.assertEqual(fist["fights"], 4)
+        self.assertAlmostEqual(fist["max"], 400 / 30)
+        self.assertEqual(fist["above_twice"], 1)
+        self.assertEqual(fist["first_affordable"], 2, "50 coins after fight 2 pay for the 30")
+        self.assertAlmostEqual(rows["ninja"]["max"], 0.1, msg="health's 30 is not sold in the ninja menu")
+        self.assertEqual(rows["ninja"]["first_affordable"], 4, "never affordable in 3 fights")
+        self.assertEqual(balance.summarize(records)["savings"], [], "no prices, no figure")
+
 
 @unittest.skipUnless(os.access(os.environ.get("RAGBRAWL_BINARY", ""), os.X_OK), "RAGBRAWL_BINARY is not the game")
 class SmallRun(unittest.TestCase):
