@@ -299,18 +299,17 @@ void AutoplayBot::SteerFighter() {
     holding_ = true;
     return;
   }
-  steerSeconds_ -= Time::deltaTime;
+  // A skilful player keeps the opponent at the end of the own fighter's reach, where its strikes
+  // land and the shorter opponent's fall short: it steps in when the opponent drifts out of reach
+  // and back when it crowds in. It looks again after a person's reaction time, in real seconds,
+  // and misjudges the spacing a little each time.
+  steerSeconds_ -= Time::unscaledDeltaTime;
   if (steerSeconds_ <= 0) {
-    if (distance < 3.0f && Chance(0.3f)) {
-      steer_ = Steer::BackOff;
-      steerSeconds_ = Uniform(0.4f, 1.2f);
-    } else if (Chance(0.15f)) {
-      steer_ = Steer::Hold;
-      steerSeconds_ = Uniform(0.3f, 0.8f);
-    } else {
-      steer_ = Steer::Close;
-      steerSeconds_ = Uniform(1.5f, 4.0f);
-    }
+    steerSeconds_ = Uniform(0.1f, 0.2f);
+    const float want = kFistSpacing + Uniform(-kFistSpacingError, kFistSpacingError);
+    steer_ = distance > want + kFistSpacingSlack   ? Steer::Close
+             : distance < want - kFistSpacingSlack ? Steer::BackOff
+                                                   : Steer::Hold;
   }
 
   const float x = steer_ == Steer::Close ? towards : steer_ == Steer::BackOff ? -towards : 0.0f;

@@ -84,6 +84,11 @@ class AutoplayBot : public Component {
   static constexpr double kStuckSeconds = 600.0;
   // Real seconds a person takes between noticing something and tapping it.
   static constexpr float kReactionSeconds = 0.35f;
+  // The fist fight's spacing a skilful player keeps, between the fighters' roots: the end of the
+  // fists' reach; how far off its eye may be, and how far off it lets the spacing drift.
+  static constexpr float kFistSpacing = 1.05f;
+  static constexpr float kFistSpacingError = 0.05f;
+  static constexpr float kFistSpacingSlack = 0.05f;
   // Real seconds after a tap on play that started no fight before tapping again.
   static constexpr double kRetapSeconds = 1.5;
 

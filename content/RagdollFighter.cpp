@@ -271,6 +271,12 @@ FighterProportions FighterDesign::Proportions() const {
   return p;
 }
 
+FighterProportions FighterDesign::FistProportions() const {
+  FighterDesign scaled = *this;
+  scaled.height *= reach;
+  return scaled.Proportions();
+}
+
 namespace {
 
 // Reads the fields present in `v` over `d`.
@@ -296,6 +302,7 @@ std::optional<FighterDesign> ReadDesign(const json::Value& v, FighterDesign d, s
     return Vector2{r[0].get<float>(), r[1].get<float>()};
   };
   if (const char* key = jsonread::FirstOutOfRange(v, {{"height", &d.height, 0.6f, 1.5f},
+                                                      {"reach", &d.reach, 0.5f, 1.5f},
                                                       {"bulk", &d.bulk, 0.6f, 1.6f},
                                                       {"mass", &d.mass, 20.0f, 200.0f},
                                                       {"health", &d.health, 1.0f, 10000.0f},
@@ -442,7 +449,7 @@ Template RagdollFighter::EnemyTemplate(const FighterDesign& design, const GunCat
 
 void RagdollFighter::Build(GameObject& root, const FighterDesign& d, bool player, const GunCatalogue& guns) {
   Scene& scene = root.scene();
-  const FighterProportions p = d.Proportions();
+  const FighterProportions p = d.FistProportions();
 
   CharacterExtension* fighter = nullptr;
   if (player) {

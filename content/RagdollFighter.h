@@ -47,8 +47,11 @@ struct FighterDesign {
   Color gloves{0.85f, 0.1f, 0.1f, 1.0f};
   Color shoes{0.1f, 0.1f, 0.1f, 1.0f};
   float height = 1.0f;  // scales every length of the skeleton
-  float bulk = 1.0f;    // scales the thickness of the body parts
-  float mass = 70.0f;   // kilograms, shared among the parts
+  // Scales the fist-fight body on top of `height` (the pose and ninja fights keep `height`): a
+  // shorter opponent's fists and feet fall short of a fighter standing just beyond its reach.
+  float reach = 1.0f;
+  float bulk = 1.0f;   // scales the thickness of the body parts
+  float mass = 70.0f;  // kilograms, shared among the parts
   float health = 100.0f;
   float punchDamage = 6.0f;
   float kickDamage = 8.0f;
@@ -71,6 +74,7 @@ struct FighterDesign {
 
   const FighterDesign& AsOpponent() const { return opponent ? *opponent : *this; }
   FighterProportions Proportions() const;
+  FighterProportions FistProportions() const;
 
   // Reads the fields present, keeping the defaults for the rest; an "opponent" object holds the
   // opponent template's own values on top of the design's. Nothing when `v` is not an object or

@@ -3,8 +3,10 @@
 // nothing; the same watch sees the player style do each of those things, so it is not blind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/AutoplayBot.h"
@@ -38,6 +40,9 @@ struct Watched {
   std::vector<std::string> lines;  // the fight lines
   int fistFrames = 0;              // frames of a running fist fight...
   int fistFramesWalkingIn = 0;     // ...with the stick pushed towards the opponent
+  int fistFramesBackingOff = 0;    // ...pushed away from it
+  int fistFramesClose = 0;         // ...with the fighters less than two units apart
+  int fistFramesAtSpacing = 0;     // ...and within a quarter unit of the player's spacing
   bool finished = false;
 };
 
@@ -81,6 +86,10 @@ Watched Play(BotStyle style, GameType mode, int fights, const std::function<void
       const float towards = Vector3::Dot(fister->transform().forward(), to) >= 0 ? 1.0f : -1.0f;
       ++w.fistFrames;
       if (stick->Direction().x * towards > 0.5f) ++w.fistFramesWalkingIn;
+      if (stick->Direction().x * towards < -0.5f) ++w.fistFramesBackingOff;
+      const float apart = Vector3{to.x, 0.0f, to.z}.Magnitude();
+      if (apart < 2.0f) ++w.fistFramesClose;
+      if (std::fabs(apart - AutoplayBot::kFistSpacing) < 0.25f) ++w.fistFramesAtSpacing;
     }
     const int balance = Store::Get().GetInt(SharedPref::Coins);
     if (balance < coins) w.coinsSpent = true;
@@ -149,6 +158,19 @@ TEST(BotStyles, TheRusherHoldsTheStickTowardsTheOpponentAllFight) {
   ASSERT_GT(player.fistFrames, 600);
   EXPECT_LT(player.fistFramesWalkingIn, player.fistFrames * 99 / 100)
       << player.fistFramesWalkingIn << " of " << player.fistFrames;
+
+  // Once they have met, the player holds the opponent at the end of its fists' reach, stepping
+  // back as it presses in; the rusher stands chest to chest.
+  for (const auto& [name, w, atSpacing] : {std::tuple{"player", &player, true}, std::tuple{"rusher", &rusher, false}}) {
+    ASSERT_GT(w->fistFramesClose, 300) << name;
+    const int share = 100 * w->fistFramesAtSpacing / w->fistFramesClose;
+    if (atSpacing) {
+      EXPECT_GT(share, 60) << name;
+      EXPECT_GT(w->fistFramesBackingOff, w->fistFrames / 20) << name;
+    } else {
+      EXPECT_LT(share, 30) << name;
+    }
+  }
 }
 
 // Too few coins for any fighter, the shop may show advert buttons where the prices would be;

@@ -238,6 +238,38 @@ TEST(ShippedArenas, EachArenaShowsItsSpawnsHurdlesFenceAndPickUps) {
   }
 }
 
+// The fist fight is won by keeping just beyond the opponent's reach, stepping back as it presses
+// in: an obstacle across the player's path back from the middle would cost a blow at every step
+// there, so on the player's half the hurdles stand beside the fight line.
+TEST(ShippedArenas, NoHurdleStandsInThePlayersWayBackFromTheMiddle) {
+  SceneFixture f;
+  f.UsePhysics();
+  auto arenas = ArenaBuilder::Load(AssetPaths::Find() / "arenas.json");
+  GunCatalogue guns = GunCatalogue::Load(AssetPaths::Find() / "guns.json");
+  ArenaSet set = ArenaBuilder::Build(f.scene(), arenas, guns);
+  ASSERT_EQ(set.environmentData.size(), arenas.size());
+  for (std::size_t i = 0; i < arenas.size(); ++i) {
+    SCOPED_TRACE(arenas[i].name);
+    SelectArena(set, i);
+    for (const Ref<GameObject>& slot : set.hurdles) slot->SetActive(true);
+    f.Step();
+    const Vector3 player = set.environmentData[i].playerPos->position();
+    const Vector3 middle = (player + set.environmentData[i].enemyPos->position()) * 0.5f;
+    const Vector3 along = (middle - player).Normalized();
+    // From a step short of the ropes behind the player's spawn to the middle, knee to chest high.
+    const Vector3 from = player - along * 3.0f;
+    for (float height : {0.15f, 0.4f, 0.7f, 1.0f, 1.3f}) {
+      const Vector3 origin{from.x, height, from.z};
+      RaycastHit hit;
+      const bool blocked = Physics::Raycast(origin, along, hit, Vector3::Distance(from, middle));
+      const HurdleController* hurdle =
+          blocked && hit.transform ? hit.transform->gameObject().GetComponentInParent<HurdleController>() : nullptr;
+      EXPECT_EQ(hurdle, nullptr) << "at height " << height << ": " << (hurdle ? hurdle->gameObject().name : "");
+    }
+    for (const Ref<GameObject>& slot : set.hurdles) slot->SetActive(false);
+  }
+}
+
 struct BadFile {
   const char* name;
   const char* text;  // null: no file at all

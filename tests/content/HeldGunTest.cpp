@@ -15,6 +15,7 @@
 #include "content/StartScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SharedPref.h"
+#include "game/ragdoll/EnemyAI.h"
 #include "game/ragdoll/PlayerController.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
@@ -42,7 +43,8 @@ bool InsideOwnBody(GameObject& fighter, Vector3 w) {
     if (c->isTrigger || name == "RightHand" || name == "RightLowerArm") continue;
     const Vector3 l = c->transform().InverseTransformPoint(w) - c->center;
     if (auto* b = dynamic_cast<BoxCollider*>(c)) {
-      if (std::fabs(l.x) < b->size.value().x * 0.5f && std::fabs(l.y) < b->size.value().y * 0.5f && std::fabs(l.z) < b->size.value().z * 0.5f)
+      if (std::fabs(l.x) < b->size.value().x * 0.5f && std::fabs(l.y) < b->size.value().y * 0.5f &&
+          std::fabs(l.z) < b->size.value().z * 0.5f)
         return true;
     } else if (auto* s = dynamic_cast<SphereCollider*>(c)) {
       if (l.Magnitude() < s->radius) return true;
@@ -70,6 +72,10 @@ TEST(HeldGun, StaysOutOfItsHoldersBody) {
       f.StepSeconds(1.0f);
       PlayerController* p = gm->currentLevelData.currentPlayers.playerDataRagdoll.playerController.get();
       ASSERT_NE(p, nullptr);
+      // Nobody falls: the gun is watched through the whole fight, however the fight would go.
+      p->myHealthInfo.canDie = false;
+      if (EnemyAI* e = gm->currentLevelData.currentPlayers.enemyDataRagdoll.enemyAI.get())
+        e->myHealthInfo.canDie = false;
       GameManager::startGame = true;
       p->SetThisGun(def.gunType);
       GameObject* gun = nullptr;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "content/AssetPaths.h"
@@ -36,18 +37,21 @@ TEST(FighterRoster, ShippedRosterHoldsSixOrMoreDistinctDesigns) {
   EXPECT_GE(builds.size(), 4u);
 }
 
-// Two properties of the shipped roster the fight depends on. The opponent walks forwards three
-// times in four and never stops for the player, so unless its steps back are at least three
-// times as fast its walk carries its kinematic root through the player's. And the fighters stand
-// equally tall: a few per cent of height lifts one fighter's punches over the other's guard.
-TEST(FighterRoster, ShippedOpponentsDoNotWalkIntoThePlayerAndFightersStandEquallyTall) {
+// Properties of the shipped roster the fist fight depends on. The opponent presses in (its
+// walk carries it forwards) but stops at a body's depth, so its kinematic root never drives
+// through the player's. The fighters stand equally tall in every mode; in the fist fight the
+// opponent's body is built smaller, so a player who keeps just beyond its reach lands blows
+// that it cannot answer, while one who stands or walks in trades blows it wins.
+TEST(FighterRoster, ShippedOpponentsPressInStopShortAndReachLessThanThePlayer) {
   const FighterRoster roster = FighterRoster::Load(AssetPaths::Find() / "fighters.json");
   for (const FighterDesign& d : roster.fighters) {
     const FighterDesign& o = d.AsOpponent();
-    EXPECT_LE(0.75f * o.forwardSpeed - 0.25f * o.backwardSpeed, 0.0f) << d.name;
-    EXPECT_GT(o.forwardSpeed, 0.0f) << d.name;
+    EXPECT_GT(0.75f * o.forwardSpeed - 0.25f * o.backwardSpeed, 0.0f) << d.name;
+    EXPECT_GT(o.closestApproach, 0.3f) << d.name;
     EXPECT_NEAR(d.height, roster.fighters.front().height, 0.005f) << d.name;
     EXPECT_NEAR(o.height, d.height, 0.005f) << d.name;
+    const FighterProportions mine = d.FistProportions(), its = o.FistProportions();
+    EXPECT_LT(its.upperArmLength + its.lowerArmLength, 0.9f * (mine.upperArmLength + mine.lowerArmLength)) << d.name;
   }
 }
 
@@ -73,7 +77,7 @@ TEST(FighterRoster, UnusableFileGivesOneErrorAndTheBuiltInFighter) {
 TEST(FighterRoster, OpponentValuesOverrideTheDesignForTheOpponentTemplateOnly) {
   const auto doc = json::Parse(R"({"name": "X", "health": 300, "punchDamage": 9, "kickDamage": 12,
       "forwardSpeed": 0.9, "backwardSpeed": 0.7, "waitBetIdle": [0.2, 0.5],
-      "opponent": {"health": 120, "kickDamage": 20, "forwardSpeed": 0.25, "backwardSpeed": 1.0}})");
+      "opponent": {"health": 120, "kickDamage": 20, "forwardSpeed": 0.25, "backwardSpeed": 1.0, "reach": 0.75}})");
   ASSERT_TRUE(doc);
   std::string error;
   const auto design = FighterDesign::FromJson(*doc, &error);
@@ -86,6 +90,8 @@ TEST(FighterRoster, OpponentValuesOverrideTheDesignForTheOpponentTemplateOnly) {
   EXPECT_EQ(opponent.punchDamage, 9.0f);  // not authored for the opponent: the design's
   EXPECT_EQ(opponent.waitBetIdle, (Vector2{0.2f, 0.5f}));
   EXPECT_EQ(opponent.name, "X");
+  EXPECT_EQ(design->reach, 1.0f);
+  EXPECT_EQ(opponent.height, design->height);  // the pose and ninja fights build it as tall
   const FighterDesign plain;
   EXPECT_EQ(&plain.AsOpponent(), &plain);
 
@@ -97,6 +103,7 @@ TEST(FighterRoster, OpponentValuesOverrideTheDesignForTheOpponentTemplateOnly) {
     bool player;
     float health, kick, forward, backward;
   };
+  std::vector<float> heads;  // each fist-fight body's head above its root, as built
   for (const Case& c : {Case{true, 300, 12, 0.9f, 0.7f}, Case{false, 120, 20, 0.25f, 1.0f}}) {
     const Template t =
         c.player ? RagdollFighter::PlayerTemplate(*design, guns) : RagdollFighter::EnemyTemplate(*design, guns);
@@ -110,7 +117,10 @@ TEST(FighterRoster, OpponentValuesOverrideTheDesignForTheOpponentTemplateOnly) {
     for (HitObject* h : root->GetComponentsInChildren<HitObject>(true))
       if (h->myInfo.hitter) damages.insert(h->myInfo.damage);
     EXPECT_EQ(damages, (std::set<float>{9.0f, c.kick})) << c.player;
+    heads.push_back(root->transform().FindDeep("Head")->position().y - root->transform().position().y);
   }
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_NEAR(heads[1] / heads[0], 0.75f, 0.02f) << "the opponent's fist-fight body is built to its reach";
 }
 
 TEST(RagdollFighterTemplate, BuildsTheBodyTheFightRulesReadFrom) {

@@ -66,7 +66,8 @@ TEST_F(BuiltFight, APlayerHoldingBackStaysInsideAndIsFollowed) {
     f.Step();
     ASSERT_TRUE(ring->Contains(player()->transform().position())) << "frame " << frame;
     ASSERT_TRUE(ring->Contains(enemy()->transform().position())) << "frame " << frame;
-    if (frame > 30 * 60) closest = std::min(closest, Apart());
+    // Once the player is against the ropes (it steps back faster than the opponent closes in).
+    if (frame > 8 * 60) closest = std::min(closest, Apart());
   }
   EXPECT_LT(closest, 2.0f) << "the opponent follows the player to the ropes";
 }

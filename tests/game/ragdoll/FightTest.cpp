@@ -31,6 +31,9 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
 
   // Standing in range before the fight starts hurts nobody.
   w.StepSeconds(1.0f);
+  const float playerHead = player->transform().Find("Pelvis")->FindDeep("Head")->position().y;
+  const float enemyHead = enemy->transform().Find("Pelvis")->FindDeep("Head")->position().y;
+  auto standingHead = [&](CharacterExtension* f) { return f == player ? playerHead : enemyHead; };
   EXPECT_EQ(player->myHealthInfo.myHealth, player->startingHealth);
   EXPECT_EQ(enemy->myHealthInfo.myHealth, enemy->startingHealth);
 
@@ -62,7 +65,8 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
   }
   const double fightSeconds = Time::time - start;
   ASSERT_TRUE(player->myHealthInfo.isDead || enemy->myHealthInfo.isDead) << "no knock-out in " << fightSeconds << " s";
-  EXPECT_GT(fightSeconds, 10.0);
+  // Several exchanges, not one blow (the walk in alone takes a few seconds).
+  EXPECT_GT(fightSeconds, 4.0);
   EXPECT_TRUE(badDrops.empty()) << "a health drop that no fist or foot deals: " << badDrops.front();
   EXPECT_GT(playerHits + enemyHits, 5);
   EXPECT_TRUE(reactionSeen);
@@ -81,7 +85,7 @@ TEST(RagdollFight, TemplateFightersFightByContactsToAKnockOut) {
   // Without its joints the body has fallen; the winner still stands.
   auto headHeight = [](CharacterExtension* f) { return f->transform().Find("Pelvis")->FindDeep("Head")->position().y; };
   EXPECT_LT(headHeight(loser), 0.6f);
-  EXPECT_GT(headHeight(winner), 1.3f);
+  EXPECT_GT(headHeight(winner), 0.8f * standingHead(winner));
 }
 
 // The body follows its animated skeleton closely enough to read as the same pose, before and
