@@ -1,4 +1,6 @@
 // ragbrawl: reads the command line, picks the runtime and runs the frame loop.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 #include "content/AssetPaths.h"
+#include "content/AssetSchema.h"
 #include "content/StartScene.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
@@ -23,7 +26,12 @@
 namespace {
 
 volatile std::sig_atomic_t quitRequested = 0;
-void OnQuitSignal(int) { quitRequested = 1; }
+// The first Ctrl-C or SIGTERM asks the frame loop to quit as usual; a second one ends the game at
+// once, whatever it waits on (a stuck open or read never reaches the loop).
+void OnQuitSignal(int signal) {
+  if (quitRequested) _exit(128 + signal);
+  quitRequested = 1;
+}
 
 // Exit code 3: the game was asked for a window and none can be opened or drawn in here.
 int NoWindow() {
@@ -73,6 +81,18 @@ class EarlyLog {
   std::vector<Line> lines_;
 };
 
+// --check-assets: every problem of the folder's authored files on standard output, one a line.
+int CheckAssets(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::printf("%s: not a folder\n", folder.string().c_str());
+    return 1;
+  }
+  const std::vector<std::string> problems = rb::schema::CheckFolder(folder);
+  for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+  return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +100,8 @@ int main(int argc, char** argv) {
   if (int code = cmd.Parse(argc, argv); code >= 0) return code;
 
   if (cmd.hasWindowCheck) return rb::DesktopWindow::DisplayAvailable() ? 0 : 1;
+  if (cmd.checkAssets)
+    return CheckAssets(cmd.checkAssetsDir.empty() ? rb::AssetPaths::Find() : std::filesystem::path(cmd.checkAssetsDir));
 
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
