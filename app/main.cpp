@@ -14,8 +14,8 @@
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
+#include "content/AssetCheck.h"
 #include "content/AssetPaths.h"
-#include "content/AssetSchema.h"
 #include "content/StartScene.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
@@ -88,7 +88,7 @@ int CheckAssets(const std::filesystem::path& folder) {
     std::printf("%s: not a folder\n", folder.string().c_str());
     return 1;
   }
-  const std::vector<std::string> problems = rb::schema::CheckFolder(folder);
+  const std::vector<std::string> problems = rb::AssetCheck::Folder(folder);
   for (const std::string& line : problems) std::printf("%s\n", line.c_str());
   return problems.empty() ? 0 : 1;
 }

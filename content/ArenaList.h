@@ -60,7 +60,7 @@ auto Load(const std::filesystem::path& file, const schema::Node& table, const st
     else if (auto arenas = fromJson(*doc, &why))
       return *arenas;
   }
-  Log::Error(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
+  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
   return defaults();
 }
 

@@ -186,8 +186,7 @@ class Checker {
                                             std::to_string(node.fewest));
         if (v.size() > node.most)
           return Add(where, "holds " + std::to_string(v.size()) + " entries, more than " + std::to_string(node.most));
-        for (std::size_t i = 0; i < v.size() && !Full(); ++i)
-          Visit(*node.element, v[i], where + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < v.size(); ++i) Visit(*node.element, v[i], where + "[" + std::to_string(i) + "]");
         return;
       }
       case Type::Object: {
@@ -200,7 +199,7 @@ class Checker {
           }
           Visit(*f.node, *it, at);
         }
-        for (auto it = v.begin(); it != v.end() && !Full(); ++it) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
           const bool known =
               std::any_of(node.fields.begin(), node.fields.end(), [&](const Field& f) { return f.key == it.key(); });
           if (!known) {
@@ -481,49 +480,6 @@ const Node* ForFile(const std::filesystem::path& relative) {
   if (name == "posefight.json") return &PoseFight();
   if (name.starts_with("poses/") && relative.extension() == ".json") return &Pose();
   return nullptr;
-}
-
-std::vector<std::string> CheckFolder(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> lines;
-  // (file, its table); the pose files named by the pose fight join the list as it is read.
-  std::vector<std::pair<fs::path, const Node*>> files;
-  for (const char* f : {"fighters.json", "guns.json", "arenas.json", "ninja.json", "posefight.json"})
-    files.push_back({f, ForFile(f)});
-  std::error_code ec;
-  std::vector<fs::path> poses;
-  for (fs::directory_iterator it(folder / "poses", ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json") poses.push_back(fs::path("poses") / it->path().filename());
-  std::sort(poses.begin(), poses.end());
-  for (const fs::path& p : poses) files.push_back({p, &Pose()});
-
-  auto report = [&](const fs::path& file, const std::string& line) {
-    lines.push_back(file.generic_string() + ": " + line);
-  };
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path file = files[i].first;
-    std::string why;
-    auto doc = json::ParseFile(folder / file, &why);
-    if (!doc) {
-      report(file, LogText::Excerpt(why, 120));
-      continue;
-    }
-    std::size_t more = 0;
-    for (const Problem& p : Check(*files[i].second, *doc, 50, &more)) report(file, p.Line());
-    if (more) report(file, "and " + std::to_string(more) + " more problems");
-    if (file != "posefight.json") continue;
-    std::vector<std::string> named;
-    if (auto p = json::TryGet<std::string>(*doc, "playerPose")) named.push_back(*p);
-    if (json::Has(*doc, "opponentPoses") && (*doc)["opponentPoses"].is_array())
-      for (const auto& p : (*doc)["opponentPoses"])
-        if (p.is_string()) named.push_back(p.get<std::string>());
-    for (const std::string& p : named) {
-      const fs::path pose = fs::path(p).lexically_normal();
-      if (std::none_of(files.begin(), files.end(), [&](const auto& f) { return f.first == pose; }))
-        files.push_back({pose, &Pose()});
-    }
-  }
-  return lines;
 }
 
 }  // namespace rb::schema

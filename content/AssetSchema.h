@@ -3,7 +3,7 @@
 // optional field left out keeps the value of the record it is read into). The loaders check a whole document against
 // its table before reading it, so a wrong type, a number out of range or a list too long is named in one line
 // ("ninja.json: arenas[0].opponents[0].at[0]: is "3.0", not a number") and the file is refused as a whole instead of
-// being half read; `ragbrawl --check-assets` runs the same tables over a folder.
+// being half read; `ragbrawl --check-assets` runs the same tables over a folder (AssetCheck.h).
 //
 // Adding a field to a file is adding one row to its table (AssetSchema.cpp); a field present in
 // a file but missing from its table is reported by the checker and ignored by the game.
@@ -88,9 +88,5 @@ const Node& Part();
 // The table for a file of assets/ by its path relative to the folder ("ninja.json",
 // "poses/guard.json"), or nullptr for a file that has none.
 const Node* ForFile(const std::filesystem::path& relative);
-
-// Every problem of the authored files of `folder`, one line each naming the file and field
-// ("ninja.json: arenas[0].player: ..."); empty when every file is usable as it is.
-std::vector<std::string> CheckFolder(const std::filesystem::path& folder);
 
 }  // namespace rb::schema
