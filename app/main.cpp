@@ -1,9 +1,6 @@
 // ragbrawl: reads the command line, picks the runtime and runs the frame loop.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
+#include "app/QuitSignals.h"
 #include "content/AssetCheck.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
@@ -24,14 +22,6 @@
 #include "platform/Ui.h"
 
 namespace {
-
-volatile std::sig_atomic_t quitRequested = 0;
-// The first Ctrl-C or SIGTERM asks the frame loop to quit as usual; a second one ends the game at
-// once, whatever it waits on (a stuck open or read never reaches the loop).
-void OnQuitSignal(int signal) {
-  if (quitRequested) _exit(128 + signal);
-  quitRequested = 1;
-}
 
 // Exit code 3: the game was asked for a window and none can be opened or drawn in here.
 int NoWindow() {
@@ -103,8 +93,7 @@ int main(int argc, char** argv) {
   if (cmd.checkAssets)
     return CheckAssets(cmd.checkAssetsDir.empty() ? rb::AssetPaths::Find() : std::filesystem::path(cmd.checkAssetsDir));
 
-  std::signal(SIGINT, OnQuitSignal);
-  std::signal(SIGTERM, OnQuitSignal);
+  rb::QuitSignals::Install();
 
   EarlyLog early(cmd.verbose);
   // A window where a display can show one; otherwise the same game runs headless.
@@ -163,7 +152,7 @@ int main(int argc, char** argv) {
   for (std::uint64_t frame = 0;; ++frame) {
     if (cmd.frames > 0 && frame >= cmd.frames) break;
     if (cmd.seconds > 0 && std::chrono::duration<double>(Clock::now() - wallStart).count() >= cmd.seconds) break;
-    if (quitRequested || runtime.quitRequested()) {
+    if (rb::QuitSignals::requested() || runtime.quitRequested()) {
       // Being asked to quit is the moment the game goes to the background.
       if (!backgrounded) runtime.SendApplicationPause(true);
       break;
