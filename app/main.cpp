@@ -17,6 +17,7 @@
 #include "content/StartScene.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
@@ -78,7 +79,18 @@ int CheckAssets(const std::filesystem::path& folder) {
     std::printf("%s: not a folder\n", folder.string().c_str());
     return 1;
   }
-  const std::vector<std::string> problems = rb::AssetCheck::Folder(folder);
+  std::vector<std::string> problems = rb::AssetCheck::Folder(folder);
+  // The settings have a reader of their own, which names every field it cannot use (and keeps
+  // the rest): its lines are this file's problems.
+  const std::string settingsLine = "Settings file " + (folder / "settings.json").string();
+  rb::Log::SetSink([&](bool isError, bool, std::string_view text) {
+    if (!isError) return;
+    std::string line(text);
+    if (line.starts_with(settingsLine)) line = "settings.json" + line.substr(settingsLine.size());
+    problems.push_back(line);
+  });
+  rb::Settings::Load(folder / "settings.json", {});
+  rb::Log::SetSink({});
   for (const std::string& line : problems) std::printf("%s\n", line.c_str());
   return problems.empty() ? 0 : 1;
 }

@@ -113,12 +113,14 @@ TEST(OddFiles, CheckAssetsExitsZeroOnTheShippedFilesAndOneWithALinePerProblem) {
   fs::copy(AssetPaths::Find(), copy, fs::copy_options::recursive);
   std::ofstream(copy / "poses" / "guard.json") << R"({"name": "Guard", "points": {"hips": "here"}})";
   std::ofstream(copy / "guns.json") << "not json";
+  std::ofstream(copy / "settings.json") << R"({"storePageUrl": 7})";
   test::ProcessResult bad = test::RunRagbrawl({"--check-assets", copy.string()}, dir.path(), {}, 30);
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.out.find("guns.json: "), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("poses/guard.json: points.hips: is \"here\", not a list of three numbers"), std::string::npos)
       << bad.out;
   EXPECT_NE(bad.out.find("poses/guard.json: points.head: is missing"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("settings.json: field \"storePageUrl\""), std::string::npos) << bad.out;
 
   test::ProcessResult none = test::RunRagbrawl({"--check-assets", (dir.path() / "none").string()}, dir.path(), {}, 30);
   EXPECT_EQ(none.exitCode, 1);
