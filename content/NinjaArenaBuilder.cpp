@@ -65,6 +65,7 @@ Fail ReadArena(const json::Value& v, NinjaArenaDefinition& a) {
     a.strengths.push_back(s);
     if (auto f = arenalist::OnFloor(a.floor, a.opponents.back(), "an opponent spawn")) return f;
   }
+  if (a.opponents.empty()) return "no opponent spawns";  // a fight with nobody to beat never ends
   if (auto f = arenalist::OnFloor(a.floor, a.player, "the player spawn")) return f;
   if (json::Has(v, "camera")) {
     const json::Value& c = v["camera"];
