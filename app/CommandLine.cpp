@@ -136,6 +136,11 @@ int CommandLine::Parse(int argc, char** argv) {
           if (text == m) return {};
         return "give ragdoll, angle, ninja or all, not '" + text + "'";
       }));
+  app.add_option("--check-assets", checkAssetsDir,
+                 "Check every authored file in DIR (default: the shipped assets), one line per problem; exit 0 "
+                 "when all are usable, 1 when not")
+      ->type_name("[DIR]")
+      ->expected(0, 1);
   app.add_flag("--has-window", hasWindowCheck, "Exit with 0 when a game window can be opened here, 1 when not");
   app.add_flag("--fullscreen", fullscreen, "Start in desktop fullscreen (F11 or Alt+Enter toggles it)");
   app.add_option("--screenshot", screenshots, "Save the window as a PNG at the matching --screenshot-at time")
@@ -169,6 +174,7 @@ int CommandLine::Parse(int argc, char** argv) {
   }
   screenshotAt.resize(screenshots.size(), 0.0);
   seedGiven = app.count("--seed") > 0;
+  checkAssets = app.count("--check-assets") > 0;
   if (!mode.empty()) startOptions.mode = GameTypeFromName(mode);
   if (!botName.empty()) bot = *BotStyleFromName(botName);
   if (dataDir.empty()) dataDir = DefaultDataDir();

@@ -26,6 +26,9 @@ struct CommandLine {
   BotStyle bot = BotStyle::player;  // --bot: how the autoplay plays
   // The window (ignored with --headless).
   bool hasWindowCheck = false;  // --has-window: exit 0 when a window can be opened here, else 1
+  // --check-assets [DIR]: the folder whose authored files to check (empty: the shipped ones).
+  bool checkAssets = false;
+  std::string checkAssetsDir;
   bool fullscreen = false;
   std::vector<std::string> screenshots;  // --screenshot FILE, each taken at its --screenshot-at
   std::vector<double> screenshotAt;      // seconds of the game's real clock

@@ -1,7 +1,6 @@
 // ragbrawl: reads the command line, picks the runtime and runs the frame loop.
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,19 +11,19 @@
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
+#include "app/QuitSignals.h"
+#include "content/AssetCheck.h"
 #include "content/AssetPaths.h"
 #include "content/StartScene.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/DataFolderLock.h"
+#include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ui/UiHandler.h"
 #include "platform/Ui.h"
 
 namespace {
-
-volatile std::sig_atomic_t quitRequested = 0;
-void OnQuitSignal(int) { quitRequested = 1; }
 
 // Exit code 3: the game was asked for a window and none can be opened or drawn in here.
 int NoWindow() {
@@ -74,6 +73,29 @@ class EarlyLog {
   std::vector<Line> lines_;
 };
 
+// --check-assets: every problem of the folder's authored files on standard output, one a line.
+int CheckAssets(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::printf("%s: not a folder\n", folder.string().c_str());
+    return 1;
+  }
+  std::vector<std::string> problems = rb::AssetCheck::Folder(folder);
+  // The settings have a reader of their own, which names every field it cannot use (and keeps
+  // the rest): its lines are this file's problems.
+  const std::string settingsLine = "Settings file " + (folder / "settings.json").string();
+  rb::Log::SetSink([&](bool isError, bool, std::string_view text) {
+    if (!isError) return;
+    std::string line(text);
+    if (line.starts_with(settingsLine)) line = "settings.json" + line.substr(settingsLine.size());
+    problems.push_back(line);
+  });
+  rb::Settings::Load(folder / "settings.json", {});
+  rb::Log::SetSink({});
+  for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+  return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,9 +103,10 @@ int main(int argc, char** argv) {
   if (int code = cmd.Parse(argc, argv); code >= 0) return code;
 
   if (cmd.hasWindowCheck) return rb::DesktopWindow::DisplayAvailable() ? 0 : 1;
+  if (cmd.checkAssets)
+    return CheckAssets(cmd.checkAssetsDir.empty() ? rb::AssetPaths::Find() : std::filesystem::path(cmd.checkAssetsDir));
 
-  std::signal(SIGINT, OnQuitSignal);
-  std::signal(SIGTERM, OnQuitSignal);
+  rb::QuitSignals::Install();
 
   EarlyLog early(cmd.verbose);
   rb::RuntimeOptions options = cmd.ToRuntimeOptions();
@@ -152,7 +175,7 @@ int main(int argc, char** argv) {
   for (std::uint64_t frame = 0;; ++frame) {
     if (cmd.frames > 0 && frame >= cmd.frames) break;
     if (cmd.seconds > 0 && std::chrono::duration<double>(Clock::now() - wallStart).count() >= cmd.seconds) break;
-    if (quitRequested || runtime.quitRequested()) {
+    if (rb::QuitSignals::requested() || runtime.quitRequested()) {
       // Being asked to quit is the moment the game goes to the background.
       if (!backgrounded) runtime.SendApplicationPause(true);
       break;

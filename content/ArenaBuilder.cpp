@@ -81,6 +81,8 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
   if (!json::Has(v, "spawns")) return "no spawns";
   if (auto f = ReadSpawn(v["spawns"], "player", a.player)) return f;
   if (auto f = ReadSpawn(v["spawns"], "opponent", a.opponent)) return f;
+  for (auto [spawn, what] : {std::pair{&a.player, "the player spawn"}, std::pair{&a.opponent, "the opponent spawn"}})
+    if (auto f = arenalist::OnFloor(a.floor, spawn->position, what)) return f;
   if (auto f = ReadParts(v, "decor", a.decor)) return "decor: " + *f;
   if (!json::Has(v, "fence")) return "no fence";
   const auto& fence = v["fence"];
@@ -152,7 +154,7 @@ std::optional<std::vector<ArenaDefinition>> ArenaBuilder::FromJson(const json::V
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& file) {
-  return arenalist::Load(file, "Arenas", FromJson, Defaults);
+  return arenalist::Load(file, schema::Arenas(), "Arenas", FromJson, Defaults);
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Defaults() {

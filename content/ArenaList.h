@@ -2,11 +2,13 @@
 // The arena files of both fights share their frame: a non-empty "arenas" list of objects, each
 // read by its own fight's reader, and a built-in arena when the file is not usable.
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "content/AssetSchema.h"
 #include "content/MeshPart.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
@@ -35,14 +37,30 @@ std::optional<std::vector<Definition>> Read(const json::Value& document, const s
   return out;
 }
 
-// The arenas of `file` through `fromJson(document, &why)`, or `defaults()` after an error line
-// that starts with `what` ("Arenas", "Ninja arenas").
+// Nothing when `at` stands on `floor`: over its top (turned parts aside) and no further than a
+// step below or a jump above it. A fighter or a crate put anywhere else falls past the floor
+// or hangs in the air, and the fight never ends.
+inline std::optional<std::string> OnFloor(const MeshPart& floor, Vector3 at, const std::string& what) {
+  const float top = floor.position.y + (floor.shape == MeshShape::Plane ? 0.0f : floor.size.y * 0.5f);
+  const bool over = std::abs(at.x - floor.position.x) <= floor.size.x * 0.5f &&
+                    std::abs(at.z - floor.position.z) <= floor.size.z * 0.5f;
+  if (over && at.y >= top - 0.5f && at.y <= top + 3.0f) return std::nullopt;
+  return what + " does not stand on the floor";
+}
+
+// The arenas of `file`, checked against `table`, through `fromJson(document, &why)`, or
+// `defaults()` after an error line that starts with `what` ("Arenas", "Ninja arenas").
 template <typename FromJson, typename Defaults>
-auto Load(const std::filesystem::path& file, const std::string& what, FromJson fromJson, Defaults defaults) {
+auto Load(const std::filesystem::path& file, const schema::Node& table, const std::string& what, FromJson fromJson,
+          Defaults defaults) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto arenas = fromJson(*doc, &why)) return *arenas;
-  Log::Error(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(table, *doc))
+      why = *bad;
+    else if (auto arenas = fromJson(*doc, &why))
+      return *arenas;
+  }
+  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
   return defaults();
 }
 

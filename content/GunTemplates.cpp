@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "content/AssetSchema.h"
 #include "game/ragdoll/BulletControll.h"
 #include "game/ragdoll/BulletMover.h"
 #include "game/ragdoll/GunHandler.h"
@@ -161,8 +162,12 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
 
 GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto c = FromJson(*doc, &why)) return *c;
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(schema::Guns(), *doc))
+      why = *bad;
+    else if (auto c = FromJson(*doc, &why))
+      return *c;
+  }
   Log::Problem("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
   return Defaults();
 }

@@ -63,7 +63,10 @@ Fail ReadArena(const json::Value& v, NinjaArenaDefinition& a) {
         return "an opponent's health, damage or pace share is out of range";
     }
     a.strengths.push_back(s);
+    if (auto f = arenalist::OnFloor(a.floor, a.opponents.back(), "an opponent spawn")) return f;
   }
+  if (a.opponents.empty()) return "no opponent spawns";  // a fight with nobody to beat never ends
+  if (auto f = arenalist::OnFloor(a.floor, a.player, "the player spawn")) return f;
   if (json::Has(v, "camera")) {
     const json::Value& c = v["camera"];
     a.cameraDistance = {json::Get<float>(c, "nearest", a.cameraDistance.x),
@@ -80,6 +83,7 @@ Fail ReadArena(const json::Value& v, NinjaArenaDefinition& a) {
       crate.size = jsonread::Vec3(c, "size", crate.size);
       crate.color = jsonread::Colour(c, "color", crate.color);
       if (!(crate.size.x > 0.05f && crate.size.y > 0.05f && crate.size.z > 0.05f)) return "a crate is too small";
+      if (auto f = arenalist::OnFloor(a.floor, crate.position, "a crate")) return f;
       a.crates.push_back(crate);
     }
   }
@@ -94,7 +98,7 @@ std::optional<std::vector<NinjaArenaDefinition>> NinjaArenaBuilder::FromJson(con
 }
 
 std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Load(const std::filesystem::path& file) {
-  return arenalist::Load(file, "Ninja arenas", FromJson, Defaults);
+  return arenalist::Load(file, schema::Ninja(), "Ninja arenas", FromJson, Defaults);
 }
 
 std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Defaults() {

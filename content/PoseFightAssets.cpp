@@ -1,5 +1,6 @@
 #include "content/PoseFightAssets.h"
 
+#include "content/AssetSchema.h"
 #include "content/MeshPart.h"
 #include "game/posefight/PoseFightRecords.h"
 #include "platform/Engine.h"
@@ -54,8 +55,12 @@ std::optional<PoseDef> PoseDef::FromJson(const json::Value& v, std::string* erro
 
 PoseDef PoseDef::Load(const std::filesystem::path& file) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto pose = FromJson(*doc, &why)) return *pose;
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(schema::Pose(), *doc))
+      why = *bad;
+    else if (auto pose = FromJson(*doc, &why))
+      return *pose;
+  }
   Log::Problem("Pose '" + file.string() + "' not usable (" + why + "); using the built-in pose.");
   return Default();
 }
@@ -177,8 +182,12 @@ std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, c
 
 PoseFightAssets PoseFightAssets::Load(const std::filesystem::path& file) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto assets = FromJson(*doc, file.parent_path(), &why)) return *assets;
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(schema::PoseFight(), *doc))
+      why = *bad;
+    else if (auto assets = FromJson(*doc, file.parent_path(), &why))
+      return *assets;
+  }
   Log::Problem("Pose fight from '" + file.string() + "' not usable (" + why + "); using the built-in pose fight.");
   return Defaults();
 }

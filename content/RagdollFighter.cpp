@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "content/AssetSchema.h"
 #include "content/FighterAnimations.h"
 #include "content/FighterParts.h"
 #include "content/MeshPart.h"
@@ -362,8 +363,12 @@ std::optional<FighterRoster> FighterRoster::FromJson(const json::Value& document
 
 FighterRoster FighterRoster::Load(const std::filesystem::path& file) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto roster = FromJson(*doc, &why)) return *roster;
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(schema::Fighters(), *doc))
+      why = *bad;
+    else if (auto roster = FromJson(*doc, &why))
+      return *roster;
+  }
   Log::Problem("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
   return Defaults();
 }

@@ -1,5 +1,6 @@
 #include "content/ShopPrices.h"
 
+#include "content/AssetSchema.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -55,8 +56,12 @@ std::optional<ShopPrices> ShopPrices::FromJson(const json::Value& v, std::size_t
 
 ShopPrices ShopPrices::Load(const std::filesystem::path& file, std::size_t fighterCount) {
   std::string why;
-  if (auto doc = json::ParseFile(file, &why))
-    if (auto prices = FromJson(*doc, fighterCount, &why)) return *prices;
+  if (auto doc = json::ParseFile(file, &why)) {
+    if (auto bad = schema::FirstFatal(schema::Shop(), *doc))
+      why = *bad;
+    else if (auto prices = FromJson(*doc, fighterCount, &why))
+      return *prices;
+  }
   Log::Problem("Shop prices '" + file.string() + "' not usable (" + why + "); using the built-in prices.");
   return Defaults(fighterCount);
 }

@@ -21,6 +21,8 @@
 namespace rb {
 
 struct ShopPrices {
+  static constexpr std::size_t kFighters = 7;  // the shop's tiles: one per fighter of the roster
+
   std::vector<int> upgrades;
   std::vector<int> fighters;
 

@@ -1,5 +1,7 @@
 #include "content/SoundCache.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "platform/Engine.h"
+#include "platform/RegularFile.h"
 
 namespace rb {
 
@@ -45,7 +48,7 @@ SoundCache::SoundCache(std::filesystem::path file, std::uint64_t key, int sample
     : file_(std::move(file)), key_(key), rate_(sampleRate), synth_(std::move(synth)) {}
 
 bool SoundCache::ReadIndex(const std::vector<SoundsNames::Sound>& sounds, std::vector<Entry>& entries) const {
-  File in(std::fopen(file_.c_str(), "rb"));
+  File in(regularfile::OpenStream(file_, O_RDONLY, "rb"));
   if (!in.f) return false;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file_, ec);
@@ -76,7 +79,7 @@ void SoundCache::Write(const std::vector<SoundsNames::Sound>& sounds,
   const std::filesystem::path temp = file_.string() + ".part";
   bool ok = false;
   {
-    File out(std::fopen(temp.c_str(), "wb"));
+    File out(regularfile::OpenStream(temp, O_WRONLY | O_CREAT | O_TRUNC, "wb"));
     if (out.f) std::filesystem::permissions(temp, perms::owner_read | perms::owner_write, ec);
     if (out.f) {
       Header h{};
@@ -117,10 +120,10 @@ std::vector<std::shared_ptr<const AudioClip>> SoundCache::Clips(const std::vecto
       const SoundsNames::Sound sound = sounds[i];
       auto load = [file = file_, e, sound, synth = synth_]() -> std::vector<float> {
         std::vector<float> samples(static_cast<std::size_t>(e.samples));
-        File in(std::fopen(file.c_str(), "rb"));
-        const bool read = in.f && std::fseek(in.f, static_cast<long>(e.offset), SEEK_SET) == 0 &&
-                          (samples.empty() || std::fread(samples.data(), sizeof(float), samples.size(), in.f) ==
-                                                  samples.size());
+        File in(regularfile::OpenStream(file, O_RDONLY, "rb"));
+        const bool read =
+            in.f && std::fseek(in.f, static_cast<long>(e.offset), SEEK_SET) == 0 &&
+            (samples.empty() || std::fread(samples.data(), sizeof(float), samples.size(), in.f) == samples.size());
         if (read && Hash(samples.data(), samples.size() * sizeof(float)) == e.hash) return samples;
         Log::Error("The kept sound " + std::string(SoundsNames::NameOf(sound)) + " in " + file.string() +
                    " is damaged; making it again");

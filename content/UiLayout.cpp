@@ -119,7 +119,7 @@ void ReasonBelow(Button* b, std::string text, float gap) {
 // ---------------------------------------------------------------------------------------------
 
 // Tiles of the shop: one per fighter of the roster.
-constexpr std::size_t kFighters = 7;
+constexpr std::size_t kFighters = ShopPrices::kFighters;
 
 // A coin before the price on a button: the coin at the left edge, the price beside it.
 void AddCoin(Button* button, Text* price, float side) {

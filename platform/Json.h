@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "platform/RegularFile.h"
 
 namespace rb::json {
 
@@ -28,14 +28,13 @@ inline std::optional<Value> Parse(std::string_view text, std::string* error = nu
 }
 
 // The parsed contents of a file, or nothing with `error` set to a short reason.
-inline std::optional<Value> ParseFile(const std::filesystem::path& file, std::string* error = nullptr) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open the file";
-    return std::nullopt;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Parse(text, error);
+// Only a regular file is read (a FIFO in its place would block the game for good), and no more
+// than `maxBytes` of it.
+inline std::optional<Value> ParseFile(const std::filesystem::path& file, std::string* error = nullptr,
+                                      std::size_t maxBytes = 16u << 20) {
+  auto text = regularfile::Read(file, maxBytes, error);
+  if (!text) return std::nullopt;
+  return Parse(*text, error);
 }
 
 // True when `object` is an object that holds `key`.

@@ -1,11 +1,14 @@
 #include "engine/desktop/PngWriter.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/Engine.h"
+#include "platform/RegularFile.h"
 
 namespace rb {
 
@@ -40,9 +43,17 @@ bool PngWriter::Write(const std::filesystem::path& file, const std::uint8_t* pix
   }
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  // Only into a regular file: a FIFO in its place would block the frame for good.
+  const int fd = regularfile::Open(file, O_WRONLY | O_CREAT | O_TRUNC);
+  bool written = fd >= 0;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) {
     Log::Problem("Could not write " + file.string());
     return false;
   }

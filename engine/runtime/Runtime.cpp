@@ -106,6 +106,9 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   Device::Install(&s.device);
   Notifications::Install(&s.notifications);
   Http::Install(&s.http);
+  // What a downloaded document names is a settings document or a country lookup, each far below
+  // a megabyte: a larger answer is cut off in transfer rather than held whole in memory.
+  s.remoteHttp.maxBodyBytes = 1u << 20;
   Http::InstallRemote(&s.remoteHttp);
   Ads::Install(&s.ads);
   StoreReview::Install(&s.review);

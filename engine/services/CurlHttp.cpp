@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "platform/RegularFile.h"
+#include "platform/UrlResolve.h"
 
 namespace rb {
 
@@ -36,6 +41,25 @@ void CompleteWithError(HttpRequest& r, std::string error) {
   r.done = true;
 }
 
+// The path a file:// address names, decoded; nothing for an address of another host.
+std::optional<std::string> FilePath(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::optional<std::string> out;
+  char* host = nullptr;
+  char* path = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK) {
+    const bool local = curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host ||
+                       std::string_view(host) == "localhost";
+    if (local && path) out = path;
+  }
+  curl_free(host);
+  curl_free(path);
+  curl_url_cleanup(u);
+  return out;
+}
+
 }  // namespace
 
 CurlHttp::CurlHttp(Schemes schemes) : schemes_(schemes) {
@@ -59,6 +83,21 @@ std::shared_ptr<HttpRequest> CurlHttp::Get(std::string url, float timeoutSeconds
   auto request = std::make_shared<HttpRequest>(url);
   if (url.empty()) {
     CompleteWithError(*request, "No address was given.");
+    return request;
+  }
+  // A local document is read here rather than by curl, whose open would wait for good on a FIFO
+  // put in the file's place: only a regular file is read, and no more than a body may hold.
+  if (schemes_ == Schemes::WebAndFiles && url::Scheme(url) == "file") {
+    auto path = FilePath(url);
+    std::string why;
+    auto text = path ? regularfile::Read(*path, maxBodyBytes, &why) : std::nullopt;
+    if (!path) why = "not a local file address";
+    if (!text) {
+      CompleteWithError(*request, "Cannot read " + url + ": " + why + ".");
+    } else {
+      request->text = std::move(*text);
+      request->done = true;
+    }
     return request;
   }
   auto* multi = static_cast<CURLM*>(multi_);

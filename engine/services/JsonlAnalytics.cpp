@@ -13,6 +13,7 @@
 #include "engine/services/PrivateFiles.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/RegularFile.h"
 
 namespace rb {
 
@@ -210,10 +211,11 @@ void JsonlAnalytics::Flush() {
   if (bufferedLines_ == 0) return;
   // The player's own events: a new file is 0600, and a missing folder is made 0700 when the
   // file cannot be opened without it.
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-  int fd = ::open(path_.c_str(), kFlags, 0600);
+  // Only a regular file: the open never waits on a FIFO put in its place.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT;
+  int fd = regularfile::Open(path_, kFlags);
   if (fd < 0 && errno == ENOENT && path_.has_parent_path() && PrivateFiles::CreateFolder(path_.parent_path()))
-    fd = ::open(path_.c_str(), kFlags, 0600);
+    fd = regularfile::Open(path_, kFlags);
   bool written = fd >= 0 && WriteAll(fd, buffer_);
   if (fd >= 0 && ::close(fd) != 0) written = false;
   if (!written) {

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 namespace rb {
 
 bool PrivateFiles::CreateFolder(const std::filesystem::path& folder) {
@@ -48,11 +50,7 @@ bool PrivateFiles::CreateFile(const std::filesystem::path& file) {
 }
 
 std::FILE* PrivateFiles::OpenForAppend(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "a");
-  if (!f) ::close(fd);
-  return f;
+  return regularfile::OpenStream(file, O_WRONLY | O_APPEND | O_CREAT, "a");
 }
 
 }  // namespace rb

@@ -22,7 +22,8 @@ class PrivateFiles {
   // nowhere yet included); an existing one is untouched.
   // False when it could not be created.
   static bool CreateFile(const std::filesystem::path& file);
-  // Opens `file` for appending, creating it 0600 when missing; nullptr when it cannot.
+  // Opens `file` for appending, creating it 0600 when missing; nullptr when it cannot or when it
+  // is not a regular file (the open never waits on a FIFO).
   static std::FILE* OpenForAppend(const std::filesystem::path& file);
 };
 

@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/LogText.h"
+#include "platform/RegularFile.h"
 #include "platform/UrlResolve.h"
 
 namespace rb {
@@ -128,8 +129,10 @@ void Apply(Settings& s, const FileReader& r) {
   if (const json::Value* ads = r.Section("ads")) {
     AdsSimulationSettings& a = s.ads;
     r.Read<float>(*ads, "ads", "fillRate", a.fillRate, "a number from 0 to 1", InUnit);
-    r.Read<float>(*ads, "ads", "loadLatencySeconds", a.loadLatencySeconds, "a number of seconds, 0 or more", NonNegative);
-    r.Read<float>(*ads, "ads", "initLatencySeconds", a.initLatencySeconds, "a number of seconds, 0 or more", NonNegative);
+    r.Read<float>(*ads, "ads", "loadLatencySeconds", a.loadLatencySeconds, "a number of seconds, 0 or more",
+                  NonNegative);
+    r.Read<float>(*ads, "ads", "initLatencySeconds", a.initLatencySeconds, "a number of seconds, 0 or more",
+                  NonNegative);
     r.Read<float>(*ads, "ads", "advertSeconds", a.advertSeconds, "a number of seconds, 0 or more", NonNegative);
     r.Read<std::string>(*ads, "ads", "watchOutcome", a.watchOutcome, "one of \"watch\", \"close\", \"manual\"",
                         [](const std::string& v) { return v == "watch" || v == "close" || v == "manual"; });
@@ -150,10 +153,18 @@ void Apply(Settings& s, const FileReader& r) {
                         [](const std::string& c) { return c.empty() || IsLocalDateTime(c); });
   }
 
-  static const char* known[] = {"directoryUrl",         "ipLookupUrl",      "feedbackFormUrl", "privacyPolicyUrl",
-                                "storePageUrl",         "adsSdkKey",        "interstitialAdUnitId",
-                                "rewardedAdUnitId",     "bannerAdUnitId",   "ads",
-                                "review",               "device"};
+  static const char* known[] = {"directoryUrl",
+                                "ipLookupUrl",
+                                "feedbackFormUrl",
+                                "privacyPolicyUrl",
+                                "storePageUrl",
+                                "adsSdkKey",
+                                "interstitialAdUnitId",
+                                "rewardedAdUnitId",
+                                "bannerAdUnitId",
+                                "ads",
+                                "review",
+                                "device"};
   std::vector<std::string> unknown;
   for (auto it = root.begin(); it != root.end(); ++it) {
     bool found = false;
@@ -211,15 +222,14 @@ std::string WithoutOverflowingNumbers(std::string text) {
 }
 
 void LoadFile(Settings& s, const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A settings file is a few hundred bytes; a FIFO or a device in its place is never waited on.
+  auto text = regularfile::Read(path, 16u << 20);
+  if (!text) {
     Log::Problem("Settings file " + path.string() + " cannot be read; its values are not applied.");
     return;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   std::string parseError;
-  auto root = json::Parse(WithoutOverflowingNumbers(buffer.str()), &parseError);
+  auto root = json::Parse(WithoutOverflowingNumbers(*text), &parseError);
   if (!root || !root->is_object()) {
     Log::Problem("Settings file " + path.string() + " is not a JSON object" +
                  (parseError.empty() ? std::string() : " (" + parseError + ")") + "; its values are not applied.");

@@ -30,6 +30,20 @@ std::string TooLarge(const std::string& text) {
          std::to_string(PlistDrixControler::maxDocumentBytes) + " a document of the remote configuration may have";
 }
 
+// The document's dictionary, or nothing with `error` set. A text that yields no key at all (an
+// empty reply, an error page, garbage) is not a document of the remote configuration: it is
+// refused whole like a malformed one, never applied as a document that leaves every key out.
+std::optional<PlistDataBinary::Dictionary> ParseDocument(const std::string& text, std::string* error) {
+  *error = TooLarge(text);
+  if (!error->empty()) return std::nullopt;
+  auto parsed = PlistDataBinary::ManipulateXMLString(text, error);
+  if (parsed && parsed->empty()) {
+    *error = text.empty() ? "it is empty" : "it holds no key (\"" + Quote(text) + "\")";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
 // The whole text as a decimal integer that fits an int, or nothing.
 std::optional<int> ParseDecimal(std::string_view text) {
   int value = 0;
@@ -145,9 +159,8 @@ Sequence PlistDrixControler::GetDrixUrlData(std::string url) {
     SetDefaultValues();
     co_return;
   }
-  std::string error = TooLarge(request->text);
-  std::optional<PlistDataBinary::Dictionary> parsed;
-  if (error.empty()) parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
+  std::string error;
+  std::optional<PlistDataBinary::Dictionary> parsed = ParseDocument(request->text, &error);
   request.reset();
   if (!parsed) {
     Log::Error("The directory document " + url + " was not applied: " + error + ".");
@@ -187,9 +200,8 @@ Sequence PlistDrixControler::GetInfoPlistData() {
     co_return;
   }
   Log::Error("Final PLIST IS: \t" + LogText::Excerpt(request->text));
-  std::string error = TooLarge(request->text);
-  std::optional<PlistDataBinary::Dictionary> parsed;
-  if (error.empty()) parsed = PlistDataBinary::ManipulateXMLString(request->text, &error);
+  std::string error;
+  std::optional<PlistDataBinary::Dictionary> parsed = ParseDocument(request->text, &error);
   request.reset();
   if (!parsed) {
     Log::Error("The settings document " + Quote(address) + " was not applied: " + error + ".");
@@ -199,30 +211,45 @@ Sequence PlistDrixControler::GetInfoPlistData() {
   SetInfoData(infoDictionary);
 }
 
+bool PlistDrixControler::IsCountryCode(std::string_view code) {
+  return code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z';
+}
+
 Sequence PlistDrixControler::GetCountryCode() {
   std::string stored = Store::Get().GetString(SharedPref::MyCountryCodeis, "");
-  if (!stored.empty()) {
+  // A stored code that is not one (an older build kept whatever the service sent) is looked up
+  // again and replaced.
+  if (IsCountryCode(stored)) {
     ipDat.countryCode = stored;
     ipDat.status = "success";
     co_return;
   }
+  if (!stored.empty())
+    Log::Error("The stored country code \"" + Quote(stored) + "\" is not one; it is looked up again.");
 
-  // The address may come from a downloaded document: only http and https are fetched.
-  auto request = Http::Remote().Get(ipLoockUpAddress, 0.0f);
+  // The address may come from a downloaded document: only http and https are fetched, within
+  // the time a remote document has.
+  auto request = Http::Remote().Get(ipLoockUpAddress, documentTimeoutSeconds);
   co_await WaitFor(request);
   std::string error = request->error;
-  if (!Failed(*request) && !request->text.empty()) {
+  if (!Failed(*request) && request->text.size() > maxLookupReplyBytes) {
+    error = "the reply is " + std::to_string(request->text.size()) + " bytes, more than the " +
+            std::to_string(maxLookupReplyBytes) + " a lookup reply may have";
+  } else if (!Failed(*request) && !request->text.empty()) {
     std::string parseError;
     auto reply = IPData::FromJson(request->text, &parseError);
     // A failed lookup reported inside a successful reply is a failed lookup: it names no
-    // country, so nothing is kept and the next start asks again.
-    if (reply && reply->status == "success" && !reply->countryCode.empty()) {
+    // country, so nothing is kept and the next start asks again. So is a code that is not two
+    // capital letters: it is never kept.
+    if (reply && reply->status == "success" && IsCountryCode(reply->countryCode)) {
       ipDat = *std::move(reply);
       Store::Get().SetString(SharedPref::MyCountryCodeis, ipDat.countryCode);
       co_return;
     }
     error = !reply ? "the reply is not usable JSON (" + Quote(parseError) + ")"
-                   : "the lookup reported \"" + Quote(reply->status) + "\" without a country code";
+            : reply->status != "success"
+                ? "the lookup reported \"" + Quote(reply->status) + "\" without a country code"
+                : "the country code \"" + Quote(reply->countryCode) + "\" is not two capital letters";
   } else if (error.empty()) {
     error = "the reply is empty";
   }

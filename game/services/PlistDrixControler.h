@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/services/IPData.h"
@@ -28,12 +29,17 @@ class PlistDrixControler : public Component {
   // The largest directory or settings document the pass reads. A settings document is a few
   // hundred bytes; anything near this is not one, and is not applied.
   static inline std::size_t maxDocumentBytes = 256 * 1024;
+  // The largest country-lookup reply read: the service answers with a few dozen bytes.
+  static inline std::size_t maxLookupReplyBytes = 4096;
   // The class-wide values above as the run starts them (tests; the game never resets them).
   static void ResetClassWide() {
     blockAds = false;
     documentTimeoutSeconds = 5.0f;
     maxDocumentBytes = 256 * 1024;
+    maxLookupReplyBytes = 4096;
   }
+  // True for a country code as the lookup gives one: two capital letters A to Z.
+  static bool IsCountryCode(std::string_view code);
 
   std::string DRIX;
   std::string serverUrl1;

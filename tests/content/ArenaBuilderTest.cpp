@@ -319,29 +319,29 @@ TEST(ContentRangeChecks, AnOutOfRangeNumberRejectsTheFileAndNamesTheField) {
     const char* file;
     const char* pointer;
     const char* value;  // JSON text
-    const char* named;  // the field the error line names
+    const char* named;  // the field the error line names, by its path in the file
   };
   const Case cases[] = {
-      {"arenas.json", "/arenas/0/spawns/player/position/0", "1e308", "'position'"},
-      {"arenas.json", "/arenas/0/spawns/opponent/yaw", "-1e9", "'yaw'"},
-      {"arenas.json", "/arenas/0/hurdles/0/damage", "-1e9", "'damage'"},
-      {"arenas.json", "/arenas/0/fence/damage", "1e308", "'damage'"},
-      {"arenas.json", "/arenas/0/floor/size/1", "0", "'size'"},
-      {"arenas.json", "/arenas/0/decor/0/position", "[1, 2]", "'position'"},
-      {"arenas.json", "/arenas/0/pickups/player/2", "1e308", "'player'"},
-      {"arenas.json", "/arenas/0/sky/fogEnd", "-1", "'fogEnd'"},
-      {"arenas.json", "/arenas/0/sun/intensity", "\"bright\"", "'intensity'"},
-      {"guns.json", "/guns/0/waitForShoot", "0", "'waitForShoot'"},
-      {"guns.json", "/guns/1/waitForShoot", "1e308", "'waitForShoot'"},
-      {"guns.json", "/guns/0/bullet/time", "-1", "'time'"},
-      {"guns.json", "/guns/0/bullet/damage", "1e9", "'damage'"},
-      {"guns.json", "/guns/2/bullet/radius", "0", "'radius'"},
-      {"guns.json", "/guns/0/muzzle/2", "1e308", "'muzzle'"},
-      {"guns.json", "/guns/0/parts/0/metallic", "2", "'metallic'"},
-      {"guns.json", "/aim/range", "-1e9", "'range'"},
-      {"guns.json", "/pickup/scale", "0", "'scale'"},
-      {"guns.json", "/pickup/trigger/0", "1e308", "'trigger'"},
-      {"fighters.json", "/fighters/0/health", "1e308", "'health'"},
+      {"arenas.json", "/arenas/0/spawns/player/position/0", "1e308", "arenas[0].spawns.player.position[0]"},
+      {"arenas.json", "/arenas/0/spawns/opponent/yaw", "-1e9", "arenas[0].spawns.opponent.yaw"},
+      {"arenas.json", "/arenas/0/hurdles/0/damage", "-1e9", "arenas[0].hurdles[0].damage"},
+      {"arenas.json", "/arenas/0/fence/damage", "1e308", "arenas[0].fence.damage"},
+      {"arenas.json", "/arenas/0/floor/size/1", "0", "arenas[0].floor.size[1]"},
+      {"arenas.json", "/arenas/0/decor/0/position", "[1, 2]", "arenas[0].decor[0].position"},
+      {"arenas.json", "/arenas/0/pickups/player/2", "1e308", "arenas[0].pickups.player[2]"},
+      {"arenas.json", "/arenas/0/sky/fogEnd", "-1", "arenas[0].sky.fogEnd"},
+      {"arenas.json", "/arenas/0/sun/intensity", "\"bright\"", "arenas[0].sun.intensity"},
+      {"guns.json", "/guns/0/waitForShoot", "0", "guns[0].waitForShoot"},
+      {"guns.json", "/guns/1/waitForShoot", "1e308", "guns[1].waitForShoot"},
+      {"guns.json", "/guns/0/bullet/time", "-1", "guns[0].bullet.time"},
+      {"guns.json", "/guns/0/bullet/damage", "1e9", "guns[0].bullet.damage"},
+      {"guns.json", "/guns/2/bullet/radius", "0", "guns[2].bullet.radius"},
+      {"guns.json", "/guns/0/muzzle/2", "1e308", "guns[0].muzzle[2]"},
+      {"guns.json", "/guns/0/parts/0/metallic", "2", "guns[0].parts[0].metallic"},
+      {"guns.json", "/aim/range", "-1e9", "aim.range"},
+      {"guns.json", "/pickup/scale", "0", "pickup.scale"},
+      {"guns.json", "/pickup/trigger/0", "1e308", "pickup.trigger[0]"},
+      {"fighters.json", "/fighters/0/health", "1e308", "fighters[0].health"},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

@@ -72,7 +72,7 @@ TEST(PoseFightAssets, ABadPoseFileFallsBackToTheBuiltInPoseWithOneErrorLine) {
   for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(a.opponentPoses[i].points, PoseDef::Default().points);
   ASSERT_EQ(log.errors.size(), 3u);
   EXPECT_NE(log.errors[0].find("short.json"), std::string::npos);
-  EXPECT_NE(log.errors[0].find("\"head\""), std::string::npos) << "it says what is missing";
+  EXPECT_NE(log.errors[0].find("points.head"), std::string::npos) << "it says what is missing";
   EXPECT_NE(log.errors[1].find("broken.json"), std::string::npos);
   EXPECT_NE(log.errors[2].find("missing.json"), std::string::npos);
 

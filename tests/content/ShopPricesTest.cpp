@@ -53,7 +53,7 @@ TEST(ShopPrices, AFileThatCannotBeUsedGivesTheBuiltInPricesWithOneErrorLine) {
     const char* says;  // part of the error line
   } cases[] = {
       {R"({"upgradePrices": [30, 100], "fighterPrices": [0, 150)", "shop.json"},
-      {R"({"fighterPrices": [0, 150, 300]})", "\"upgradePrices\""},
+      {R"({"fighterPrices": [0, 150, 300]})", "upgradePrices: is missing"},
       {R"({"upgradePrices": [], "fighterPrices": [0, 150, 300]})", "empty"},
       {R"({"upgradePrices": [100, 50], "fighterPrices": [0, 150, 300]})", "rise"},
       {R"({"upgradePrices": [30, 1.5], "fighterPrices": [0, 150, 300]})", "whole number"},

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -30,9 +33,11 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-// `unset` names environment variables the process does not inherit.
+// `unset` names environment variables the process does not inherit. A process still running
+// after `limitSeconds` (0: no limit) is killed and gives exit code -1, so a game that hangs
+// fails its test instead of holding it.
 inline ProcessResult RunRagbrawl(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                                 const std::vector<std::string>& unset = {}) {
+                                 const std::vector<std::string>& unset = {}, double limitSeconds = 0) {
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -55,7 +60,19 @@ inline ProcessResult RunRagbrawl(const std::vector<std::string>& args, const std
   ProcessResult r;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (limitSeconds > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } else {
+      waitpid(pid, &status, 0);
+    }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -133,6 +134,10 @@ TEST(PngWriterTest, BadArgumentsGiveNothingAndWriteMakesTheFolder) {
   test::LogCapture log;
   EXPECT_FALSE(PngWriter::Write(file / "below-a-file.png", px, 1, 1, 4));
   EXPECT_FALSE(log.errors.empty());
+  // A FIFO where the screenshot goes is refused at once, never waited on for a reader.
+  const auto fifo = dir.path() / "fifo.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(PngWriter::Write(fifo, px, 1, 1, 4));
 }
 
 }  // namespace

@@ -228,6 +228,11 @@ TEST_F(PlistDrixControlerTest, UnusableDocumentsEndThePassWithoutStoringAnything
        header + "\t<key>iosNativeRate</key>\n\t<integer>0x10</integer>\n\t<key>a</key>\n\t<string>b</string>\n</"
                 "dict>\n</plist>\n",
        "iosNativeRate"},
+      // Nothing of the remote configuration: refused, never applied as a document that leaves
+      // every key out (that would store the absent values).
+      {"empty settings document", dir226, "", "empty"},
+      {"garbage settings document", dir226, "<html><body>502 Bad Gateway</body></html>", "no key"},
+      {"empty directory", "", "", "empty"},
       {"duplicate key in the directory",
        header + "\t<key>226</key>\n\t<string>226.plist</string>\n\t<key>226</key>\n\t<string>x.plist</string>\n"
                 "</dict>\n</plist>\n",
@@ -266,8 +271,17 @@ TEST_F(PlistDrixControlerTest, CountryLookup) {
     const char* expectCode;    // ipDat.countryCode after
     const char* expectStored;  // MyCountryCodeis after
   };
+  // A code of a megabyte: the store must never hold it.
+  const std::string hugeCode = R"({"status":"success","countryCode":")" + std::string(1 << 20, 'A') + "\"}";
   const Case cases[] = {
       {"lookup succeeds", "", R"({"status":"success","message":"","countryCode":"BR"})", "BR", "BR"},
+      {"code of three letters", "", R"({"status":"success","countryCode":"BRA"})", "PK", ""},
+      {"code of one letter", "", R"({"status":"success","countryCode":"B"})", "PK", ""},
+      {"code in small letters", "", R"({"status":"success","countryCode":"br"})", "PK", ""},
+      {"code of digits", "", R"({"status":"success","countryCode":"42"})", "PK", ""},
+      {"code of a megabyte", "", hugeCode.c_str(), "PK", ""},
+      {"a stored code that is none is looked up again", "not a code", R"({"status":"success","countryCode":"BR"})",
+       "BR", "BR"},
       {"stored code skips the request", "FR", R"({"status":"success","countryCode":"BR"})", "FR", "FR"},
       {"service error", "", nullptr, "PK", ""},
       {"empty reply", "", "", "PK", ""},
@@ -287,10 +301,27 @@ TEST_F(PlistDrixControlerTest, CountryLookup) {
     EXPECT_EQ(store.GetString(SharedPref::MyCountryCodeis, ""), c.expectStored);
     EXPECT_EQ(store.Has(SharedPref::MyCountryCodeis), *c.expectStored != 0);
     EXPECT_EQ(log.HasError("It was encountered with an error: "), std::string(c.expectCode) == "PK" && !*c.stored);
+    if (std::string(c.name) == "code of a megabyte") {
+      EXPECT_TRUE(log.HasError("more than the 4096"));
+    }
     EXPECT_EQ(store.GetInt(SharedPref::RateCounter, 0), 3);
     fixture.scene().Destroy(&controller->gameObject());
     fixture.Step();
   }
+}
+
+// A lookup service that never answers in time takes the failure path within the documents'
+// timeout instead of holding the request for the whole run.
+TEST_F(PlistDrixControlerTest, ASlowCountryLookupTimesOutIntoTheFallback) {
+  PlistDrixControler::documentTimeoutSeconds = 0.4f;
+  Plist("directory.plist", R"({"226": "226.plist"})");
+  Plist("226.plist", R"({"rateCounter": 3})");
+  BuildSettings::Current().ipLookupUrl = server.Url("/delay/4000/json/?fields=status,message,countryCode");
+  // Were the timeout not applied, the reply would arrive after 4 s and "DE" be stored.
+  auto* controller = RunPass();
+  EXPECT_EQ(controller->ipDat.countryCode, "PK");
+  EXPECT_FALSE(store.Has(SharedPref::MyCountryCodeis));
+  EXPECT_TRUE(log.HasError("It was encountered with an error: "));
 }
 
 TEST_F(PlistDrixControlerTest, ALaterInstanceRemovesItselfAndStartsNothing) {

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "content/ArenaBuilder.h"
+#include "content/AssetCheck.h"
+#include "content/AssetPaths.h"
+#include "content/AssetSchema.h"
+#include "content/GunTemplates.h"
+#include "content/NinjaSetup.h"
+#include "content/PoseFightAssets.h"
+#include "content/RagdollFighter.h"
+#include "support/SceneFixture.h"
+
+namespace rb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LogCapture;
+
+// A copy of the shipped assets in a folder of its own, to be mutated.
+struct AssetCopy {
+  test::TempDir dir;
+  AssetCopy() { fs::copy(AssetPaths::Find(), dir.path(), fs::copy_options::recursive); }
+  fs::path operator/(const fs::path& file) const { return dir.path() / file; }
+  // Puts `value` (JSON text) at `pointer` of `file`.
+  void Set(const std::string& file, const std::string& pointer, const json::Value& value) const {
+    auto doc = json::ParseFile(dir.path() / file);
+    ASSERT_TRUE(doc) << file;
+    const json::Value::json_pointer at(pointer);
+    ASSERT_TRUE(doc->contains(at) || doc->contains(at.parent_pointer())) << file << pointer;
+    (*doc)[at] = value;
+    std::ofstream(dir.path() / file) << doc->dump();
+  }
+};
+
+// What each file's loader made of it, as a text that tells the shipped content from the
+// built-in one.
+std::string Loaded(const std::string& file, const fs::path& path) {
+  if (file == "fighters.json") return FighterRoster::Load(path).fighters.front().name;
+  if (file == "guns.json") {
+    const GunDefinition first = GunCatalogue::Load(path).guns.front();
+    return first.name + " of " + std::to_string(first.parts.size()) + " parts";
+  }
+  if (file == "arenas.json") return ArenaBuilder::Load(path).front().name;
+  if (file == "ninja.json") return NinjaSetup::Load(path).arenas.front().name;
+  if (file == "posefight.json") return PoseFightAssets::Load(path).weapons.front().name;
+  return PoseDef::Load(path).name;
+}
+
+std::string BuiltIn(const std::string& file) {
+  if (file == "fighters.json") return FighterRoster::Defaults().fighters.front().name;
+  if (file == "guns.json")
+    return GunCatalogue::Defaults().guns.front().name + " of " +
+           std::to_string(GunCatalogue::Defaults().guns.front().parts.size()) + " parts";
+  if (file == "arenas.json") return ArenaBuilder::Defaults().front().name;
+  if (file == "ninja.json") return NinjaArenaBuilder::Defaults().front().name;
+  if (file == "posefight.json") return PoseFightAssets::Defaults().weapons.front().name;
+  return PoseDef::Default().name;
+}
+
+json::Value Many(const json::Value& entry, std::size_t count) {
+  json::Value list = json::Value::array();
+  for (std::size_t i = 0; i < count; ++i) list.push_back(entry);
+  return list;
+}
+
+TEST(AssetSchema, TheShippedAssetsAreCleanAndLoadAsAuthored) {
+  EXPECT_EQ(AssetCheck::Folder(AssetPaths::Find()), std::vector<std::string>{});
+  LogCapture log;
+  for (const char* file :
+       {"fighters.json", "guns.json", "arenas.json", "ninja.json", "posefight.json", "poses/guard.json"}) {
+    SCOPED_TRACE(file);
+    EXPECT_NE(Loaded(file, AssetPaths::Find() / file), BuiltIn(file));
+  }
+  EXPECT_EQ(log.errors, std::vector<std::string>{});
+}
+
+// One value of a shipped file changed as a typo, a hand edit or a mutated file could change it:
+// the loader refuses the whole file with one error line naming the file and the field and
+// uses its built-in content, and the checker names the same field. Each would otherwise
+// abort the game at start, give a fight that never ends, or be replaced without a word.
+TEST(AssetSchema, AMutatedFileIsRefusedWholeWithOneLineNamingTheField) {
+  const json::Value opponent = json::Value::parse(R"({"at": [3.0, 0, 0]})");
+  struct Case {
+    const char* file;
+    const char* pointer;
+    json::Value value;
+    const char* named;  // what the loader's line and the checker's line both hold
+  };
+  const Case cases[] = {
+      // Type swaps.
+      {"ninja.json", "/arenas/0/opponents", json::Value::parse(R"([["3.0", 0, 0]])"), "arenas[0].opponents[0][0]"},
+      {"ninja.json", "/values", nullptr, "values: is null, not an object"},
+      {"ninja.json", "/arenas/0/opponents/0", nullptr, "arenas[0].opponents[0]: is null"},
+      {"ninja.json", "/values/playerHealth", "150", "values.playerHealth"},
+      {"ninja.json", "/values/puppetSolverIterations", 80.5, "values.puppetSolverIterations"},
+      {"fighters.json", "/fighters/0/colors/skin", 12, "fighters[0].colors.skin"},
+      {"fighters.json", "/fighters/0/colors/shirt", "red", "fighters[0].colors.shirt"},
+      {"fighters.json", "/fighters/0/name", json::Value::array({"x"}), "fighters[0].name"},
+      {"fighters.json", "/fighters/1/opponent/health", "310", "fighters[1].opponent.health"},
+      {"fighters.json", "/fighters/2/opponent/reach", 9, "fighters[2].opponent.reach"},
+      {"guns.json", "/guns/0/gunType", "Laser", "guns[0].gunType"},
+      {"arenas.json", "/arenas/0/fence/getOpp", "no", "arenas[0].fence.getOpp"},
+      {"arenas.json", "/arenas/1/floor", json::Value::array(), "arenas[1].floor"},
+      {"posefight.json", "/fighters/0/weaponId", 1.5, "fighters[0].weaponId"},
+      {"posefight.json", "/cameras/0/follow", "nobody", "cameras[0].follow"},
+      {"poses/guard.json", "/points/head", nullptr, "points.head"},
+      // Numbers out of range.
+      {"poses/guard.json", "/points/hips/1", 1e39, "points.hips[1]"},
+      {"ninja.json", "/arenas/0/opponents/0/at/0", 1e9, "arenas[0].opponents[0].at[0]"},
+      {"ninja.json", "/arenas/0/opponents/0/at/1", 1e300, "arenas[0].opponents[0].at[1]"},
+      {"ninja.json", "/arenas/0/player/1", -50, "the player spawn does not stand on the floor"},
+      {"ninja.json", "/arenas/0/opponents/0/at/0", 15, "an opponent spawn does not stand on the floor"},
+      {"ninja.json", "/arenas/0/crates/0/position/1", 4, "a crate does not stand on the floor"},
+      {"arenas.json", "/arenas/0/spawns/opponent/position/2", 9, "the opponent spawn does not stand on the floor"},
+      {"ninja.json", "/values/waitBetSwing", json::Value::array({2, 1}), "values.waitBetSwing"},
+      {"fighters.json", "/fighters/0/waitBetMove/1", 1e9, "fighters[0].waitBetMove[1]"},
+      {"posefight.json", "/fighters/0/opponentWeapons/0", 99, "fighters[0].opponentWeapons[0]"},
+      // Empty and huge lists.
+      {"ninja.json", "/arenas/0/opponents", json::Value::array(), "arenas[0].opponents: is empty"},
+      {"ninja.json", "/arenas/0/opponents", Many(opponent, 200), "arenas[0].opponents: holds 200 entries"},
+      {"ninja.json", "/arenas", json::Value::array(), "arenas: is empty"},
+      {"fighters.json", "/fighters", json::Value::array(), "fighters: is empty"},
+      {"guns.json", "/guns", json::Value::array(), "guns: is empty"},
+      {"posefight.json", "/opponentPoses", json::Value::array(), "opponentPoses: is empty"},
+      {"arenas.json", "/arenas/0/hurdles", Many(json::Value::parse(R"({"body": {}})"), 100000),
+       "arenas[0].hurdles: holds 100000 entries"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + c.pointer + " = " + c.value.dump().substr(0, 60));
+    AssetCopy assets;
+    assets.Set(c.file, c.pointer, c.value);
+
+    LogCapture log;
+    EXPECT_EQ(Loaded(c.file, assets / c.file), BuiltIn(c.file)) << "the file was used";
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(c.file), std::string::npos) << log.errors[0];
+    EXPECT_NE(log.errors[0].find(c.named), std::string::npos) << log.errors[0];
+    EXPECT_EQ(log.shown.size(), 1u) << "whoever started the game is told";
+
+    const auto lines = AssetCheck::Folder(assets.dir.path());
+    ASSERT_FALSE(lines.empty());
+    bool named = false;
+    for (const std::string& line : lines)
+      named = named || (line.starts_with(std::string(c.file) + ": ") && line.find(c.named) != std::string::npos);
+    EXPECT_TRUE(named) << lines.front();
+  }
+}
+
+// A field the game does not read is reported by the checker, but the game still uses the file:
+// a field another build adds must not throw the whole file away.
+TEST(AssetSchema, AnUnknownFieldIsReportedButTheFileIsUsed) {
+  AssetCopy assets;
+  assets.Set("fighters.json", "/fighters/0/helth", 900);
+  LogCapture log;
+  EXPECT_NE(Loaded("fighters.json", assets / "fighters.json"), BuiltIn("fighters.json"));
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(
+      AssetCheck::Folder(assets.dir.path()),
+      std::vector<std::string>{"fighters.json: fighters[0].helth: is not a field this game reads; it is ignored"});
+}
+
+// The report of a file of many wrong values is bounded, and every file that cannot be read at
+// all is named.
+TEST(AssetSchema, TheCheckerNamesUnreadableFilesAndBoundsItsReport) {
+  AssetCopy assets;
+  assets.Set("arenas.json", "/arenas/0/decor", Many(json::Value::parse(R"({"size": "big"})"), 64));
+  std::ofstream(assets / "guns.json") << "{\"guns\": [";
+  fs::remove(assets / "poses/kick.json");
+  const auto lines = AssetCheck::Folder(assets.dir.path());
+  std::size_t arenaLines = 0;
+  for (const std::string& line : lines) arenaLines += line.starts_with("arenas.json: ");
+  EXPECT_EQ(arenaLines, 51u) << "50 problems and one line counting the rest";
+  auto has = [&](const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+  };
+  EXPECT_TRUE(has("arenas.json: and 14 more problems"));
+  EXPECT_TRUE(has("guns.json: "));
+  EXPECT_TRUE(has("poses/kick.json: cannot open the file"));
+}
+
+}  // namespace
+}  // namespace rb
