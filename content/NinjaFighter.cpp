@@ -442,16 +442,8 @@ void NinjaFighter::BuildOpponent(GameObject& root, const FighterDesign& d, const
   moves->swordArm = shoulder;
   moves->swordSide = f.shoulderX;
   moves->stand = &stand->transform();
-  // Legless, the hips come down by a shin: low enough to read as a fall, high enough that the
-  // player's blade still reaches the chest (lower, a puppet hanging from its hand could not).
-  moves->kneelHeight = f.hipY - f.p.lowerLegLength;
   for (const char* leg : {"LeftUpperLeg", "RightUpperLeg"})
     if (Transform* l = root.transform().Find(leg)) moves->legs.emplace_back(l->gameObject().GetComponent<HingeJoint>());
-  for (const char* side : {"Left", "Right"}) {
-    auto& leg = fighter->legs.emplace_back();
-    for (const char* piece : {"UpperLeg", "LowerLeg"})
-      if (Transform* l = root.transform().Find(std::string(side) + piece)) leg.emplace_back(&l->gameObject());
-  }
   const float pace = Mathf::Clamp(d.forwardSpeed / 0.25f, 0.6f, 1.6f);  // the roster's first opponent walks at 0.25
   moves->walkSpeed = v.walkSpeed * std::sqrt(pace);
   moves->reach = v.reach + (v.swordLength - 1.0f) * 0.5f;

@@ -24,7 +24,6 @@ void NinjaAI::Awake() {
   NinjaExtension::Awake();
   hinges_.reserve(kParts);
   severed_.reserve(kParts);
-  cut_.reserve(kParts);
 }
 
 void NinjaAI::Start() {
@@ -54,18 +53,6 @@ void NinjaAI::SetBoneFree() {
   if (hinge) Destroy(hinge);
   if (auto* collider = part.GetComponent<Collider>()) collider->isTrigger = false;
   if (hinge) Sever(part);
-  FallIfLegless();
-}
-
-bool NinjaAI::Cut(const GameObject& piece) const {
-  return std::any_of(cut_.begin(), cut_.end(), [&piece](const Ref<GameObject>& c) { return c.get() == &piece; });
-}
-
-void NinjaAI::FallIfLegless() {
-  if (fallen_ || legs.empty()) return;
-  for (const auto& leg : legs)
-    if (std::none_of(leg.begin(), leg.end(), [this](const Ref<GameObject>& p) { return !p || Cut(*p); })) return;
-  fallen_ = true;
 }
 
 void NinjaAI::Sever(GameObject& cut) {
@@ -84,7 +71,6 @@ void NinjaAI::Sever(GameObject& cut) {
       grew = true;
     }
   }
-  for (GameObject* piece : severed_) cut_.emplace_back(piece);
   for (std::size_t i = 1; i < severed_.size(); ++i) {
     GameObject* piece = severed_[i];
     DropHitPart(piece->GetComponent<HitObjectNinja>());

@@ -3,9 +3,7 @@
 // it takes one random limb off.
 //
 // A piece cut off is debris: it and whatever hangs from it (the shin below a cut thigh) leave
-// the fighter's blade contacts at once, and no later cut picks a joint inside it. The body stands
-// on its legs: once every leg has lost a piece nothing holds it up any more, and it drops to its
-// knees (its moves lower it) and fights on from there until it is knocked out.
+// the fighter's blade contacts at once, and no later cut picks a joint inside it.
 #pragma once
 
 #include <vector>
@@ -23,11 +21,6 @@ class NinjaAI : public NinjaExtension {
   // its health and its blade's damage as shares of its design's, and its pace.
   void Strengthen(const NinjaOppStrength& strength);
 
-  // Each leg's pieces from the hip down, set by the template.
-  std::vector<std::vector<Ref<GameObject>>> legs;
-  // Every leg has lost a piece: the body is down on its knees.
-  bool fallen() const { return fallen_; }
-
   void Awake() override;
   // Full health, then a random opponent name on the label.
   void Start() override;
@@ -36,15 +29,11 @@ class NinjaAI : public NinjaExtension {
   // The parts hanging from `cut` (through hinges, however far down) lose their hit parts and
   // their joints leave `joints`.
   void Sever(GameObject& cut);
-  bool Cut(const GameObject& piece) const;
-  void FallIfLegless();
 
   // Room made in Awake: the cut comes in the middle of a fight step.
   static constexpr std::size_t kParts = 32;
   std::vector<HingeJoint*> hinges_;
   std::vector<GameObject*> severed_;
-  std::vector<Ref<GameObject>> cut_;  // every piece cut off so far, with what hung from it
-  bool fallen_ = false;
 };
 
 }  // namespace rb

@@ -55,17 +55,6 @@ void NinjaOpponentMoves::FixedUpdate() {
   }
   Transform* standing = stand.get();
   if (!standing) return;
-  // Without legs: down on its knees, no more walking; the sword arm swings from there.
-  if (self->fallen()) {
-    Vector3 at = standing->position();
-    dx_ = chest->position().x - at.x;
-    const float floorY = standing->parent() ? standing->parent()->position().y : 0.0f;
-    at.y = Mathf::MoveTowards(at.y, floorY + kneelHeight, dropSpeed * Time::deltaTime);
-    standing->SetPosition(at);
-    for (auto& leg : legs)
-      if (HingeJoint* hip = leg.get()) hip->spring.targetPosition = 0.0f;
-    return;
-  }
   const float dt = Time::deltaTime;
   Transform& root = *standing;
   Vector3 at = root.position();

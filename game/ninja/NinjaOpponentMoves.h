@@ -3,9 +3,7 @@
 // just out of the player's blade; from there it swings its sword arm on a rhythm of its own,
 // lunging in with the wind-up and the strike and stepping back as it returns to guard; a hit it
 // takes staggers it back and breaks off its swing for a moment. It keeps a little room from the opponents in
-// front of it, so a group spreads out instead of piling up. A knocked-out opponent stops; one
-// left without a whole leg sinks its stand to kneeling height, walks no more and swings from
-// there.
+// front of it, so a group spreads out instead of piling up. A knocked-out opponent stops.
 //
 // It moves only its kinematic stand and the spring targets of its hinges; the body follows.
 #pragma once
@@ -42,8 +40,6 @@ class NinjaOpponentMoves : public Component {
   // Where its stand may go along world x: the arena's floor less a body's width, set when the
   // opponent is placed. A stagger or a lunge never carries it past the edge.
   Vector2 floorX{-1e6f, 1e6f};
-  float kneelHeight = 0.5f;  // the stand's height above the floor once the legs are gone
-  float dropSpeed = 3.0f;    // units per second it sinks to there
 
   Ref<Transform> stand;  // the kinematic body the pelvis hangs from; walked and turned
   Ref<HingeJoint> swordArm;

@@ -190,46 +190,6 @@ TEST_F(NinjaPhysicsTest, OpponentsCloseInAndCutDownAPlayerWhoDoesNothing) {
   EXPECT_TRUE(Player()->myHealthInfo.isDead);
 }
 
-TEST_F(NinjaPhysicsTest, AnOpponentLeftWithoutAWholeLegDropsToTheFloorWhileOneLegHoldsItUp) {
-  struct Case {
-    std::vector<std::string> cuts;  // in order, each one cut by itself
-    bool falls;
-  };
-  const Case cases[] = {{{"LeftUpperLeg"}, false},
-                        {{"LeftUpperArm", "RightLowerLeg"}, false},
-                        {{"LeftUpperLeg", "RightUpperLeg"}, true},
-                        {{"LeftLowerLeg", "RightLowerLeg"}, true},
-                        {{"RightLowerLeg", "LeftUpperLeg"}, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.cuts.front() + " then " + c.cuts.back());
-    BuildLevel(0);
-    GameManager::startGame = true;
-    NinjaAI* enemy = Opponent(0);
-    Transform& pelvis = enemy->transform().FindDeep("Pelvis")->gameObject().transform();
-    StepSeconds(0.2f);
-    const float standing = pelvis.position().y;
-    const float standX = enemy->GetComponent<NinjaOpponentMoves>()->stand->position().x;
-    const std::vector<Ref<Joint>> all = enemy->joints;
-    for (const std::string& name : c.cuts) {
-      // Leave the cut no other limb to pick.
-      enemy->joints = all;
-      std::erase_if(enemy->joints, [&](const Ref<Joint>& j) { return !j || j->gameObject().name != name; });
-      ASSERT_EQ(enemy->joints.size(), 1u) << name << " can be cut";
-      enemy->SetBoneFree();
-    }
-    EXPECT_EQ(enemy->fallen(), c.falls);
-    StepSeconds(1.5f);
-    if (c.falls) {
-      EXPECT_LT(pelvis.position().y, standing - 0.3f) << "nothing holds the body up";
-      EXPECT_NEAR(enemy->GetComponent<NinjaOpponentMoves>()->stand->position().x, standX, 0.05f)
-          << "it walks on without its body";
-      EXPECT_FALSE(enemy->myHealthInfo.isDead) << "a fall is no knock-out";
-    } else {
-      EXPECT_GT(pelvis.position().y, standing - 0.1f) << "a whole leg keeps it standing";
-    }
-  }
-}
-
 TEST_F(NinjaPhysicsTest, ABladeSweptThroughAnOpponentHitsAndCutsALimb) {
   BuildLevel(0);
   GameManager::startGame = true;
