@@ -403,6 +403,12 @@ void BuildGeneral(UiHandler& ui, Transform* canvas) {
   auto* hint = tut->gameObject().AddComponent<InputHint>();
   hint->label = tut;
   hint->stick = stick;
+  // The spacing tip, just above the hint: a child of the hint's object, so it shows and hides
+  // with the fight's hint.
+  Text* tip = Label("spacingTip", T(tut), {1000, 36}, InputHint::kTip, {0, 24}, kTopLeft, 24.0f, kGold);
+  tip->alignment = TextAnchor::MiddleLeft;
+  tip->outlineColor = tut->outlineColor;
+  hint->tip = tip;
   Hide(tut);
 
   // Marks that the fighters may be shown; it draws nothing and takes no taps.

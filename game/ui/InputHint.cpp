@@ -1,6 +1,8 @@
 #include "game/ui/InputHint.h"
 
+#include "game/core/SharedPref.h"
 #include "game/ui/ControlBindings.h"
+#include "platform/Store.h"
 #include "platform/TextCase.h"
 
 namespace rb {
@@ -44,7 +46,12 @@ InputHint::Look InputHint::For(InputDevice device, GameType mode) {
   return {ToUpper(keys + (ninja ? " MOVE THE SWORD" : " TO WALK")), false};
 }
 
-void InputHint::OnEnable() { Apply(); }
+void InputHint::OnEnable() {
+  // The level does not change during a fight: read once as the fight shows the hint.
+  const Store* store = Store::TryGet();
+  level_ = store ? store->GetInt(SharedPref::Level, 0) : 0;
+  Apply();
+}
 
 void InputHint::LateUpdate() { Apply(); }
 
@@ -67,6 +74,10 @@ void InputHint::Apply() {
     if (t->text != look.text) t->text = look.text;
     if (labelOpacity_.empty()) take(labelOpacity_, *t);
     Fade(labelOpacity_, !paused);
+  }
+  if (Text* t = tip.get()) {
+    if (tipOpacity_.empty()) take(tipOpacity_, *t);
+    Fade(tipOpacity_, !paused && TipShown(mode, level_));
   }
   Joystick* j = stick.get();
   if (!j) return;

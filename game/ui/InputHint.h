@@ -6,6 +6,10 @@
 // is paused (its clock stopped, under the pause popup) neither the hint nor the stick shows:
 // nothing moves until the player resumes.
 //
+// On the first fist-fight levels a second line tells how the fight is won: the opponents reach
+// less than the player, so a fighter who walks into them loses and one who keeps just out of
+// their reach wins, and nothing else in the fight says so.
+//
 // Ownership: on the hint's own object, which the mode menus show during the fights that have a
 // stick; label and stick are scene objects reached through Refs, so a missing one is skipped.
 #pragma once
@@ -25,6 +29,7 @@ class InputHint : public Component {
  public:
   Ref<Text> label;
   Ref<Joystick> stick;
+  Ref<Text> tip;  // the fist fight's spacing tip, shown below `kTipLevels`
   // The fight whose moves the hint names (the fist fight walks, the ninja fight moves a hand).
   GameType mode = GameType::ragdoll;
 
@@ -34,6 +39,10 @@ class InputHint : public Component {
   };
   // What the hint says and whether the stick shows, from the bindings in force.
   static Look For(InputDevice device, GameType mode);
+  static constexpr int kTipLevels = 3;  // stored levels 0-2, the screen's LEVEL 1-3
+  static constexpr const char* kTip = "KEEP JUST OUT OF HIS REACH, STEP IN TO HIT";
+  // Whether the tip shows in a fight of `mode` at the stored `level`.
+  static bool TipShown(GameType mode, int level) { return mode == GameType::ragdoll && level < kTipLevels; }
 
   void OnEnable() override;
   void LateUpdate() override;
@@ -47,7 +56,8 @@ class InputHint : public Component {
     float color, outline;
   };
   void Fade(std::vector<Opacity>& pictures, bool shown);
-  std::vector<Opacity> labelOpacity_, stickOpacity_;
+  std::vector<Opacity> labelOpacity_, stickOpacity_, tipOpacity_;
+  int level_ = 0;
 };
 
 }  // namespace rb

@@ -11,6 +11,8 @@
 #include "engine/ui/InputState.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameType.h"
+#include "game/core/SharedPref.h"
+#include "game/ui/InputHint.h"
 #include "game/ui/UiHandler.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
@@ -274,6 +276,51 @@ TEST(UiLayoutTest, PausingHidesTheFightHintAndTheStickAndResumingShowsThemAsBefo
     EXPECT_EQ(hint->color.a, hintAlpha);
     EXPECT_EQ(hint->outlineColor.a, outlineAlpha);
     for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->color.a, authored[i]);
+  }
+}
+
+// The spacing tip shows in the first fist fights only, and never over the pause popup.
+TEST(UiLayoutTest, TheSpacingTipShowsOnTheFirstFistLevelsOnly) {
+  BuiltUi built;
+  test::SceneFixture& f = built.f;
+  UiHandler* handler = built.handler;
+  f.StepSeconds(6.0f);
+  handler->general.policyPopup->SetActive(false);
+  InputHint* hint = handler->general.joystickTut->GetComponent<InputHint>();
+  ASSERT_TRUE(hint);
+  Text* tip = hint->tip.get();
+  ASSERT_TRUE(tip);
+  const struct {
+    GameType mode;
+    int level;
+    bool shown;
+  } cases[] = {{GameType::ragdoll, 0, true},
+               {GameType::ragdoll, InputHint::kTipLevels - 1, true},
+               {GameType::ragdoll, InputHint::kTipLevels, false},
+               {GameType::ninja, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.mode == GameType::ninja ? " ninja" : " fist"));
+    built.store.SetInt(SharedPref::Level, c.level);
+    // From the menu into the fight, as a player starts one.
+    if (c.mode == GameType::ninja) {
+      handler->SetMainMenuForNinjaFight(true);
+      f.Step();
+      handler->SetMainMenuForNinjaFight(false);
+    } else {
+      handler->SetMainMenuForRagDoll(true);
+      f.Step();
+      handler->SetMainMenuForRagDoll(false);
+    }
+    f.Step();
+    ASSERT_TRUE(tip->gameObject().activeInHierarchy());
+    EXPECT_EQ(tip->color.a > 0.5f, c.shown);
+    if (!c.shown) continue;
+    handler->HandlePausePopup(true);
+    f.Step();
+    EXPECT_EQ(tip->color.a, 0.0f) << "the tip shows over the pause popup";
+    handler->HandlePausePopup(false);
+    f.Step();
+    EXPECT_GT(tip->color.a, 0.5f);
   }
 }
 
