@@ -31,6 +31,24 @@ struct Shape {
   int width, height;
 };
 
+// The shipped UI built on a screen of `s`, over a store of its own.
+struct SizedUi {
+  explicit SizedUi(Shape s) {
+    Store::Install(&store);
+    system.Attach(f.loop);
+    system.input().SetScreenSize(s.width, s.height);
+    ui = UiLayout::Build(f.scene());
+  }
+  ~SizedUi() { Store::Install(nullptr); }
+  SizedUi(const SizedUi&) = delete;
+  SizedUi& operator=(const SizedUi&) = delete;
+
+  test::SceneFixture f;
+  test::MemoryStore store;
+  UiSystem system;
+  UiHandler* ui = nullptr;
+};
+
 class LabelFit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,13 +87,9 @@ class LabelFit : public ::testing::Test {
 TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
   for (const Shape s : {Shape{1280, 720}, Shape{800, 600}, Shape{2560, 1440}}) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    test::SceneFixture f;
-    test::MemoryStore store;
-    Store::Install(&store);
-    UiSystem system;
-    system.Attach(f.loop);
-    system.input().SetScreenSize(s.width, s.height);
-    UiHandler* ui = UiLayout::Build(f.scene());
+    SizedUi built(s);
+    test::SceneFixture& f = built.f;
+    UiHandler* ui = built.ui;
     const auto check = [&](const std::string& what) {
       f.Step();
       for (const std::string& misfit : Misfits(f.scene(), s)) ADD_FAILURE() << size << " " << what << ": " << misfit;
@@ -138,7 +152,6 @@ TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
       check(screen->name);
       screen->SetActive(false);
     }
-    Store::Install(nullptr);
   }
 }
 
@@ -147,13 +160,9 @@ TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
 TEST(UpgradeTutorial, StandsClearOfThePricesWhileItBobs) {
   for (const Shape s : {Shape{1280, 720}, Shape{800, 600}, Shape{2560, 1440}}) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    test::SceneFixture f;
-    test::MemoryStore store;
-    Store::Install(&store);
-    UiSystem system;
-    system.Attach(f.loop);
-    system.input().SetScreenSize(s.width, s.height);
-    UiHandler* ui = UiLayout::Build(f.scene());
+    SizedUi built(s);
+    test::SceneFixture& f = built.f;
+    UiHandler* ui = built.ui;
     ui->transScreen.targetPanel->SetActive(false);
     ui->mainUiPanel.targetPanel->SetActive(true);
     ui->SetMainMenu(GameType::ragdoll, true);
@@ -179,7 +188,6 @@ TEST(UpgradeTutorial, StandsClearOfThePricesWhileItBobs) {
               << what << " covers " << label->gameObject().name;
       }
     }
-    Store::Install(nullptr);
   }
 }
 
