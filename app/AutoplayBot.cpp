@@ -684,14 +684,16 @@ bool AutoplayBot::Shop() {
   if (!pose && !ninja) return false;
   const bool upgrades = ShownButton(menu.upgradesBtn) && coins != upgradeCoinsSeen_ && coins >= cheapestUpgradeSeen_;
   const bool fighters = pose && coins != shopCoinsSeen_ && coins >= cheapestFighterSeen_;
-  if (upgrades && (!fighters || cheapestUpgradeSeen_ <= cheapestFighterSeen_)) {
-    if (!Tap(menu.upgradesBtn.get())) return false;
-    upgrading_ = true;
-    return true;
-  }
+  // Before a pose fight a fighter it can afford comes first: its weapons are what that fight is
+  // fought with, while the popup's upgrades pay off in other fights or over many.
   if (fighters) {
     if (!Tap(menu.skinBtn.get())) return false;
     shopping_ = true;
+    return true;
+  }
+  if (upgrades) {
+    if (!Tap(menu.upgradesBtn.get())) return false;
+    upgrading_ = true;
     return true;
   }
   return false;

@@ -396,9 +396,9 @@ TEST(Autoplay, TheMixedRuleAlternatesFistAndPoseFightsInPairsOfLevels) {
 // fist-fight menu 700 coins buy the three upgrades of the first price (30), the three of the
 // second (100) and health at the third (200), left to right, and keep 110. The ninja menu's
 // upgrades popup sells earning only: 700 coins buy its first four levels (30, 100, 200, 320) and
-// keep 50. In a game of pose fights alone the popup sells the same: 800 coins buy those four,
-// then the fighter of 150 in the shop, which it fights with, and nothing is left. The player
-// style, given the same coins, keeps them.
+// keep 50. Before a pose fight the fighters it fights with come first: 800 coins buy the
+// fighters of 150 and 300 in the shop, then the popup's first three earning levels (30, 100,
+// 200), and keep 20. The player style, given the same coins, keeps them.
 TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
   struct Case {
     const char* mode;
@@ -407,9 +407,10 @@ TEST(Autoplay, TheBuyerSpendsItsCoinsCheapestFirstBeforeAFight) {
     std::tuple<int, int, int> levels;
     int fighter, left;
   };
-  for (const Case& c : {Case{"ragdoll", "buyer", 700, {4, 3, 3}, 0, 110}, Case{"ninja", "buyer", 700, {1, 1, 5}, 0, 50},
-                        Case{"angle", "buyer", 800, {1, 1, 5}, 1, 0}, Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700},
-                        Case{"ninja", "player", 700, {1, 1, 1}, 0, 700}}) {
+  for (const Case& c :
+       {Case{"ragdoll", "buyer", 700, {4, 3, 3}, 0, 110}, Case{"ninja", "buyer", 700, {1, 1, 5}, 0, 50},
+        Case{"angle", "buyer", 800, {1, 1, 4}, 2, 20}, Case{"ragdoll", "player", 700, {1, 1, 1}, 0, 700},
+        Case{"ninja", "player", 700, {1, 1, 1}, 0, 700}}) {
     SCOPED_TRACE(std::string(c.bot) + " in " + c.mode);
     test::TempDir dir;
     {
