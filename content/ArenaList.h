@@ -60,7 +60,7 @@ auto Load(const std::filesystem::path& file, const schema::Node& table, const st
     else if (auto arenas = fromJson(*doc, &why))
       return *arenas;
   }
-  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
+  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the shipped arenas.");
   return defaults();
 }
 

@@ -277,15 +277,19 @@ struct BadFile {
 
 class BadArenaFile : public ::testing::TestWithParam<BadFile> {};
 
-TEST_P(BadArenaFile, FallsBackToTheBuiltInArenaWithOneError) {
+TEST_P(BadArenaFile, FallsBackToTheShippedArenasWithOneError) {
   test::TempDir dir;
   const auto path = dir.path() / "arenas.json";
   if (GetParam().text) std::ofstream(path) << GetParam().text;
   LogCapture log;
   auto arenas = ArenaBuilder::Load(path);
   EXPECT_EQ(log.errors.size(), 1u);
-  ASSERT_EQ(arenas.size(), 1u);
-  EXPECT_EQ(arenas[0].name, ArenaBuilder::Defaults()[0].name);
+  const auto shipped = ArenaBuilder::Load(AssetPaths::Find() / "arenas.json");
+  ASSERT_EQ(arenas.size(), shipped.size());
+  for (std::size_t i = 0; i < shipped.size(); ++i) {
+    EXPECT_EQ(arenas[i].name, shipped[i].name);
+    EXPECT_EQ(arenas[i].hurdles.size(), shipped[i].hurdles.size());
+  }
   // The fallback is a whole arena.
   SceneFixture f;
   ArenaSet set = ArenaBuilder::Build(f.scene(), arenas, GunCatalogue::Defaults());
