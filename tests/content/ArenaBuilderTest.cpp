@@ -314,6 +314,23 @@ TEST(GunCatalogueFile, RejectsUnknownOrRepeatedGunsAndAnEmptyList) {
   EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": []})"), &why));
 }
 
+// A gun entry reads into the shipped gun of its type: what it leaves out keeps the shipped value.
+TEST(GunCatalogueFile, AGunThatLeavesFieldsOutKeepsTheShippedGunsValues) {
+  const GunCatalogue shipped = GunCatalogue::Load(AssetPaths::Find() / "guns.json");
+  std::string why;
+  const auto own = GunCatalogue::FromJson(*json::Parse(R"({"guns": [{"gunType": "ARA1", "waitForShoot": 3}]})"), &why);
+  ASSERT_TRUE(own) << why;
+  const GunDefinition* mine = own->Find(GunType::ARA1);
+  const GunDefinition* theirs = shipped.Find(GunType::ARA1);
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_FLOAT_EQ(mine->waitForShoot, 3.0f);
+  EXPECT_EQ(mine->name, theirs->name);
+  EXPECT_EQ(mine->muzzle, theirs->muzzle);
+  EXPECT_FLOAT_EQ(mine->bullet.damage, theirs->bullet.damage);
+  ASSERT_EQ(mine->parts.size(), theirs->parts.size());
+  EXPECT_EQ(mine->parts.back().name, theirs->parts.back().name);
+}
+
 // One number of a shipped file changed to what a typo or a mutated file could hold: the loader
 // refuses the file with one error line naming the field and builds its built-in content, as the
 // fighter loader does. Each value would otherwise give a fight that never ends, a gun that fires

@@ -75,6 +75,12 @@ TEST(PoseFightAssets, ABadPoseFileFallsBackToTheShippedPoseWithOneErrorLine) {
   EXPECT_FLOAT_EQ(a.opponentPoses[0].points[0].z, 0.3f);
   for (std::size_t i = 1; i < 4; ++i)
     EXPECT_EQ(a.opponentPoses[i].points, PoseFightAssets::Defaults().playerPose.points);
+  // What the file leaves out keeps the shipped file's values.
+  const PoseFightAssets shipped = PoseFightAssets::Load(AssetPaths::Find() / "posefight.json");
+  ASSERT_EQ(a.cameras.size(), shipped.cameras.size());
+  EXPECT_EQ(a.cameras.back().name, shipped.cameras.back().name);
+  EXPECT_EQ(a.dragMin, shipped.dragMin);
+  EXPECT_EQ(a.spots[9].position, shipped.spots[9].position);
   const PoseDef shippedKick = PoseDef::Load(AssetPaths::Find(), "poses/kick.json");
   EXPECT_EQ(a.opponentPoses[4].name, shippedKick.name);
   EXPECT_EQ(a.opponentPoses[4].points, shippedKick.points);
