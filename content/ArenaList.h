@@ -1,6 +1,6 @@
 #pragma once
 // The arena files of both fights share their frame: a non-empty "arenas" list of objects, each
-// read by its own fight's reader, and a built-in arena when the file is not usable.
+// read by its own fight's reader, and the shipped file's arenas when the file is not usable.
 
 #include <cmath>
 #include <filesystem>

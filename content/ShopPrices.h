@@ -30,6 +30,8 @@ struct ShopPrices {
   // `fighterCount` prices, the first 0 and the others above 0.
   static std::optional<ShopPrices> FromJson(const json::Value& v, std::size_t fighterCount, std::string* error);
   static ShopPrices Load(const std::filesystem::path& file, std::size_t fighterCount);
+  // The shipped prices; for a roster of another size, cut short or each fighter past the last
+  // shipped one 300 dearer.
   static ShopPrices Defaults(std::size_t fighterCount);
 };
 

@@ -332,7 +332,7 @@ TEST(GunCatalogueFile, AGunThatLeavesFieldsOutKeepsTheShippedGunsValues) {
 }
 
 // One number of a shipped file changed to what a typo or a mutated file could hold: the loader
-// refuses the file with one error line naming the field and builds its built-in content, as the
+// refuses the file with one error line naming the field and builds the shipped content, as the
 // fighter loader does. Each value would otherwise give a fight that never ends, a gun that fires
 // every frame or never, or a fighter or arena out of reach.
 TEST(ContentRangeChecks, AnOutOfRangeNumberRejectsTheFileAndNamesTheField) {
