@@ -38,11 +38,17 @@ const GunDefinition* GunCatalogue::Find(GunType type) const {
   return nullptr;
 }
 
-GunCatalogue GunCatalogue::Defaults() {
+namespace {
+
+const GunCatalogue& Shipped() {
   static const GunCatalogue shipped =
       EmbeddedAssets::Read("guns.json", [](const json::Value& d, std::string* why) { return Read(d, why, nullptr); });
   return shipped;
 }
+
+}  // namespace
+
+GunCatalogue GunCatalogue::Defaults() { return Shipped(); }
 
 std::optional<GunType> GunTemplates::GunTypeNamed(std::string_view name) {
   if (name == "none") return GunType::none;
@@ -53,8 +59,7 @@ std::optional<GunType> GunTemplates::GunTypeNamed(std::string_view name) {
 }
 
 std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, std::string* error) {
-  const GunCatalogue shipped = Defaults();
-  return Read(document, error, &shipped);
+  return Read(document, error, &Shipped());
 }
 
 namespace {
