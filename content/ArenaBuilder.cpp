@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "content/ArenaList.h"
+#include "content/EmbeddedAssets.h"
 #include "game/ragdoll/ArenaLayout.h"
 #include "game/ragdoll/HurdleController.h"
 #include "game/ragdoll/RingBounds.h"
@@ -112,15 +113,6 @@ Fail ReadArena(const json::Value& v, ArenaDefinition& a) {
                "pick-up places");
 }
 
-MeshPart Box(std::string name, Vector3 size, Vector3 position, Color color) {
-  MeshPart p;
-  p.name = std::move(name);
-  p.size = size;
-  p.position = position;
-  p.color = color;
-  return p;
-}
-
 GameObject& BuildSpawn(Transform& env, const char* name, const SpawnDefinition& s, Color mark) {
   GameObject* g = env.gameObject().scene().CreateObject(name, &env);
   g->transform().SetLocalPosition(s.position);
@@ -158,28 +150,8 @@ std::vector<ArenaDefinition> ArenaBuilder::Load(const std::filesystem::path& fil
 }
 
 std::vector<ArenaDefinition> ArenaBuilder::Defaults() {
-  ArenaDefinition a;
-  a.name = "Yard";
-  a.floor = Box("Floor", {17, 0.4f, 8}, {0, -0.2f, 0}, {0.45f, 0.47f, 0.5f, 1});
-  const Color rail{0.55f, 0.4f, 0.25f, 1};
-  a.fence.segments = {Box("RailNorth", {15, 0.12f, 0.12f}, {0, 0.8f, 3.4f}, rail),
-                      Box("RailSouth", {15, 0.12f, 0.12f}, {0, 0.8f, -3.4f}, rail),
-                      Box("RailEast", {0.12f, 0.12f, 6.8f}, {7.5f, 0.8f, 0}, rail),
-                      Box("RailWest", {0.12f, 0.12f, 6.8f}, {-7.5f, 0.8f, 0}, rail)};
-  const Color crate{0.6f, 0.45f, 0.2f, 1};
-  HurdleDefinition h;
-  h.name = "LowBeam";
-  h.damage = 0.5f;  // across the path: every fighter steps over it
-  h.body = Box("LowBeam", {0.3f, 0.3f, 2.2f}, {-1.8f, 0.15f, 0}, crate);
-  a.hurdles.push_back(h);
-  h.name = "Crate";
-  h.damage = 4.0f;
-  h.body = Box("Crate", {0.7f, 0.7f, 0.7f}, {1.2f, 0.35f, 0.75f}, crate);
-  a.hurdles.push_back(h);
-  h.name = "Block";
-  h.body = Box("Block", {0.6f, 1.0f, 0.6f}, {-0.6f, 0.5f, -0.75f}, {0.5f, 0.5f, 0.55f, 1});
-  a.hurdles.push_back(h);
-  return {a};
+  static const std::vector<ArenaDefinition> shipped = EmbeddedAssets::Read("arenas.json", FromJson);
+  return shipped;
 }
 
 ArenaSet ArenaBuilder::Build(Scene& scene, const std::vector<ArenaDefinition>& arenas, const GunCatalogue& guns) {

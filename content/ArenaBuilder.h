@@ -90,7 +90,7 @@ class ArenaBuilder {
   // Reads the arenas; a missing or malformed file gives one error line and Defaults().
   static std::vector<ArenaDefinition> Load(const std::filesystem::path& file);
   static std::optional<std::vector<ArenaDefinition>> FromJson(const json::Value& document, std::string* error);
-  // One plain arena with three hurdles, a fence and both pick-up places.
+  // The shipped arenas.json, as built into the game.
   static std::vector<ArenaDefinition> Defaults();
 
   // Builds every arena, the shared obstacle slots and one pick-up per gun and side, all turned

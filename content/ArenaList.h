@@ -1,6 +1,6 @@
 #pragma once
 // The arena files of both fights share their frame: a non-empty "arenas" list of objects, each
-// read by its own fight's reader, and a built-in arena when the file is not usable.
+// read by its own fight's reader, and the shipped file's arenas when the file is not usable.
 
 #include <cmath>
 #include <filesystem>
@@ -60,7 +60,7 @@ auto Load(const std::filesystem::path& file, const schema::Node& table, const st
     else if (auto arenas = fromJson(*doc, &why))
       return *arenas;
   }
-  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the built-in arena.");
+  Log::Problem(what + " from '" + file.string() + "' not usable (" + why + "); using the shipped arenas.");
   return defaults();
 }
 

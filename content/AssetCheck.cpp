@@ -9,11 +9,10 @@
 #include "content/ArenaBuilder.h"
 #include "content/AssetSchema.h"
 #include "content/GunTemplates.h"
-#include "content/NinjaArenaBuilder.h"
-#include "content/ShopPrices.h"
-#include "content/NinjaFighter.h"
+#include "content/NinjaSetup.h"
 #include "content/PoseFightAssets.h"
 #include "content/RagdollFighter.h"
+#include "content/ShopPrices.h"
 #include "platform/LogText.h"
 
 namespace rb {
@@ -56,8 +55,7 @@ FileKind KindOf(const fs::path& file) {
   if (name == "ninja.json")
     return {&schema::Ninja(), [](const json::Value& d) {
               std::string why;
-              if (json::Has(d, "values") && !NinjaValues::FromJson(d["values"], &why)) return std::optional(why);
-              return Verdict(NinjaArenaBuilder::FromJson(d, &why), why);
+              return Verdict(NinjaSetup::FromJson(d, &why), why);
             }};
   if (name == "shop.json")
     return {&schema::Shop(), [](const json::Value& d) {
@@ -84,8 +82,8 @@ FileKind KindOf(const fs::path& file) {
 std::vector<std::string> AssetCheck::Folder(const fs::path& folder) {
   std::vector<std::string> lines;
   // The pose files named by the pose fight join the list as it is read.
-  std::vector<fs::path> files = {"fighters.json", "guns.json", "arenas.json", "ninja.json", "shop.json",
-                                 "posefight.json"};
+  std::vector<fs::path> files = {"fighters.json", "guns.json", "arenas.json",
+                                 "ninja.json",    "shop.json", "posefight.json"};
   std::error_code ec;
   std::vector<fs::path> poses;
   for (fs::directory_iterator it(folder / "poses", ec), end; !ec && it != end; it.increment(ec))

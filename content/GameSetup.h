@@ -14,8 +14,8 @@ class GameManager;
 struct StartOptions;
 
 struct GameSetup {
-  // Reads fighters.json, arenas.json and guns.json from `assetsDir` (each falls back to its
-  // built-in defaults with an error line). Returns the game manager, valid for this call.
+  // Reads fighters.json, arenas.json and guns.json from `assetsDir` (each falls back to the
+  // shipped file, built into the game, with an error line). Returns the game manager, valid for this call.
   static GameManager* Build(Scene& scene, const StartOptions& options, const std::filesystem::path& assetsDir);
 };
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "content/AssetSchema.h"
+#include "content/EmbeddedAssets.h"
 #include "game/ragdoll/BulletControll.h"
 #include "game/ragdoll/BulletMover.h"
 #include "game/ragdoll/GunHandler.h"
@@ -25,52 +26,9 @@ constexpr float kMinBulletTime = 0.05f;
 constexpr float kMaxBulletTime = 10.0f;
 constexpr float kMaxDamage = 1000.0f;
 
-MeshPart Part(std::string name, MeshShape shape, Vector3 size, Vector3 position, Color color, Vector3 rotation = {}) {
-  MeshPart p;
-  p.name = std::move(name);
-  p.shape = shape;
-  p.size = size;
-  p.position = position;
-  p.rotation = rotation;
-  p.color = color;
-  p.material = "GunMetal";
-  p.metallic = 0.6f;
-  p.smoothness = 0.5f;
-  return p;
-}
-
-GunDefinition DefaultGun(GunType type) {
-  GunDefinition g;
-  g.gunType = type;
-  const Color dark{0.2f, 0.2f, 0.23f, 1.0f};
-  switch (type) {
-    case GunType::GrenadeLauncher:
-      g.name = "GrenadeLauncher";
-      g.waitForShoot = 4.0f;
-      g.muzzle = {0, 0.05f, 0.42f};
-      g.bullet = {1.1f, 6.0f, 0.11f, {0.35f, 0.8f, 0.3f, 1}, {0.2f, 0.6f, 0.1f, 1}};
-      g.parts = {Part("Body", MeshShape::Box, {0.08f, 0.1f, 0.3f}, {0, 0.05f, 0.12f}, {0.3f, 0.4f, 0.25f, 1}),
-                 Part("Barrel", MeshShape::Cylinder, {0.1f, 0.2f, 0.1f}, {0, 0.05f, 0.32f}, dark, {90, 0, 0})};
-      break;
-    case GunType::ARA1:
-      g.name = "ARA1";
-      g.waitForShoot = 0.8f;
-      g.muzzle = {0, 0.04f, 0.52f};
-      g.bullet = {0.6f, 1.0f, 0.045f, {1.0f, 0.55f, 0.2f, 1}, {1.0f, 0.4f, 0.0f, 1}};
-      g.parts = {Part("Body", MeshShape::Box, {0.06f, 0.08f, 0.42f}, {0, 0.04f, 0.14f}, dark),
-                 Part("Barrel", MeshShape::Cylinder, {0.025f, 0.16f, 0.025f}, {0, 0.04f, 0.43f}, dark, {90, 0, 0})};
-      break;
-    default:
-      g.name = "Pistol";
-      g.waitForShoot = 2.0f;
-      g.muzzle = {0, 0.05f, 0.26f};
-      g.bullet = {0.7f, 2.5f, 0.06f, {1.0f, 0.85f, 0.3f, 1}, {1.0f, 0.7f, 0.0f, 1}};
-      g.parts = {Part("Slide", MeshShape::Box, {0.05f, 0.06f, 0.22f}, {0, 0.05f, 0.1f}, dark),
-                 Part("Grip", MeshShape::Box, {0.045f, 0.12f, 0.06f}, {0, -0.02f, 0.0f}, {0.35f, 0.22f, 0.12f, 1})};
-      break;
-  }
-  return g;
-}
+// A gun entry reads into the shipped gun of its type, so a field left out keeps the shipped
+// value; reading the shipped file itself starts from a plain gun.
+std::optional<GunCatalogue> Read(const json::Value& document, std::string* error, const GunCatalogue* shipped);
 
 }  // namespace
 
@@ -80,11 +38,17 @@ const GunDefinition* GunCatalogue::Find(GunType type) const {
   return nullptr;
 }
 
-GunCatalogue GunCatalogue::Defaults() {
-  GunCatalogue c;
-  c.guns = {DefaultGun(GunType::GrenadeLauncher), DefaultGun(GunType::Pistol), DefaultGun(GunType::ARA1)};
-  return c;
+namespace {
+
+const GunCatalogue& Shipped() {
+  static const GunCatalogue shipped =
+      EmbeddedAssets::Read("guns.json", [](const json::Value& d, std::string* why) { return Read(d, why, nullptr); });
+  return shipped;
 }
+
+}  // namespace
+
+GunCatalogue GunCatalogue::Defaults() { return Shipped(); }
 
 std::optional<GunType> GunTemplates::GunTypeNamed(std::string_view name) {
   if (name == "none") return GunType::none;
@@ -95,6 +59,12 @@ std::optional<GunType> GunTemplates::GunTypeNamed(std::string_view name) {
 }
 
 std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, std::string* error) {
+  return Read(document, error, &Shipped());
+}
+
+namespace {
+
+std::optional<GunCatalogue> Read(const json::Value& document, std::string* error, const GunCatalogue* shipped) {
   auto fail = [&](std::string why) -> std::optional<GunCatalogue> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -128,7 +98,9 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
     auto type = typeName ? GunTemplates::GunTypeNamed(*typeName) : std::nullopt;
     if (!type) return fail("a gun without a known \"gunType\"");
     if (c.Find(*type)) return fail("two guns of type " + *typeName);
-    GunDefinition g = DefaultGun(*type);
+    const GunDefinition* base = shipped ? shipped->Find(*type) : nullptr;
+    GunDefinition g = base ? *base : GunDefinition{};
+    g.gunType = *type;
     g.name = json::Get<std::string>(entry, "name", *typeName);
     if (auto f = first({jsonread::Number(entry, "waitForShoot", g.waitForShoot, kMinWaitForShoot, kMaxWaitForShoot),
                         jsonread::Vector(entry, "muzzle", g.muzzle, -2.0f, 2.0f)},
@@ -160,6 +132,8 @@ std::optional<GunCatalogue> GunCatalogue::FromJson(const json::Value& document, 
   return c;
 }
 
+}  // namespace
+
 GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
   std::string why;
   if (auto doc = json::ParseFile(file, &why)) {
@@ -168,7 +142,7 @@ GunCatalogue GunCatalogue::Load(const std::filesystem::path& file) {
     else if (auto c = FromJson(*doc, &why))
       return *c;
   }
-  Log::Problem("Guns from '" + file.string() + "' not usable (" + why + "); using the built-in guns.");
+  Log::Problem("Guns from '" + file.string() + "' not usable (" + why + "); using the shipped guns.");
   return Defaults();
 }
 

@@ -50,7 +50,8 @@ struct GunCatalogue {
   // Reads the catalogue; a missing or malformed file gives one error line and Defaults().
   static GunCatalogue Load(const std::filesystem::path& file);
   static std::optional<GunCatalogue> FromJson(const json::Value& document, std::string* error);
-  // One plain gun of each kind.
+  // The shipped guns.json, as built into the game. A gun entry of another file reads into the
+  // shipped gun of its type, so what it leaves out keeps the shipped value.
   static GunCatalogue Defaults();
 };
 

@@ -1,6 +1,7 @@
 #include "content/NinjaArenaBuilder.h"
 
 #include "content/ArenaList.h"
+#include "content/EmbeddedAssets.h"
 #include "game/ninja/CrateDestroy.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -102,14 +103,8 @@ std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Load(const std::filesystem:
 }
 
 std::vector<NinjaArenaDefinition> NinjaArenaBuilder::Defaults() {
-  NinjaArenaDefinition a;
-  a.name = "Courtyard";
-  a.floor.name = "Floor";
-  a.floor.size = {18, 0.4f, 6};
-  a.floor.position = {0, -0.2f, 0};
-  a.floor.color = {0.45f, 0.47f, 0.5f, 1};
-  a.crates.push_back({{1.0f, 0, 0.9f}});
-  return {a};
+  static const std::vector<NinjaArenaDefinition> shipped = EmbeddedAssets::Read("ninja.json", FromJson);
+  return shipped;
 }
 
 GameObject& NinjaArenaBuilder::BuildCrate(Transform& parent, const CrateDefinition& c) {

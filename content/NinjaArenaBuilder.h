@@ -49,6 +49,7 @@ class NinjaArenaBuilder {
 
   static std::vector<NinjaArenaDefinition> Load(const std::filesystem::path& file);
   static std::optional<std::vector<NinjaArenaDefinition>> FromJson(const json::Value& document, std::string* error);
+  // The arenas of the shipped ninja.json, as built into the game.
   static std::vector<NinjaArenaDefinition> Defaults();
 
   // Builds every arena under one inactive container "NinjaEnvironments", each arena inactive.

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "content/NinjaArenaBuilder.h"
 #include "content/NinjaFighter.h"
+#include "platform/Json.h"
 
 namespace rb {
 
@@ -13,8 +16,11 @@ struct NinjaSetup {
   NinjaValues values;
   std::vector<NinjaArenaDefinition> arenas;
 
-  // A missing or malformed file gives one error line and the built-in values and arena.
+  // A missing or malformed file gives one error line and Defaults().
   static NinjaSetup Load(const std::filesystem::path& file);
+  static std::optional<NinjaSetup> FromJson(const json::Value& document, std::string* error);
+  // The shipped ninja.json, as built into the game.
+  static NinjaSetup Defaults();
 };
 
 }  // namespace rb

@@ -1,6 +1,7 @@
 #include "content/PoseFightAssets.h"
 
 #include "content/AssetSchema.h"
+#include "content/EmbeddedAssets.h"
 #include "content/MeshPart.h"
 #include "game/posefight/PoseFightRecords.h"
 #include "platform/Engine.h"
@@ -53,7 +54,8 @@ std::optional<PoseDef> PoseDef::FromJson(const json::Value& v, std::string* erro
   return pose;
 }
 
-PoseDef PoseDef::Load(const std::filesystem::path& file) {
+PoseDef PoseDef::Load(const std::filesystem::path& folder, const std::string& name) {
+  const std::filesystem::path file = folder / name;
   std::string why;
   if (auto doc = json::ParseFile(file, &why)) {
     if (auto bad = schema::FirstFatal(schema::Pose(), *doc))
@@ -61,17 +63,14 @@ PoseDef PoseDef::Load(const std::filesystem::path& file) {
     else if (auto pose = FromJson(*doc, &why))
       return *pose;
   }
-  Log::Problem("Pose '" + file.string() + "' not usable (" + why + "); using the built-in pose.");
-  return Default();
+  Log::Problem("Pose '" + file.string() + "' not usable (" + why + "); using the shipped pose.");
+  return Defaults(name);
 }
 
-PoseDef PoseDef::Default() {
-  PoseDef p;
-  p.points = {Vector3{0, 0.95f, 0},          Vector3{0, 1.62f, 0.03f},     Vector3{-0.2f, 1.32f, 0.3f},
-              Vector3{0.2f, 1.17f, 0.44f},   Vector3{-0.14f, 0.1f, 0.18f}, Vector3{0.14f, 0.1f, -0.18f},
-              Vector3{-0.27f, 1.22f, 0.1f},  Vector3{0.25f, 1.21f, 0.19f}, Vector3{-0.13f, 0.53f, 0.14f},
-              Vector3{0.13f, 0.53f, -0.05f}, Vector3{0, 1.52f, 0.02f}};
-  return p;
+PoseDef PoseDef::Defaults(const std::string& name) {
+  const std::string shipped = std::filesystem::path(name).lexically_normal().generic_string();
+  if (!EmbeddedAssets::Find(shipped)) return PoseFightAssets::Defaults().playerPose;
+  return EmbeddedAssets::Read(shipped, FromJson);
 }
 
 const FighterWeapons& PoseFightAssets::WeaponsOf(std::size_t fighter) const {
@@ -82,12 +81,18 @@ const FighterWeapons& PoseFightAssets::WeaponsOf(std::size_t fighter) const {
 
 std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, const std::filesystem::path& folder,
                                                          std::string* error) {
+  return Read(
+      d, Defaults(), [&folder](const std::string& name) { return PoseDef::Load(folder, name); }, error);
+}
+
+std::optional<PoseFightAssets> PoseFightAssets::Read(const json::Value& d, PoseFightAssets a,
+                                                     const std::function<PoseDef(const std::string&)>& pose,
+                                                     std::string* error) {
   auto fail = [error](std::string why) -> std::optional<PoseFightAssets> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
   if (!d.is_object()) return fail("not an object");
-  PoseFightAssets a = Defaults();
 
   if (!json::Has(d, "weapons") || !d["weapons"].is_array() || d["weapons"].empty()) return fail("no \"weapons\" list");
   a.weapons.clear();
@@ -167,14 +172,14 @@ std::optional<PoseFightAssets> PoseFightAssets::FromJson(const json::Value& d, c
   }
 
   // Pose files: each one that is wrong falls back on its own, so one typo costs one pose.
-  if (auto player = json::TryGet<std::string>(d, "playerPose")) a.playerPose = PoseDef::Load(folder / *player);
+  if (auto player = json::TryGet<std::string>(d, "playerPose")) a.playerPose = pose(*player);
   if (json::Has(d, "opponentPoses")) {
     if (!d["opponentPoses"].is_array() || d["opponentPoses"].empty())
       return fail("\"opponentPoses\" is not a list of files");
     a.opponentPoses.clear();
     for (const auto& p : d["opponentPoses"]) {
       if (!p.is_string()) return fail("an opponent pose is not a file name");
-      a.opponentPoses.push_back(PoseDef::Load(folder / p.get<std::string>()));
+      a.opponentPoses.push_back(pose(p.get<std::string>()));
     }
   }
   return a;
@@ -188,31 +193,24 @@ PoseFightAssets PoseFightAssets::Load(const std::filesystem::path& file) {
     else if (auto assets = FromJson(*doc, file.parent_path(), &why))
       return *assets;
   }
-  Log::Problem("Pose fight from '" + file.string() + "' not usable (" + why + "); using the built-in pose fight.");
+  Log::Problem("Pose fight from '" + file.string() + "' not usable (" + why + "); using the shipped pose fight.");
   return Defaults();
 }
 
 PoseFightAssets PoseFightAssets::Defaults() {
-  PoseFightAssets a;
-  a.weapons = {WeaponDef{"Bat", 0.95f}, WeaponDef{"Sword", 1.1f}, WeaponDef{"Spear", 1.55f}};
-  a.fighters = {FighterWeapons{0, 1, 2, {}}};
-  const std::array<float, 6> z = {-6.0f, 6.0f, -4.0f, 4.0f, -0.65f, 0.65f};
-  for (std::size_t i = 0; i < a.spots.size(); ++i) {
-    const std::size_t group = i / 3;
-    const float side = i % 3 == 0 ? 0.0f : (i % 3 == 1 ? -0.5f : 0.5f);
-    a.spots[i] = {Vector3{side, 0, z[group]}, group % 2 == 0 ? 0.0f : 180.0f};
-  }
-  a.dragMax = {-0.75f, 0.05f, -5.1f};
-  a.dragMin = {0.75f, 2.3f, -2.9f};
-  a.cameras = {CameraDef{"CMBothPlayers", {6.5f, 2.6f, -2.5f}, {0, 1, 0}, "", {}},
-               CameraDef{"CMUserPosing", {2.5f, 1.45f, -2.35f}, {0, 1, -3.6f}, "", {}},
-               CameraDef{"CMOpponentPosing", {}, {}, "opponent", {2.6f, 0.3f, -1.3f}},
-               CameraDef{"CMUserRunning", {}, {}, "player", {2.8f, 0.9f, -2.8f}},
-               CameraDef{"CMBothPlayersFront", {10.0f, 2.6f, -3.0f}, {0, 1, -0.5f}, "", {}},
-               CameraDef{"CMBothPlayersClash", {3.2f, 1.5f, -0.4f}, {0, 1.1f, 0}, "", {}}};
-  a.playerPose = PoseDef::Default();
-  a.opponentPoses = {PoseDef::Default()};
-  return a;
+  // The shipped poses are read as the shipped file names them; a name it does not ship is a
+  // broken build, as any other fault of a built-in file is.
+  static const PoseFightAssets shipped =
+      EmbeddedAssets::Read("posefight.json", [](const json::Value& d, std::string* why) {
+        return Read(
+            d, PoseFightAssets{},
+            [](const std::string& name) {
+              return EmbeddedAssets::Read(std::filesystem::path(name).lexically_normal().generic_string(),
+                                          PoseDef::FromJson);
+            },
+            why);
+      });
+  return shipped;
 }
 
 }  // namespace rb

@@ -5,13 +5,15 @@
 //
 // Poses are authored in the fighter's own axes (x its right, y up, z the way it faces), the
 // root on the ground at the origin; the level places them on a spot. A pose file that cannot
-// be read, or lacks a point, gives one error line naming it and the built-in pose instead.
+// be read, or lacks a point, gives one error line naming it and the shipped pose of that name
+// instead (the shipped player's pose for a name the game does not ship).
 //
 // Ownership: plain values.
 #pragma once
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,10 +50,12 @@ struct PoseDef {
                                                         "leftFoot", "rightFoot", "leftElbow", "rightElbow",
                                                         "leftKnee", "rightKnee", "neck"};
   static std::optional<PoseDef> FromJson(const json::Value& v, std::string* error);
-  // Reads a pose file; anything wrong gives an error line naming the file and Default().
-  static PoseDef Load(const std::filesystem::path& file);
-  // A relaxed guard: weapon hand forward at chest height, one foot ahead.
-  static PoseDef Default();
+  // Reads the pose file `name` of `folder` ("poses/guard.json"); anything wrong gives an error
+  // line naming the file and Defaults(name).
+  static PoseDef Load(const std::filesystem::path& folder, const std::string& name);
+  // The shipped pose file `name`, or the shipped player's pose when the game ships none of
+  // that name.
+  static PoseDef Defaults(const std::string& name);
 };
 
 struct SpotDef {
@@ -79,11 +83,17 @@ struct PoseFightAssets {
   const FighterWeapons& WeaponsOf(std::size_t fighter) const;
 
   // Reads posefight.json (pose files relative to its folder); a missing or malformed file
-  // gives one error line and Defaults().
+  // gives one error line and Defaults(). A field left out keeps the shipped file's value.
   static PoseFightAssets Load(const std::filesystem::path& file);
   static std::optional<PoseFightAssets> FromJson(const json::Value& document, const std::filesystem::path& folder,
                                                  std::string* error);
+  // The shipped posefight.json and its poses, as built into the game.
   static PoseFightAssets Defaults();
+
+ private:
+  static std::optional<PoseFightAssets> Read(const json::Value& d, PoseFightAssets a,
+                                             const std::function<PoseDef(const std::string&)>& pose,
+                                             std::string* error);
 };
 
 }  // namespace rb

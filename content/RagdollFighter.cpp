@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "content/AssetSchema.h"
+#include "content/EmbeddedAssets.h"
 #include "content/FighterAnimations.h"
 #include "content/FighterParts.h"
 #include "content/MeshPart.h"
@@ -369,11 +370,14 @@ FighterRoster FighterRoster::Load(const std::filesystem::path& file) {
     else if (auto roster = FromJson(*doc, &why))
       return *roster;
   }
-  Log::Problem("Fighters from '" + file.string() + "' not usable (" + why + "); using the built-in fighter.");
+  Log::Problem("Fighters from '" + file.string() + "' not usable (" + why + "); using the shipped fighters.");
   return Defaults();
 }
 
-FighterRoster FighterRoster::Defaults() { return FighterRoster{{FighterDesign{}}}; }
+FighterRoster FighterRoster::Defaults() {
+  static const FighterRoster shipped = EmbeddedAssets::Read("fighters.json", FromJson);
+  return shipped;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Templates

@@ -88,6 +88,7 @@ struct FighterRoster {
   // Reads the roster; a missing or malformed file gives one error line and Defaults().
   static FighterRoster Load(const std::filesystem::path& file);
   static std::optional<FighterRoster> FromJson(const json::Value& document, std::string* error);
+  // The shipped fighters.json, as built into the game.
   static FighterRoster Defaults();
 };
 

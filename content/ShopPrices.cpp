@@ -1,6 +1,7 @@
 #include "content/ShopPrices.h"
 
 #include "content/AssetSchema.h"
+#include "content/EmbeddedAssets.h"
 #include "platform/Engine.h"
 
 namespace rb {
@@ -62,17 +63,19 @@ ShopPrices ShopPrices::Load(const std::filesystem::path& file, std::size_t fight
     else if (auto prices = FromJson(*doc, fighterCount, &why))
       return *prices;
   }
-  Log::Problem("Shop prices '" + file.string() + "' not usable (" + why + "); using the built-in prices.");
+  Log::Problem("Shop prices '" + file.string() + "' not usable (" + why + "); using the shipped prices.");
   return Defaults(fighterCount);
 }
 
 ShopPrices ShopPrices::Defaults(std::size_t fighterCount) {
-  ShopPrices p;
-  p.upgrades = {30, 100, 200, 320, 480, 680, 920, 1200, 1500, 2000, 2500, 3000, 3600, 4200, 5000};
-  p.fighters = {0, 150, 300, 450, 650, 900, 1200};
-  // A roster of another size: each fighter after the last 300 dearer.
+  static const ShopPrices shipped = EmbeddedAssets::Read("shop.json", [](const json::Value& d, std::string* why) {
+    return FromJson(d, json::Has(d, "fighterPrices") ? d["fighterPrices"].size() : 0, why);
+  });
+  ShopPrices p = shipped;
+  // A roster of another size: each fighter after the last shipped one 300 dearer.
+  const std::size_t listed = p.fighters.size();
   p.fighters.resize(fighterCount);
-  for (std::size_t i = 7; i < fighterCount; ++i) p.fighters[i] = p.fighters[i - 1] + 300;
+  for (std::size_t i = listed; i < fighterCount; ++i) p.fighters[i] = p.fighters[i - 1] + 300;
   return p;
 }
 

@@ -277,15 +277,19 @@ struct BadFile {
 
 class BadArenaFile : public ::testing::TestWithParam<BadFile> {};
 
-TEST_P(BadArenaFile, FallsBackToTheBuiltInArenaWithOneError) {
+TEST_P(BadArenaFile, FallsBackToTheShippedArenasWithOneError) {
   test::TempDir dir;
   const auto path = dir.path() / "arenas.json";
   if (GetParam().text) std::ofstream(path) << GetParam().text;
   LogCapture log;
   auto arenas = ArenaBuilder::Load(path);
   EXPECT_EQ(log.errors.size(), 1u);
-  ASSERT_EQ(arenas.size(), 1u);
-  EXPECT_EQ(arenas[0].name, ArenaBuilder::Defaults()[0].name);
+  const auto shipped = ArenaBuilder::Load(AssetPaths::Find() / "arenas.json");
+  ASSERT_EQ(arenas.size(), shipped.size());
+  for (std::size_t i = 0; i < shipped.size(); ++i) {
+    EXPECT_EQ(arenas[i].name, shipped[i].name);
+    EXPECT_EQ(arenas[i].hurdles.size(), shipped[i].hurdles.size());
+  }
   // The fallback is a whole arena.
   SceneFixture f;
   ArenaSet set = ArenaBuilder::Build(f.scene(), arenas, GunCatalogue::Defaults());
@@ -310,8 +314,25 @@ TEST(GunCatalogueFile, RejectsUnknownOrRepeatedGunsAndAnEmptyList) {
   EXPECT_FALSE(GunCatalogue::FromJson(*json::Parse(R"({"guns": []})"), &why));
 }
 
+// A gun entry reads into the shipped gun of its type: what it leaves out keeps the shipped value.
+TEST(GunCatalogueFile, AGunThatLeavesFieldsOutKeepsTheShippedGunsValues) {
+  const GunCatalogue shipped = GunCatalogue::Load(AssetPaths::Find() / "guns.json");
+  std::string why;
+  const auto own = GunCatalogue::FromJson(*json::Parse(R"({"guns": [{"gunType": "ARA1", "waitForShoot": 3}]})"), &why);
+  ASSERT_TRUE(own) << why;
+  const GunDefinition* mine = own->Find(GunType::ARA1);
+  const GunDefinition* theirs = shipped.Find(GunType::ARA1);
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_FLOAT_EQ(mine->waitForShoot, 3.0f);
+  EXPECT_EQ(mine->name, theirs->name);
+  EXPECT_EQ(mine->muzzle, theirs->muzzle);
+  EXPECT_FLOAT_EQ(mine->bullet.damage, theirs->bullet.damage);
+  ASSERT_EQ(mine->parts.size(), theirs->parts.size());
+  EXPECT_EQ(mine->parts.back().name, theirs->parts.back().name);
+}
+
 // One number of a shipped file changed to what a typo or a mutated file could hold: the loader
-// refuses the file with one error line naming the field and builds its built-in content, as the
+// refuses the file with one error line naming the field and builds the shipped content, as the
 // fighter loader does. Each value would otherwise give a fight that never ends, a gun that fires
 // every frame or never, or a fighter or arena out of reach.
 TEST(ContentRangeChecks, AnOutOfRangeNumberRejectsTheFileAndNamesTheField) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "content/ArenaBuilder.h"
 #include "content/AssetCheck.h"
 #include "content/AssetPaths.h"
 #include "content/AssetSchema.h"
+#include "content/EmbeddedAssets.h"
 #include "content/GunTemplates.h"
 #include "content/NinjaSetup.h"
 #include "content/PoseFightAssets.h"
@@ -35,30 +38,72 @@ struct AssetCopy {
   }
 };
 
-// What each file's loader made of it, as a text that tells the shipped content from the
-// built-in one.
-std::string Loaded(const std::string& file, const fs::path& path) {
-  if (file == "fighters.json") return FighterRoster::Load(path).fighters.front().name;
-  if (file == "guns.json") {
-    const GunDefinition first = GunCatalogue::Load(path).guns.front();
-    return first.name + " of " + std::to_string(first.parts.size()) + " parts";
-  }
-  if (file == "arenas.json") return ArenaBuilder::Load(path).front().name;
-  if (file == "ninja.json") return NinjaSetup::Load(path).arenas.front().name;
-  if (file == "posefight.json") return PoseFightAssets::Load(path).weapons.front().name;
-  return PoseDef::Load(path).name;
+// What a loader made of a file, as a text of its names, counts and a few numbers of each entry:
+// enough that a value changed in the file shows.
+std::string Text(const FighterRoster& r) {
+  std::string t;
+  for (const FighterDesign& f : r.fighters)
+    t += f.name + " " + std::to_string(f.health) + " " + std::to_string(f.AsOpponent().health) + "; ";
+  return t;
+}
+std::string Text(const GunCatalogue& c) {
+  std::string t = std::to_string(c.aimRange) + ": ";
+  for (const GunDefinition& g : c.guns)
+    t += g.name + " of " + std::to_string(g.parts.size()) + " parts " + std::to_string(g.bullet.damage) + "; ";
+  return t;
+}
+std::string Text(const std::vector<ArenaDefinition>& arenas) {
+  std::string t;
+  for (const ArenaDefinition& a : arenas)
+    t += a.name + " " + std::to_string(a.hurdles.size()) + " " + std::to_string(a.floor.size.x) + "; ";
+  return t;
+}
+std::string Text(const NinjaSetup& n) {
+  std::string t = std::to_string(n.values.playerHealth) + " " + std::to_string(n.values.bladeDamage) + ": ";
+  for (const NinjaArenaDefinition& a : n.arenas)
+    t += a.name + " " + std::to_string(a.opponents.size()) + " " + std::to_string(a.crates.size()) + "; ";
+  return t;
+}
+std::string Text(const PoseDef& p) { return p.name + " " + std::to_string(p.points[0].y); }
+std::string Text(const PoseFightAssets& a) {
+  std::string t = std::to_string(a.fighters.size()) + " " + std::to_string(a.cameras.size()) + ": ";
+  for (const WeaponDef& w : a.weapons) t += w.name + " " + std::to_string(w.length) + "; ";
+  for (const PoseDef& p : a.opponentPoses) t += Text(p) + "; ";
+  return t;
 }
 
-std::string BuiltIn(const std::string& file) {
-  if (file == "fighters.json") return FighterRoster::Defaults().fighters.front().name;
-  if (file == "guns.json")
-    return GunCatalogue::Defaults().guns.front().name + " of " +
-           std::to_string(GunCatalogue::Defaults().guns.front().parts.size()) + " parts";
-  if (file == "arenas.json") return ArenaBuilder::Defaults().front().name;
-  if (file == "ninja.json") return NinjaArenaBuilder::Defaults().front().name;
-  if (file == "posefight.json") return PoseFightAssets::Defaults().weapons.front().name;
-  return PoseDef::Default().name;
+// What the loader of `file` made of the one in `folder`.
+std::string Loaded(const std::string& file, const fs::path& folder) {
+  if (file == "fighters.json") return Text(FighterRoster::Load(folder / file));
+  if (file == "guns.json") return Text(GunCatalogue::Load(folder / file));
+  if (file == "arenas.json") return Text(ArenaBuilder::Load(folder / file));
+  if (file == "ninja.json") return Text(NinjaSetup::Load(folder / file));
+  if (file == "posefight.json") return Text(PoseFightAssets::Load(folder / file));
+  return Text(PoseDef::Load(folder, file));
 }
+
+// What the game falls back on for `file`: the shipped file as built in.
+std::string BuiltIn(const std::string& file) {
+  if (file == "fighters.json") return Text(FighterRoster::Defaults());
+  if (file == "guns.json") return Text(GunCatalogue::Defaults());
+  if (file == "arenas.json") return Text(ArenaBuilder::Defaults());
+  if (file == "ninja.json") return Text(NinjaSetup::Defaults());
+  if (file == "posefight.json") return Text(PoseFightAssets::Defaults());
+  return Text(PoseDef::Defaults(file));
+}
+
+// A change to `file` that its table accepts, to tell the file's own content from the shipped one.
+void Mark(const AssetCopy& assets, const std::string& file) {
+  const std::string pointer = file == "fighters.json"                         ? "/fighters/0/name"
+                              : file == "guns.json"                           ? "/guns/0/name"
+                              : file == "arenas.json" || file == "ninja.json" ? "/arenas/0/name"
+                              : file == "posefight.json"                      ? "/weapons/0/name"
+                                                                              : "/name";
+  assets.Set(file, pointer, "Mutant");
+}
+
+const char* const kLoadedFiles[] = {"fighters.json", "guns.json",      "arenas.json",
+                                    "ninja.json",    "posefight.json", "poses/guard.json"};
 
 json::Value Many(const json::Value& entry, std::size_t count) {
   json::Value list = json::Value::array();
@@ -66,20 +111,52 @@ json::Value Many(const json::Value& entry, std::size_t count) {
   return list;
 }
 
-TEST(AssetSchema, TheShippedAssetsAreCleanAndLoadAsAuthored) {
+// The shipped files load as they are, and what the game falls back on is the same content; a
+// marked copy shows the comparison would see a file of other content.
+TEST(AssetSchema, TheShippedAssetsAreCleanAndAreTheFallback) {
   EXPECT_EQ(AssetCheck::Folder(AssetPaths::Find()), std::vector<std::string>{});
   LogCapture log;
-  for (const char* file :
-       {"fighters.json", "guns.json", "arenas.json", "ninja.json", "posefight.json", "poses/guard.json"}) {
+  for (const char* file : kLoadedFiles) {
     SCOPED_TRACE(file);
-    EXPECT_NE(Loaded(file, AssetPaths::Find() / file), BuiltIn(file));
+    EXPECT_EQ(Loaded(file, AssetPaths::Find()), BuiltIn(file));
+    AssetCopy marked;
+    Mark(marked, file);
+    const std::string own = Loaded(file, marked.dir.path());
+    EXPECT_NE(own.find("Mutant"), std::string::npos) << own;
   }
   EXPECT_EQ(log.errors, std::vector<std::string>{});
 }
 
+// The bytes built into the game are the shipped files' of this tree, and every one passes its
+// own table and loader: a shipped file that does not would stop the game at its first fallback.
+TEST(AssetSchema, TheBuiltInFilesAreTheShippedOnesAndAreClean) {
+  std::vector<std::string> shipped;
+  for (const auto& entry : fs::recursive_directory_iterator(AssetPaths::Find())) {
+    const std::string name = fs::relative(entry.path(), AssetPaths::Find()).generic_string();
+    if (entry.path().extension() == ".json" && name != "settings.json") shipped.push_back(name);
+  }
+  std::sort(shipped.begin(), shipped.end());
+  std::vector<std::string> builtIn;
+  test::TempDir dir;
+  for (const EmbeddedAssets::File& f : EmbeddedAssets::All()) {
+    builtIn.emplace_back(f.name);
+    std::ifstream in(AssetPaths::Find() / f.name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text == f.text) << f.name << " is not the shipped file";
+    EXPECT_EQ(EmbeddedAssets::Find(f.name), f.text);
+    fs::create_directories((dir.path() / f.name).parent_path());
+    std::ofstream(dir.path() / f.name, std::ios::binary) << f.text;
+  }
+  EXPECT_EQ(builtIn, shipped);
+  EXPECT_FALSE(EmbeddedAssets::Find("settings.json"));
+  EXPECT_FALSE(EmbeddedAssets::Find("poses/none.json"));
+  EXPECT_EQ(AssetCheck::Folder(dir.path()), std::vector<std::string>{});
+}
+
 // One value of a shipped file changed as a typo, a hand edit or a mutated file could change it:
 // the loader refuses the whole file with one error line naming the file and the field and
-// uses its built-in content, and the checker names the same field. Each would otherwise
+// uses the shipped content in its place (a marked value of the same copy does not survive), and
+// the checker names the same field. Each would otherwise
 // abort the game at start, give a fight that never ends, or be replaced without a word.
 TEST(AssetSchema, AMutatedFileIsRefusedWholeWithOneLineNamingTheField) {
   const json::Value opponent = json::Value::parse(R"({"at": [3.0, 0, 0]})");
@@ -131,10 +208,11 @@ TEST(AssetSchema, AMutatedFileIsRefusedWholeWithOneLineNamingTheField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + c.pointer + " = " + c.value.dump().substr(0, 60));
     AssetCopy assets;
+    Mark(assets, c.file);
     assets.Set(c.file, c.pointer, c.value);
 
     LogCapture log;
-    EXPECT_EQ(Loaded(c.file, assets / c.file), BuiltIn(c.file)) << "the file was used";
+    EXPECT_EQ(Loaded(c.file, assets.dir.path()), BuiltIn(c.file)) << "the file was used";
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find(c.file), std::string::npos) << log.errors[0];
     EXPECT_NE(log.errors[0].find(c.named), std::string::npos) << log.errors[0];
@@ -153,9 +231,11 @@ TEST(AssetSchema, AMutatedFileIsRefusedWholeWithOneLineNamingTheField) {
 // a field another build adds must not throw the whole file away.
 TEST(AssetSchema, AnUnknownFieldIsReportedButTheFileIsUsed) {
   AssetCopy assets;
+  Mark(assets, "fighters.json");
   assets.Set("fighters.json", "/fighters/0/helth", 900);
   LogCapture log;
-  EXPECT_NE(Loaded("fighters.json", assets / "fighters.json"), BuiltIn("fighters.json"));
+  const std::string loaded = Loaded("fighters.json", assets.dir.path());
+  EXPECT_NE(loaded.find("Mutant"), std::string::npos) << loaded;
   EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(
       AssetCheck::Folder(assets.dir.path()),

@@ -111,9 +111,16 @@ TEST_F(NinjaSetupTest, TheGameStartsInTheAuthoredModeTheStoredChoiceOrTheCommand
   }
 }
 
-TEST(NinjaSetupFile, AMissingOrBrokenFileFallsBackToTheBuiltInFight) {
+TEST(NinjaSetupFile, AMissingOrBrokenFileFallsBackToTheShippedFight) {
   const NinjaSetup missing = NinjaSetup::Load("/nonexistent/ninja.json");
-  EXPECT_EQ(missing.arenas.size(), 1u);
+  const NinjaSetup shipped = NinjaSetup::Load(AssetPaths::Find() / "ninja.json");
+  ASSERT_EQ(missing.arenas.size(), shipped.arenas.size());
+  for (std::size_t i = 0; i < shipped.arenas.size(); ++i) {
+    EXPECT_EQ(missing.arenas[i].name, shipped.arenas[i].name);
+    EXPECT_EQ(missing.arenas[i].opponents, shipped.arenas[i].opponents);
+  }
+  EXPECT_FLOAT_EQ(missing.values.bladeDamage, shipped.values.bladeDamage);
+  EXPECT_FLOAT_EQ(missing.values.opponentHealth, shipped.values.opponentHealth);
   json::Value broken = json::Value::parse(R"({"values": {"bladeDamage": -4}, "arenas": []})");
   std::string why;
   EXPECT_FALSE(NinjaValues::FromJson(broken["values"], &why));

@@ -53,7 +53,9 @@ TEST(PoseFightAssets, TheShippedValuesLoadWithoutComplaint) {
   }
 }
 
-TEST(PoseFightAssets, ABadPoseFileFallsBackToTheBuiltInPoseWithOneErrorLine) {
+// A pose file that cannot be used gives the shipped pose of its name, or for a name the game
+// does not ship the shipped player's pose, with one line each.
+TEST(PoseFightAssets, ABadPoseFileFallsBackToTheShippedPoseWithOneErrorLine) {
   test::TempDir dir;
   auto write = [&](const char* name, const char* text) { std::ofstream(dir.path() / name) << text; };
   write("good.json", R"({"name": "Good", "points": {"hips": [0, 0.9, 0.3], "head": [0, 1.6, 0], "leftWrist": [0, 1, 0],
@@ -61,33 +63,46 @@ TEST(PoseFightAssets, ABadPoseFileFallsBackToTheBuiltInPoseWithOneErrorLine) {
       "rightElbow": [0, 1.2, 0], "leftKnee": [0, 0.5, 0], "rightKnee": [0, 0.5, 0], "neck": [0, 1.5, 0]}})");
   write("short.json", R"({"name": "Short", "points": {"hips": [0, 0.9, 0]}})");
   write("broken.json", R"({"name": "Broken", "points": )");
+  std::filesystem::create_directories(dir.path() / "poses");
+  write("poses/kick.json", R"({"name": "MyKick", "points": {"hips": [0, 0.9, 0]}})");
   write("posefight.json", R"({"weapons": [{"name": "Bat", "length": 0.9}], "fighters": [{"weaponId": 0,
       "coinWeaponId": 0, "rewardWeaponId": 0}], "opponentPoses": ["good.json", "short.json", "broken.json",
-      "missing.json"]})");
+      "missing.json", "poses/kick.json"]})");
   test::LogCapture log;
   const PoseFightAssets a = PoseFightAssets::Load(dir.path() / "posefight.json");
-  ASSERT_EQ(a.opponentPoses.size(), 4u);
+  ASSERT_EQ(a.opponentPoses.size(), 5u);
   EXPECT_EQ(a.opponentPoses[0].name, "Good");
   EXPECT_FLOAT_EQ(a.opponentPoses[0].points[0].z, 0.3f);
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(a.opponentPoses[i].points, PoseDef::Default().points);
-  ASSERT_EQ(log.errors.size(), 3u);
+  for (std::size_t i = 1; i < 4; ++i)
+    EXPECT_EQ(a.opponentPoses[i].points, PoseFightAssets::Defaults().playerPose.points);
+  // What the file leaves out keeps the shipped file's values.
+  const PoseFightAssets shipped = PoseFightAssets::Load(AssetPaths::Find() / "posefight.json");
+  ASSERT_EQ(a.cameras.size(), shipped.cameras.size());
+  EXPECT_EQ(a.cameras.back().name, shipped.cameras.back().name);
+  EXPECT_EQ(a.dragMin, shipped.dragMin);
+  EXPECT_EQ(a.spots[9].position, shipped.spots[9].position);
+  const PoseDef shippedKick = PoseDef::Load(AssetPaths::Find(), "poses/kick.json");
+  EXPECT_EQ(a.opponentPoses[4].name, shippedKick.name);
+  EXPECT_EQ(a.opponentPoses[4].points, shippedKick.points);
+  ASSERT_EQ(log.errors.size(), 4u);
   EXPECT_NE(log.errors[0].find("short.json"), std::string::npos);
   EXPECT_NE(log.errors[0].find("points.head"), std::string::npos) << "it says what is missing";
   EXPECT_NE(log.errors[1].find("broken.json"), std::string::npos);
   EXPECT_NE(log.errors[2].find("missing.json"), std::string::npos);
+  EXPECT_NE(log.errors[3].find("kick.json"), std::string::npos);
 
   // An opponent's list naming a weapon the catalogue lacks makes the file unusable, as a bad id does.
   write("posefight.json", R"({"weapons": [{"name": "Bat", "length": 0.9}], "fighters": [{"weaponId": 0,
       "coinWeaponId": 0, "rewardWeaponId": 0, "opponentWeapons": [0, 1]}]})");
   const PoseFightAssets unlisted = PoseFightAssets::Load(dir.path() / "posefight.json");
-  ASSERT_EQ(log.errors.size(), 4u);
-  EXPECT_NE(log.errors[3].find("weapon 1"), std::string::npos) << log.errors[3];
-  EXPECT_EQ(unlisted.weapons.size(), PoseFightAssets::Defaults().weapons.size()) << "the built-in pose fight";
+  ASSERT_EQ(log.errors.size(), 5u);
+  EXPECT_NE(log.errors[4].find("weapon 1"), std::string::npos) << log.errors[4];
+  EXPECT_EQ(unlisted.weapons.size(), PoseFightAssets::Defaults().weapons.size()) << "the shipped pose fight";
 
   write("posefight.json", R"({"weapons": []})");
   const PoseFightAssets fallback = PoseFightAssets::Load(dir.path() / "posefight.json");
-  EXPECT_EQ(log.errors.size(), 5u);
-  EXPECT_FALSE(fallback.weapons.empty()) << "the built-in pose fight";
+  EXPECT_EQ(log.errors.size(), 6u);
+  EXPECT_FALSE(fallback.weapons.empty()) << "the shipped pose fight";
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <fstream>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "content/AssetPaths.h"
 #include "content/RagdollFighter.h"
@@ -55,7 +55,8 @@ TEST(FighterRoster, ShippedOpponentsPressInStopShortAndReachLessThanThePlayer) {
   }
 }
 
-TEST(FighterRoster, UnusableFileGivesOneErrorAndTheBuiltInFighter) {
+TEST(FighterRoster, UnusableFileGivesOneErrorAndTheShippedFighters) {
+  const FighterRoster shipped = FighterRoster::Load(AssetPaths::Find() / "fighters.json");
   test::TempDir dir;
   const auto file = dir.path() / "fighters.json";
   for (const char* text :
@@ -67,8 +68,11 @@ TEST(FighterRoster, UnusableFileGivesOneErrorAndTheBuiltInFighter) {
     test::LogCapture logs;
     const FighterRoster roster = FighterRoster::Load(file);
     EXPECT_EQ(logs.errors.size(), 1u) << text;
-    ASSERT_EQ(roster.fighters.size(), 1u);
-    EXPECT_EQ(roster.fighters[0].name, FighterDesign{}.name);
+    ASSERT_EQ(roster.fighters.size(), shipped.fighters.size()) << text;
+    for (std::size_t i = 0; i < shipped.fighters.size(); ++i) {
+      EXPECT_EQ(roster.fighters[i].name, shipped.fighters[i].name);
+      EXPECT_EQ(roster.fighters[i].AsOpponent().health, shipped.fighters[i].AsOpponent().health);
+    }
   }
 }
 

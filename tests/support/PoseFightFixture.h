@@ -65,7 +65,10 @@ class PoseFightFixture : public ::testing::Test, public SceneFixture {
     GameObject* drag = Create("Draging");
     drag->AddComponent<Draging>()->controlGlob = Create("ControlGlob", &drag->transform());
 
+    // The shipped level with three weapons of the fixture's own, each fighter offered them in order.
     assets = PoseFightAssets::Defaults();
+    assets.weapons = {WeaponDef{"Bat", 0.95f}, WeaponDef{"Sword", 1.1f}, WeaponDef{"Spear", 1.55f}};
+    assets.fighters = {FighterWeapons{0, 1, 2, {}}};
     roster.fighters = {FighterDesign{}, FighterDesign{}};
     roster.fighters[1].name = "Second";
     gm->angleFight = PoseFightLevel::Build(assets, PoseFighter::BuildRoster(roster, assets));

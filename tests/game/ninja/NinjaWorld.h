@@ -72,11 +72,13 @@ class NinjaWorld : public ::testing::Test, public SceneFixture {
       gm->characterData[static_cast<std::size_t>(i)].playerDataRagdoll.playerController =
           RagdollFighter::PlayerTemplate(roster.fighters[static_cast<std::size_t>(i)], GunCatalogue{});
 
+    // Plain arenas of the fixture's own: a floor, no crates, no strengths, the usual framing.
     std::vector<NinjaArenaDefinition> arenas(3);
     for (int i = 0; i < 3; ++i) {
-      arenas[i] = NinjaArenaBuilder::Defaults().front();
       arenas[i].name = "Arena" + std::to_string(i);
-      arenas[i].crates.clear();
+      arenas[i].floor.name = "Floor";
+      arenas[i].floor.size = {18, 0.4f, 6};
+      arenas[i].floor.position = {0, -0.2f, 0};
       arenas[i].opponents.clear();
       for (int k = 0; k <= i; ++k) arenas[i].opponents.push_back({2.0f + 2.5f * static_cast<float>(k), 0, 0});
     }

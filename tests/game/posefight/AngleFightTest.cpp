@@ -21,7 +21,7 @@ class AngleFightTest : public test::PoseFightFixture {
     // Three poses, told apart by where the hips stand.
     assets.opponentPoses.clear();
     for (float z : {0.0f, 0.1f, 0.2f}) {
-      PoseDef p = PoseDef::Default();
+      PoseDef p = assets.playerPose;
       p.points[0].z = z;
       assets.opponentPoses.push_back(p);
     }
