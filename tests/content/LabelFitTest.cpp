@@ -23,31 +23,12 @@
 #include "game/ui/UiHandler.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedUi.h"
 
 namespace rb {
 namespace {
 
-struct Shape {
-  int width, height;
-};
-
-// The shipped UI built on a screen of `s`, over a store of its own.
-struct SizedUi {
-  explicit SizedUi(Shape s) {
-    Store::Install(&store);
-    system.Attach(f.loop);
-    system.input().SetScreenSize(s.width, s.height);
-    ui = UiLayout::Build(f.scene());
-  }
-  ~SizedUi() { Store::Install(nullptr); }
-  SizedUi(const SizedUi&) = delete;
-  SizedUi& operator=(const SizedUi&) = delete;
-
-  test::SceneFixture f;
-  test::MemoryStore store;
-  UiSystem system;
-  UiHandler* ui = nullptr;
-};
+using Shape = test::ScreenShape;
 
 class LabelFit : public ::testing::Test {
  protected:
@@ -87,9 +68,9 @@ class LabelFit : public ::testing::Test {
 TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
   for (const Shape s : {Shape{1280, 720}, Shape{800, 600}, Shape{2560, 1440}}) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    SizedUi built(s);
+    test::ShippedUi built(s);
     test::SceneFixture& f = built.f;
-    UiHandler* ui = built.ui;
+    UiHandler* ui = built.handler;
     const auto check = [&](const std::string& what) {
       f.Step();
       for (const std::string& misfit : Misfits(f.scene(), s)) ADD_FAILURE() << size << " " << what << ": " << misfit;
@@ -160,9 +141,9 @@ TEST_F(LabelFit, EveryLabelFitsItsBoxAtEveryWindowSize) {
 TEST(UpgradeTutorial, StandsClearOfThePricesWhileItBobs) {
   for (const Shape s : {Shape{1280, 720}, Shape{800, 600}, Shape{2560, 1440}}) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    SizedUi built(s);
+    test::ShippedUi built(s);
     test::SceneFixture& f = built.f;
-    UiHandler* ui = built.ui;
+    UiHandler* ui = built.handler;
     ui->transScreen.targetPanel->SetActive(false);
     ui->mainUiPanel.targetPanel->SetActive(true);
     ui->SetMainMenu(GameType::ragdoll, true);

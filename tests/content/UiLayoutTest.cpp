@@ -16,32 +16,13 @@
 #include "game/ui/UiHandler.h"
 #include "support/MemoryStore.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedUi.h"
 
 namespace rb {
 namespace {
 
-struct Shape {
-  int width, height;
-};
-
-// The shipped layout built into a scene with the UI's frame and a store in memory, on a screen
-// of the given shape; the store goes when the test does, however it ends.
-struct BuiltUi {
-  explicit BuiltUi(Shape s = {1280, 720}) {
-    Store::Install(&store);
-    ui.Attach(f.loop);
-    ui.input().SetScreenSize(s.width, s.height);
-    handler = UiLayout::Build(f.scene());
-  }
-  ~BuiltUi() { Store::Install(nullptr); }
-  BuiltUi(const BuiltUi&) = delete;
-  BuiltUi& operator=(const BuiltUi&) = delete;
-
-  test::SceneFixture f;
-  test::MemoryStore store;
-  UiSystem ui;
-  UiHandler* handler = nullptr;
-};
+using Shape = test::ScreenShape;
+using BuiltUi = test::ShippedUi;
 
 std::vector<Button*> ShownButtons(Scene& scene) {
   std::vector<Button*> out;
