@@ -35,46 +35,34 @@ struct FileKind {
   Reader read;
 };
 
+// A reader that runs a loader's own `FromJson(document, &why)` and keeps only its verdict.
+template <typename FromJson>
+Reader VerdictOf(FromJson fromJson) {
+  return [fromJson](const json::Value& d) {
+    std::string why;
+    return Verdict(fromJson(d, &why), why);
+  };
+}
+
 FileKind KindOf(const fs::path& file) {
   const std::string name = file.generic_string();
-  if (name == "fighters.json")
-    return {&schema::Fighters(), [](const json::Value& d) {
-              std::string why;
-              return Verdict(FighterRoster::FromJson(d, &why), why);
-            }};
-  if (name == "guns.json")
-    return {&schema::Guns(), [](const json::Value& d) {
-              std::string why;
-              return Verdict(GunCatalogue::FromJson(d, &why), why);
-            }};
-  if (name == "arenas.json")
-    return {&schema::Arenas(), [](const json::Value& d) {
-              std::string why;
-              return Verdict(ArenaBuilder::FromJson(d, &why), why);
-            }};
-  if (name == "ninja.json")
-    return {&schema::Ninja(), [](const json::Value& d) {
-              std::string why;
-              return Verdict(NinjaSetup::FromJson(d, &why), why);
-            }};
+  if (name == "fighters.json") return {&schema::Fighters(), VerdictOf(&FighterRoster::FromJson)};
+  if (name == "guns.json") return {&schema::Guns(), VerdictOf(&GunCatalogue::FromJson)};
+  if (name == "arenas.json") return {&schema::Arenas(), VerdictOf(&ArenaBuilder::FromJson)};
+  if (name == "ninja.json") return {&schema::Ninja(), VerdictOf(&NinjaSetup::FromJson)};
   if (name == "shop.json")
-    return {&schema::Shop(), [](const json::Value& d) {
-              std::string why;
-              return Verdict(ShopPrices::FromJson(d, ShopPrices::kFighters, &why), why);
-            }};
+    return {&schema::Shop(), VerdictOf([](const json::Value& d, std::string* why) {
+              return ShopPrices::FromJson(d, ShopPrices::kFighters, why);
+            })};
   if (name == "posefight.json")
     // Its pose files are checked on their own; here only the document itself.
-    return {&schema::PoseFight(), [](const json::Value& d) {
-              std::string why;
+    return {&schema::PoseFight(), VerdictOf([](const json::Value& d, std::string* why) {
               json::Value alone = d;
               alone.erase("playerPose");
               alone.erase("opponentPoses");
-              return Verdict(PoseFightAssets::FromJson(alone, {}, &why), why);
-            }};
-  return {&schema::Pose(), [](const json::Value& d) {
-            std::string why;
-            return Verdict(PoseDef::FromJson(d, &why), why);
-          }};
+              return PoseFightAssets::FromJson(alone, {}, why);
+            })};
+  return {&schema::Pose(), VerdictOf(&PoseDef::FromJson)};
 }
 
 }  // namespace
