@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -41,12 +40,7 @@ Vector2 CentreOf(Button& button) {
 
 // The number a label shows, when the whole label is one.
 std::optional<int> NumberOn(const Text* label) {
-  if (!label) return std::nullopt;
-  const std::string& text = label->text;
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return label ? UpgradeHandler::ParsePrice(label->text) : std::nullopt;
 }
 
 // The coin counter on screen, if one shows.
@@ -263,7 +257,6 @@ bool AutoplayBot::HandleMenu() {
     posePlanned_ = false;
     dragFrame_ = -1;
     weaponTries_ = 0;
-    charging_ = false;
     chargeStart_.reset();
     sparks_.clear();
     opponents_.clear();
@@ -706,9 +699,11 @@ void AutoplayBot::WatchFight() {
   if (!fight_ || fight_->outcome.empty()) return;
   if (fight_->mode == "angle")
     WatchPoseFight();
-  else if (fight_->mode == "ninja")
-    WatchNinjaFight();
-  else if (fight_->endTime && fight_->decided.empty())
+  else if (fight_->mode == "ninja") {
+    // The parts are counted as the fight starts and at its knock-out: what is cut after the
+    // knock-out decided nothing.
+    if (!fight_->endTime && (opponents_.empty() || !GameManager::startGame)) WatchNinjaFight();
+  } else if (fight_->endTime && fight_->decided.empty())
     fight_->decided = "ko";
 }
 
@@ -722,9 +717,8 @@ void AutoplayBot::WatchPoseFight() {
   AngleFight* fight = gm->currentAngleFight ? gm->currentAngleFight->GetComponent<AngleFight>() : nullptr;
   CharController* fighters[2] = {fight ? fight->player.get() : nullptr, fight ? fight->opponent.get() : nullptr};
   if (!fighters[0] || !fighters[1]) return;
-  if (!charging_) {
+  if (!chargeStart_) {
     if (!GameManager::startKavroFight) return;
-    charging_ = true;
     chargeStart_ = Time::time;
     sparks_.clear();
     for (CharController* f : fighters) {
@@ -756,7 +750,6 @@ void AutoplayBot::WatchPoseFight() {
     return;
   }
   if (GameManager::startKavroFight) return;
-  charging_ = false;
   if (Time::time - *chargeStart_ >= AngleFight::kRunSeconds - 0.05) {
     fight_->decided = "none";
     return;
@@ -834,15 +827,14 @@ void AutoplayBot::Report() {
     ++puppets_;
     if (swing_.loopedFullCircle()) ++puppetsLooped_;
     swingSteps_ += swing_.steps();
-    swingAbove_ += static_cast<long>(std::lround(swing_.chestAboveShare() * swing_.steps()));
+    swingAbove_ += swing_.aboveSteps();
   }
   char health[32] = "none";
   if (f.playerHealth) std::snprintf(health, sizeof health, "%.1f", *f.playerHealth);
   Store& store = Store::Get();
   int unlocked = 0;
   for (const Ref<CharacterBuyConfig>& entry : UiHandler::Instance()->characterBuyConfigs)
-    if (entry)
-      unlocked += store.GetInt(std::string(SharedPref::CharacterUnlock) + std::to_string(entry->itemConfig.index)) == 1;
+    if (entry) unlocked += store.GetInt(SharedPref::Family(SharedPref::CharacterUnlock, entry->itemConfig.index)) == 1;
   const std::string upgrades = std::to_string(store.GetInt(SharedPref::HealthLevel, 1)) + "/" +
                                std::to_string(store.GetInt(SharedPref::DamageLevel, 1)) + "/" +
                                std::to_string(store.GetInt(SharedPref::EarningLevel, 1));

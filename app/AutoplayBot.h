@@ -200,7 +200,6 @@ class AutoplayBot : public Component {
   // every striking part when it began. Watching a ninja fight: each opponent's struck parts at
   // the start and now (a cut part drops out of the fight).
   std::optional<double> chargeStart_;
-  bool charging_ = false;
   std::vector<std::pair<Ref<HitterKavro>, std::uint32_t>> sparks_;
   std::vector<HitterKavro*> volumes_;
   std::vector<Vector3> partsAt_;

@@ -21,6 +21,7 @@ class PuppetSwing {
   float handTurnDegrees() const { return hand_.span(); }
   bool loopedFullCircle() const { return bodyTurnDegrees() >= 360.0f || handTurnDegrees() >= 360.0f; }
   int steps() const { return steps_; }
+  int aboveSteps() const { return above_; }
   float chestAboveShare() const { return steps_ > 0 ? static_cast<float>(above_) / static_cast<float>(steps_) : 0.0f; }
 
  private:
