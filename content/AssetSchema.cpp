@@ -220,16 +220,20 @@ class Checker {
       Add(where, "is " + Shown(d) + ", outside " + Shown(node.min) + " to " + Shown(node.max));
   }
   bool Full() const { return problems.size() >= limit_; }
+  // A report full of ignored fields still keeps the first problem that makes the file unusable,
+  // so a document is never taken for usable because its fatal line came late.
   void Add(const std::string& where, std::string what, bool fatal = true) {
-    if (Full()) {
+    if (Full() && !(fatal && !fatalKept_)) {
       if (more_) ++*more_;
       return;
     }
+    fatalKept_ = fatalKept_ || fatal;
     problems.push_back({where, std::move(what), fatal});
   }
 
   std::size_t limit_;
   std::size_t* more_;
+  bool fatalKept_ = false;
 };
 
 }  // namespace
@@ -485,6 +489,7 @@ const Node* ForFile(const std::filesystem::path& relative) {
   if (name == "guns.json") return &Guns();
   if (name == "arenas.json") return &Arenas();
   if (name == "ninja.json") return &Ninja();
+  if (name == "shop.json") return &Shop();
   if (name == "posefight.json") return &PoseFight();
   if (name.starts_with("poses/") && relative.extension() == ".json") return &Pose();
   return nullptr;

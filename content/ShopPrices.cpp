@@ -1,5 +1,7 @@
 #include "content/ShopPrices.h"
 
+#include <cassert>
+
 #include "content/AssetSchema.h"
 #include "content/EmbeddedAssets.h"
 #include "platform/Engine.h"
@@ -74,6 +76,7 @@ ShopPrices ShopPrices::Defaults(std::size_t fighterCount) {
   ShopPrices p = shipped;
   // A roster of another size: each fighter after the last shipped one 300 dearer.
   const std::size_t listed = p.fighters.size();
+  assert(listed > 0 && "the shipped shop.json lists the starter's price");
   p.fighters.resize(fighterCount);
   for (std::size_t i = listed; i < fighterCount; ++i) p.fighters[i] = p.fighters[i - 1] + 300;
   return p;

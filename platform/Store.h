@@ -1,7 +1,7 @@
-// The persistent key-value store of ints, floats and strings. Every set is durable when it
-// returns, except inside a Batch: then the sets reach the disk together when the outermost
-// Batch ends, or none of them do. A read of a missing key, or of a key stored with another
-// type, gives the default; reads always see the latest set, inside a Batch too.
+// The persistent key-value store of ints, floats and strings. A set returns at once and reaches
+// the disk a frame or so later, so a killed process may lose the last frame's sets; the sets of
+// a Batch reach the disk together when the outermost Batch ends, or none of them do. A read of a missing key, or of a
+// key stored with another type, gives the default; reads always see the latest set, inside a Batch too.
 #pragma once
 
 #include <string>

@@ -157,6 +157,9 @@ int Database::Statement::TryRun(std::string* error) {
 
 bool Database::Statement::Run() {
   if (!stmt_) return false;
+  // Held across the steps and the reset: both set the connection's error, which the writer
+  // thread may be reading for its own statement.
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   while (Step()) {
   }
   bool ok = !failed_;
@@ -166,6 +169,7 @@ bool Database::Statement::Run() {
 
 void Database::Statement::Reset() {
   if (!stmt_) return;
+  std::lock_guard<std::recursive_mutex> statements(owner_->statementLock_);
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   failed_ = false;
@@ -488,6 +492,7 @@ bool Database::Exec(std::string_view sql) {
 
 Database::Statement Database::Prepare(std::string_view sql) {
   if (!db_) return {};
+  std::lock_guard<std::recursive_mutex> statements(statementLock_);
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {

@@ -229,6 +229,16 @@ TEST(AssetSchema, AMutatedFileIsRefusedWholeWithOneLineNamingTheField) {
 
 // A field the game does not read is reported by the checker, but the game still uses the file:
 // a field another build adds must not throw the whole file away.
+// However many ignored fields come first, a wrong value after them still refuses the file.
+TEST(AssetSchema, IgnoredFieldsBeforeAWrongValueDoNotHideIt) {
+  json::Value first = json::Value::object();
+  for (int i = 0; i < 80; ++i) first["stray" + std::to_string(i)] = i;
+  json::Value doc = {{"fighters", json::Value::array({first, {{"health", "900"}}})}};
+  const auto fatal = schema::FirstFatal(schema::Fighters(), doc);
+  ASSERT_TRUE(fatal);
+  EXPECT_NE(fatal->find("fighters[1].health"), std::string::npos) << *fatal;
+}
+
 TEST(AssetSchema, AnUnknownFieldIsReportedButTheFileIsUsed) {
   AssetCopy assets;
   Mark(assets, "fighters.json");
