@@ -376,10 +376,14 @@ void UiHandler::ShowUnsaved() {
   Text* label = unsavedNotice.get();
   if (!label) return;
   const Store* store = Store::TryGet();
-  const std::string reason = store ? store->unsavedReason() : std::string();
-  if (!reason.empty()) label->text = ToUpper("Progress cannot be saved: " + reason);
+  std::string reason = store ? store->unsavedReason() : std::string();
+  if (reason != unsavedShown_) {
+    if (!reason.empty()) label->text = ToUpper("Progress cannot be saved: " + reason);
+    unsavedShown_ = std::move(reason);
+  }
+  const bool shown = !unsavedShown_.empty();
   GameObject& panel = label->transform().parent() ? label->transform().parent()->gameObject() : label->gameObject();
-  if (panel.activeSelf() != !reason.empty()) panel.SetActive(!reason.empty());
+  if (panel.activeSelf() != shown) panel.SetActive(shown);
 }
 
 void UiHandler::ShowNotice(const std::string& text) {

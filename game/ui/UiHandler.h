@@ -131,6 +131,7 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
 
   // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
   bool payoutStarted_ = false;
+  std::string unsavedShown_;  // the reason the notice shows, so the label is rebuilt only when it changes
 };
 
 }  // namespace rb
