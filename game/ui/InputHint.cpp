@@ -50,6 +50,7 @@ void InputHint::OnEnable() {
   // The level does not change during a fight: read once as the fight shows the hint.
   const Store* store = Store::TryGet();
   level_ = store ? store->GetInt(SharedPref::Level, 0) : 0;
+  applied_.reset();
   Apply();
 }
 
@@ -59,16 +60,19 @@ void InputHint::Fade(std::vector<Opacity>& pictures, bool shown) {
   for (Opacity& o : pictures)
     if (Graphic* g = o.graphic.get()) {
       g->color.a = shown ? o.color : 0.0f;
-      if (auto* t = dynamic_cast<Text*>(g)) t->outlineColor.a = shown ? o.outline : 0.0f;
+      if (o.text) o.text->outlineColor.a = shown ? o.outline : 0.0f;
     }
 }
 
 void InputHint::Apply() {
-  const Look look = For(Input::lastDevice(), mode);
   const bool paused = Time::timeScale == 0.0f;
+  const Applied now{Input::lastDevice(), mode, paused};
+  if (applied_ == now) return;
+  applied_ = now;
+  const Look look = For(now.device, mode);
   auto take = [](std::vector<Opacity>& out, Graphic& g) {
     auto* t = dynamic_cast<Text*>(&g);
-    out.push_back({Ref<Graphic>(&g), g.color.a, t ? t->outlineColor.a : 0.0f});
+    out.push_back({Ref<Graphic>(&g), t, g.color.a, t ? t->outlineColor.a : 0.0f});
   };
   if (Text* t = label.get()) {
     if (t->text != look.text) t->text = look.text;

@@ -14,6 +14,7 @@
 // stick; label and stick are scene objects reached through Refs, so a missing one is skipped.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,11 +54,21 @@ class InputHint : public Component {
   // outline), taken the first time they are hidden.
   struct Opacity {
     Ref<Graphic> graphic;
+    Text* text;  // the same picture when it is a text, whose outline fades too
     float color, outline;
   };
   void Fade(std::vector<Opacity>& pictures, bool shown);
   std::vector<Opacity> labelOpacity_, stickOpacity_, tipOpacity_;
   int level_ = 0;
+  // What the hint was last applied for: nothing is redone until one of them changes (a
+  // rebinding is made in the menus or under the pause popup, so leaving either applies it).
+  struct Applied {
+    InputDevice device;
+    GameType mode;
+    bool paused;
+    bool operator==(const Applied&) const = default;
+  };
+  std::optional<Applied> applied_;
 };
 
 }  // namespace rb
