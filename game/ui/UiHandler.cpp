@@ -160,9 +160,13 @@ void UiHandler::Update() {
   // The gamepad in use was unplugged with nothing to take its place: the fight waits for the player.
   if (Input::gamepadLost()) FocusLost();
   ShowUnsaved();
-  if (mainUiPanel.lvlnumber)
-    mainUiPanel.lvlnumber->text =
-        "LEVEL " + std::to_string(SaturatingAdd(Store::Get().GetInt(SharedPref::Level, 0), 1));
+  if (Text* label = mainUiPanel.lvlnumber.get()) {
+    const int level = Store::Get().GetInt(SharedPref::Level, 0);
+    if (level != levelShown_) {
+      label->text = "LEVEL " + std::to_string(SaturatingAdd(level, 1));
+      levelShown_ = level;
+    }
+  }
   // An advert may finish loading while a popup that offers one is open.
   if (watchAdsPanel.targetPopup && watchAdsPanel.targetPopup->activeInHierarchy())
     SetInteractable(watchAdsPanel.watchAds, AdsHandler::IsRewardedAdReady());

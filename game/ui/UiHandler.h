@@ -8,6 +8,7 @@
 // it before (or without) a UI.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,9 @@ class UiHandler : public Singleton<UiHandler, UiBaseClass> {
 
   // Set once a payout of this win screen has begun, so a reward granted late cannot pay twice.
   bool payoutStarted_ = false;
-  std::string unsavedShown_;  // the reason the notice shows, so the label is rebuilt only when it changes
+  std::string unsavedShown_;
+  std::optional<int> levelShown_;  // the stored level the label shows  // the reason the notice shows, so the label is
+                                   // rebuilt only when it changes
 };
 
 }  // namespace rb
